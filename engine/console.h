@@ -1,0 +1,54 @@
+#pragma once
+// The console: one line per message to stdout, a log file and an in-memory capture.
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Console {
+ public:
+  Console();
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  /// The game's switch. While off, info and warning lines are dropped; error lines still go out
+  /// because they report faults of the scene set-up, not game chatter.
+  void setEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
+
+  void log(std::string_view text) { write(LogLevel::Info, text); }
+  void warning(std::string_view text) { write(LogLevel::Warning, text); }
+  void error(std::string_view text) { write(LogLevel::Error, text); }
+  void write(LogLevel level, std::string_view text);
+
+  /// Opens (appends to) a log file; returns false and writes a warning when it cannot.
+  bool openLogFile(const std::string& path);
+  void setStdout(bool on) { stdout_ = on; }
+
+  /// Everything written since the last clear, for tests and the harness. Safe from any thread.
+  std::vector<LogLine> lines() const;
+  std::vector<std::string> texts() const;
+  bool contains(std::string_view text) const;
+  size_t count(std::string_view text) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  bool enabled_ = true;
+  bool stdout_ = true;
+  std::FILE* file_ = nullptr;
+  std::vector<LogLine> captured_;
+};
+
+}  // namespace engine

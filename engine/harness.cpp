@@ -1,0 +1,89 @@
+#include "engine/harness.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/device.h"
+#include "engine/main_thread_queue.h"
+#include "engine/prefs.h"
+
+namespace engine {
+
+namespace {
+Harness::Locator& locator() {
+  static Harness::Locator l;
+  return l;
+}
+}  // namespace
+
+void Harness::setLocator(Locator l) { locator() = std::move(l); }
+
+Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std::make_unique<Runtime>(std::move(options))) {
+  runtime_->console().setStdout(harness.echoConsole);
+  dataDir_ = harness.dataDir;
+  if (dataDir_.empty()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vexlot-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
+    dataDir_ = tmpl;
+    ownsDataDir_ = true;
+  }
+  runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console())));
+  auto device = std::make_shared<Device>(&runtime_->console());
+  device->setSimulateOpen(true);
+  runtime_->setDevice(device);
+}
+
+Harness::~Harness() {
+  runtime_.reset();
+  if (ownsDataDir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
+
+void Harness::stepFrames(int n) {
+  for (int i = 0; i < n; ++i) runtime_->step(Runtime::kFixedDelta);
+}
+
+void Harness::advance(double seconds) {
+  int frames = static_cast<int>(std::ceil(seconds / Runtime::kFixedDelta - 1e-6));
+  stepFrames(frames);
+}
+
+bool Harness::runUntil(const std::function<bool()>& pred, double maxSeconds) {
+  int frames = static_cast<int>(std::ceil(maxSeconds / Runtime::kFixedDelta));
+  for (int i = 0; i < frames; ++i) {
+    if (pred()) return true;
+    stepFrames(1);
+  }
+  return pred();
+}
+
+void Harness::press(Vec2 screen) { runtime_->input().queue({PointerEvent::Kind::Down, screen}); }
+void Harness::release(Vec2 screen) { runtime_->input().queue({PointerEvent::Kind::Up, screen}); }
+
+void Harness::tap(Vec2 screen) {
+  press(screen);
+  release(screen);
+  stepFrames(1);
+}
+
+bool Harness::screenCentre(const std::string& path, Vec2& out) {
+  Object* o = runtime_->find(path);
+  if (!o || !locator()) return false;
+  return locator()(*runtime_, *o, out);
+}
+
+bool Harness::click(const std::string& buttonPath) {
+  Object* o = runtime_->find(buttonPath);
+  if (!o || !o->activeInHierarchy()) return false;
+  Vec2 centre;
+  if (!screenCentre(buttonPath, centre)) return false;
+  tap(centre);
+  return true;
+}
+
+void Harness::post(std::function<void()> fn) { runtime_->mainThread().post(std::move(fn)); }
+
+}  // namespace engine

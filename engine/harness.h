@@ -1,0 +1,68 @@
+#pragma once
+// The headless runtime as tests, tools and the headless game drive it: fixed 1/60 s frames,
+// simulated time, taps and button clicks through real pointer events.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+struct HarnessOptions {
+  /// Where the preferences store lives; empty: a fresh temporary folder, removed afterwards.
+  std::string dataDir;
+  /// Echo console lines to stdout (off in tests, to keep their output readable).
+  bool echoConsole = false;
+};
+
+class Harness {
+ public:
+  explicit Harness(RuntimeOptions options = {}, HarnessOptions harness = {});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  Runtime& runtime() { return *runtime_; }
+  Console& console() { return runtime_->console(); }
+  Prefs& prefs() { return runtime_->prefs(); }
+  Device& device() { return runtime_->device(); }
+  const std::string& dataDir() const { return dataDir_; }
+
+  /// Loads a scene by build index (or a scene file) now, outside a frame.
+  void loadScene(int buildIndex) { runtime_->loadSceneNow(buildIndex); }
+  void loadSceneFile(const std::string& relativePath) { runtime_->loadSceneFileNow(relativePath); }
+
+  /// Runs n fixed frames.
+  void stepFrames(int n = 1);
+  /// Runs fixed frames until `seconds` more of real time have passed (rounded to whole frames).
+  void advance(double seconds);
+  /// Runs frames until pred holds or maxSeconds of real time have passed; returns whether it held.
+  bool runUntil(const std::function<bool()>& pred, double maxSeconds);
+
+  /// A tap (pointer down and up) at a screen point, in the next frame, which is run.
+  void tap(Vec2 screen);
+  /// Pointer down or up at a screen point, applied in the next frame (not run).
+  void press(Vec2 screen);
+  void release(Vec2 screen);
+  /// Clicks the UI button at an object path: finds the centre of its rectangle on screen and taps
+  /// there, so hit testing decides what is clicked. Returns false when the object is missing, not
+  /// a button, or not active.
+  bool click(const std::string& buttonPath);
+  /// Screen point of the centre of a UI object's rectangle; false when it has none.
+  bool screenCentre(const std::string& path, Vec2& out);
+
+  /// Work posted as if from another thread; it runs at the start of the next frame.
+  void post(std::function<void()> fn);
+
+  /// The UI module installs how a UI object's screen rectangle is found.
+  using Locator = std::function<bool(Runtime&, Object&, Vec2&)>;
+  static void setLocator(Locator l);
+
+ private:
+  std::string dataDir_;
+  bool ownsDataDir_ = false;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/input.h"
+
+namespace engine {
+
+void Input::beginFrame() {
+  down_ = up_ = false;
+  frameEvents_.clear();
+  frameEvents_.swap(queued_);
+  for (const PointerEvent& e : frameEvents_) {
+    position_ = e.position;
+    switch (e.kind) {
+      case PointerEvent::Kind::Down:
+        if (!down_) downPosition_ = e.position;
+        down_ = true;
+        held_ = true;
+        break;
+      case PointerEvent::Kind::Up:
+        up_ = true;
+        held_ = false;
+        break;
+      case PointerEvent::Kind::Move:
+        break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Pointer input: the primary pointer (mouse or finger) in screen pixels, origin bottom-left.
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct PointerEvent {
+  enum class Kind { Down, Up, Move } kind;
+  Vec2 position;
+};
+
+class Input {
+ public:
+  /// Queued by the window backend or the test harness; applied at the start of the next frame.
+  void queue(PointerEvent e) { queued_.push_back(e); }
+
+  /// Applies the queued events for the coming frame.
+  void beginFrame();
+
+  /// The primary pointer went down in this frame.
+  bool pointerDown() const { return down_; }
+  /// The primary pointer went up in this frame.
+  bool pointerUp() const { return up_; }
+  bool pointerHeld() const { return held_; }
+  Vec2 pointerPosition() const { return position_; }
+  /// Where the pointer went down in this frame (valid while pointerDown()).
+  Vec2 downPosition() const { return downPosition_; }
+  /// This frame's events in order, for the UI.
+  const std::vector<PointerEvent>& events() const { return frameEvents_; }
+
+ private:
+  std::vector<PointerEvent> queued_;
+  std::vector<PointerEvent> frameEvents_;
+  bool down_ = false, up_ = false, held_ = false;
+  Vec2 position_{0, 0};
+  Vec2 downPosition_{0, 0};
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/registry.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace engine {
+
+const FieldInfo* TypeInfo::field(const std::string& n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(const std::string& n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& m : t->methods)
+      if (m.name == n) return &m;
+  return nullptr;
+}
+
+TypeRegistry& TypeRegistry::instance() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+void TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+  auto type = info->type;
+  std::string name = info->name;
+  TypeInfo* raw = info.get();
+  byName_[name] = std::move(info);  // registering again replaces: start-up code may run twice in tests
+  byType_[type] = raw;
+}
+
+const TypeInfo* TypeRegistry::find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+  std::vector<std::string> out;
+  for (auto& [n, _] : byName_) out.push_back(n);
+  return out;
+}
+
+namespace detail {
+
+static int hexByte(const std::string& s, size_t at) {
+  int v = 0;
+  auto r = std::from_chars(s.data() + at, s.data() + at + 2, v, 16);
+  if (r.ec != std::errc() || r.ptr != s.data() + at + 2) throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+  return v;
+}
+
+Color color(const nlohmann::json& j) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (s.size() != 7 && s.size() != 9) throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    if (s[0] != '#') throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    Color c(hexByte(s, 1) / 255.0f, hexByte(s, 3) / 255.0f, hexByte(s, 5) / 255.0f, 1.0f);
+    if (s.size() == 9) c.a = hexByte(s, 7) / 255.0f;
+    return c;
+  }
+  expect(j.is_array() && (j.size() == 3 || j.size() == 4), "a colour \"#rrggbb\" or an array of 3 or 4 numbers");
+  Color c(number(j[0]), number(j[1]), number(j[2]), j.size() == 4 ? number(j[3]) : 1.0f);
+  return c;
+}
+
+}  // namespace detail
+}  // namespace engine

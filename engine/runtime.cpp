@@ -1,0 +1,412 @@
+#include "engine/runtime.h"
+
+#include <algorithm>
+
+#include "engine/device.h"
+#include "engine/main_thread_queue.h"
+#include "engine/prefs.h"
+#include "engine/scene_loader.h"
+
+namespace engine {
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), console_(std::make_unique<Console>()), mainThread_(std::make_unique<MainThreadQueue>()) {
+  survivors_ = std::make_unique<Scene>(*this, "survivors", -1);
+  survivors_->makeLive();
+}
+
+Runtime::~Runtime() {
+  if (current_) unloadScene(current_);
+  if (survivors_) unloadScene(survivors_);
+  // Routines whose owners are gone still hold coroutine frames.
+  for (auto& e : routines_)
+    if (e->handle) e->handle.destroy();
+  routines_.clear();
+}
+
+std::string Runtime::assetPath(const std::string& relative) const {
+  if (!relative.empty() && relative.front() == '/') return relative;
+  return options_.assetDir + "/" + relative;
+}
+
+Prefs& Runtime::prefs() {
+  if (!prefs_) prefs_ = Prefs::inMemory();
+  return *prefs_;
+}
+
+Device& Runtime::device() {
+  if (!device_) {
+    device_ = std::make_shared<Device>(console_.get());
+    device_->setSimulateOpen(true);
+  }
+  return *device_;
+}
+
+// ---- the error boundary
+
+bool Runtime::guard(Behaviour* b, const char* operation, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    std::string who = b ? b->describe() : std::string("engine");
+    console_->error(who + ": " + operation + ": " + e.what());
+  }
+  return false;
+}
+
+bool Runtime::guarded(Behaviour* b, const char* operation, void (Behaviour::*fn)()) {
+  try {
+    (b->*fn)();
+    return true;
+  } catch (const std::exception& e) {
+    console_->error(b->describe() + ": " + operation + ": " + e.what());
+  }
+  return false;
+}
+
+// ---- active lists
+
+void Runtime::onActivated(Behaviour& b) {
+  b.activeIndex_ = static_cast<int32_t>(active_.size());
+  active_.push_back(&b);
+  if (!b.started_ && !b.startQueued_) {
+    b.startQueued_ = true;
+    startQueue_.emplace_back(&b);
+  }
+}
+
+void Runtime::onDeactivated(Behaviour& b) {
+  if (b.activeIndex_ >= 0 && static_cast<size_t>(b.activeIndex_) < active_.size() && active_[b.activeIndex_] == &b) {
+    active_[b.activeIndex_] = nullptr;
+    activeDirty_ = true;
+  }
+  b.activeIndex_ = -1;
+}
+
+void Runtime::compactActive() {
+  if (!activeDirty_) return;
+  size_t w = 0;
+  for (size_t r = 0; r < active_.size(); ++r) {
+    if (Behaviour* b = active_[r]) {
+      b->activeIndex_ = static_cast<int32_t>(w);
+      active_[w++] = b;
+    }
+  }
+  active_.resize(w);
+  activeDirty_ = false;
+}
+
+size_t Runtime::activeBehaviourCount() const {
+  return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [](Behaviour* b) { return b != nullptr; }));
+}
+
+void Runtime::objectDeactivated(Object& o) {
+  for (auto& s : systems_) s->onObjectDeactivated(o);
+}
+
+// ---- the frame
+
+void Runtime::step(float realDelta) {
+  // 1. time
+  ++time_.frame;
+  time_.unscaledDeltaTime = realDelta;
+  time_.deltaTime = realDelta * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += realDelta;
+  mainThread_->drain();
+
+  // 2. input and UI pointer handling
+  input_.beginFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onInput(*this);
+
+  // 3. before-first-frame calls
+  runStarts();
+
+  // 4. physics
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onPhysics(*this);
+
+  // 5. every frame
+  runUpdates(false);
+
+  // 6. routines and delayed calls
+  runRoutines();
+  runDelayedCalls();
+
+  // 7. late
+  runUpdates(true);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onLate(*this);
+
+  // 8. end of frame
+  flushDestroys();
+  if (pendingLoad_ >= 0) {
+    int index = pendingLoad_;
+    pendingLoad_ = -1;
+    try {
+      loadSceneNow(index);
+    } catch (const std::exception& e) {
+      lastLoadError_ = e.what();
+      console_->error(lastLoadError_);
+    }
+  }
+}
+
+void Runtime::runStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Ref<Behaviour>> batch;
+    batch.swap(startQueue_);
+    for (auto& r : batch) {
+      Behaviour* b = r.get();
+      if (!b) continue;
+      b->startQueued_ = false;
+      if (b->started_ || !b->activated_) continue;
+      b->started_ = true;
+      guarded(b, "start", &Behaviour::onStart);
+    }
+  }
+}
+
+void Runtime::runUpdates(bool late) {
+  compactActive();
+  // Behaviours activated during the loop wait for their start, next frame.
+  const size_t n = active_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = active_[i];
+    if (!b || !b->started_) continue;
+    try {
+      if (late)
+        b->onLateUpdate();
+      else
+        b->onUpdate();
+    } catch (const std::exception& e) {
+      console_->error(b->describe() + ": " + (late ? "late update" : "update") + ": " + e.what());
+    }
+  }
+}
+
+// ---- routines
+
+uint64_t Runtime::addRoutine(Behaviour& b, Routine r) {
+  Routine::Handle h = r.release();
+  if (!h) return 0;
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->owner = &b;
+  entry->handle = h;
+  entry->id = nextRoutineId_++;
+  RoutineEntry& e = *entry;
+  routines_.push_back(std::move(entry));
+  b.routines_.push_back(&e);
+  resumeRoutine(e);
+  return e.id;
+}
+
+void Runtime::resumeRoutine(RoutineEntry& e) {
+  auto& promise = e.handle.promise();
+  promise.wait = Routine::WaitKind::None;
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  if (promise.error) {
+    std::exception_ptr err = promise.error;
+    promise.error = nullptr;
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& ex) {
+      console_->error((e.owner ? e.owner->describe() : std::string("routine")) + ": routine step: " + ex.what());
+    }
+  }
+  if (e.handle.done() || e.ended) {
+    endRoutine(e);
+    return;
+  }
+  e.startTime = time_.time;
+  e.startFrame = time_.frame;
+}
+
+void Runtime::endRoutine(RoutineEntry& e) {
+  if (e.owner) {
+    auto& list = e.owner->routines_;
+    list.erase(std::remove(list.begin(), list.end(), &e), list.end());
+    e.owner = nullptr;
+  }
+  e.ended = true;
+  routinesDirty_ = true;
+  // A coroutine that is running (it stopped itself, or switched its own object off) is destroyed
+  // by the scheduler once it has suspended.
+  if (!e.running && e.handle) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+void Runtime::runRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.ended || e.startFrame == time_.frame) continue;
+    auto& p = e.handle.promise();
+    bool due = false;
+    switch (p.wait) {
+      case Routine::WaitKind::Seconds: due = time_.time - e.startTime + 1e-9 >= p.seconds; break;
+      case Routine::WaitKind::NextFrame: due = true; break;
+      case Routine::WaitKind::Until: {
+        bool ok = false;
+        guard(e.owner, "routine condition", [&] { ok = !p.until || p.until(); });
+        due = ok;
+        break;
+      }
+      case Routine::WaitKind::None: due = true; break;
+    }
+    if (due) resumeRoutine(e);
+  }
+  if (routinesDirty_) {
+    for (auto& e : routines_)
+      if (e->ended && e->running == false && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
+      }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->ended && !e->handle; }),
+                    routines_.end());
+    routinesDirty_ = false;
+  }
+}
+
+size_t Runtime::routineCount() const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->ended; }));
+}
+
+// ---- delayed calls
+
+void Runtime::runDelayedCalls() {
+  if (delayed_.empty()) return;
+  // Calls added while these run are kept for a later frame.
+  std::vector<DelayedCall> now;
+  std::vector<DelayedCall> later;
+  for (auto& d : delayed_) {
+    if (!d.target) continue;
+    if (d.frame != time_.frame && time_.time - d.due + 1e-9 >= 0)
+      now.push_back(std::move(d));
+    else
+      later.push_back(std::move(d));
+  }
+  delayed_.swap(later);
+  for (auto& d : now) {
+    Behaviour* b = d.target.get();
+    if (!b) continue;
+    std::string op = "delayed call " + d.name;
+    guard(b, op.c_str(), d.fn);
+  }
+}
+
+// ---- destroying and loading
+
+void Runtime::destroy(Object& o) {
+  if (o.destroyRequested_) return;
+  o.destroyRequested_ = true;
+  destroyQueue_.emplace_back(&o);
+}
+
+void Runtime::destroy(Behaviour& b) { destroyBehaviourQueue_.emplace_back(&b); }
+
+void Runtime::destroyTree(Object& o) {
+  for (auto& b : o.behaviours_)
+    if (b->created_) guarded(b.get(), "destroy", &Behaviour::onDestroy);
+  for (auto& c : o.children_) destroyTree(*c);
+}
+
+void Runtime::flushDestroys() {
+  while (!destroyQueue_.empty() || !destroyBehaviourQueue_.empty()) {
+    std::vector<Ref<Behaviour>> behaviours;
+    behaviours.swap(destroyBehaviourQueue_);
+    for (auto& r : behaviours) {
+      Behaviour* b = r.get();
+      if (!b) continue;
+      b->stopAllRoutines();
+      if (b->activated_) b->deactivate();
+      if (b->created_) guarded(b, "destroy", &Behaviour::onDestroy);
+      auto& list = b->object_->behaviours_;
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == b; });
+      if (it != list.end()) list.erase(it);
+    }
+    std::vector<Ref<Object>> objects;
+    objects.swap(destroyQueue_);
+    for (auto& r : objects) {
+      Object* o = r.get();
+      if (!o) continue;
+      o->propagateDeactivate();
+      destroyTree(*o);
+      std::unique_ptr<Object> owned;
+      o->detachChild(o, owned);
+    }
+  }
+  compactActive();
+}
+
+void Runtime::unloadScene(std::unique_ptr<Scene>& scene) {
+  if (!scene) return;
+  for (size_t i = 0; i < scene->roots_.size(); ++i) scene->roots_[i]->propagateDeactivate();
+  for (auto& r : scene->roots_) destroyTree(*r);
+  scene.reset();
+  // Delayed calls whose targets went with the scene test false and are dropped here.
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.target; }), delayed_.end());
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](auto& r) { return !r; }), startQueue_.end());
+  compactActive();
+}
+
+void Runtime::keepAcrossLoads(Object& o) {
+  Object* root = &o;
+  while (root->parent_) root = root->parent_;
+  if (&root->scene() == survivors_.get()) return;
+  root->moveTo(*survivors_, nullptr);
+}
+
+void Runtime::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+
+void Runtime::installScene(std::unique_ptr<Scene> scene) {
+  unloadScene(current_);
+  current_ = std::move(scene);
+  lastLoadError_.clear();
+  current_->makeLive();
+}
+
+void Runtime::loadSceneNow(int buildIndex) {
+  if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= options_.buildList.size())
+    throw SceneError("scene build index " + std::to_string(buildIndex) + " is not in the build list (" +
+                     std::to_string(options_.buildList.size()) + " scenes)");
+  loadSceneFileNow(options_.buildList[static_cast<size_t>(buildIndex)], buildIndex);
+}
+
+void Runtime::loadSceneFileNow(const std::string& relativePath, int buildIndex) {
+  // Build the new scene completely before the old one goes: a broken file leaves the game as it was.
+  SceneLoader loader(*this);
+  std::unique_ptr<Scene> scene = loader.loadScene(relativePath, buildIndex);
+  installScene(std::move(scene));
+}
+
+Scene& Runtime::newScene(const std::string& name, int buildIndex) {
+  installScene(std::make_unique<Scene>(*this, name, buildIndex));
+  return *current_;
+}
+
+void Runtime::forEachActiveObject(const std::function<bool(Object&)>& fn) const {
+  auto walk = [&](auto& self, Object& o) -> bool {
+    if (!o.activeInHierarchy()) return true;
+    if (!fn(o)) return false;
+    for (auto& c : o.children())
+      if (!self(self, *c)) return false;
+    return true;
+  };
+  for (Scene* s : {current_.get(), survivors_.get()}) {
+    if (!s) continue;
+    for (auto& r : s->roots())
+      if (!walk(walk, *r)) return;
+  }
+}
+
+Object* Runtime::find(std::string_view path) const {
+  if (current_)
+    if (Object* o = current_->find(path)) return o;
+  return survivors_ ? survivors_->find(path) : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#pragma once
+// The runtime: time, the frame loop, scenes, routines, delayed calls and the engine services.
+//
+// Frame order (step()):
+//   1. time (frame time = real delta x time scale), main-thread queue drained
+//   2. input for the frame, UI pointer handling (button clicks)
+//   3. before-first-frame calls
+//   4. physics: transforms pushed, detection, contact notifications
+//   5. every-frame calls
+//   6. timed routines and delayed calls that are due
+//   7. late calls, then late systems (2D UI triggers)
+//   8. deferred destroys, then a requested scene load
+// Rendering is the window backend's business, after step().
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/console.h"
+#include "engine/input.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Prefs;
+class Device;
+class MainThreadQueue;
+class Runtime;
+
+/// An engine subsystem with a part in the frame (physics, UI pointer handling, 2D triggers).
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void onInput(Runtime&) {}
+  virtual void onPhysics(Runtime&) {}
+  virtual void onLate(Runtime&) {}
+  /// Called when an object is about to be destroyed or switched off, so the system can drop it.
+  virtual void onObjectDeactivated(Object&) {}
+};
+
+struct TimeState {
+  double time = 0;            ///< scaled seconds since the runtime started
+  double unscaledTime = 0;    ///< real seconds since the runtime started
+  float deltaTime = 0;        ///< scaled seconds of this frame
+  float unscaledDeltaTime = 0;
+  float timeScale = 1;
+  uint64_t frame = 0;
+};
+
+struct RuntimeOptions {
+  std::string assetDir = VEXLOT_ASSET_DIR;
+  /// Scene files by build index, relative to assetDir.
+  std::vector<std::string> buildList;
+  Vec2 screenSize{540, 960};
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // ---- time
+  const TimeState& time() const { return time_; }
+  float deltaTime() const { return time_.deltaTime; }
+  float timeScale() const { return time_.timeScale; }
+  void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+
+  // ---- frame loop
+  /// Runs one frame of `realDelta` real seconds.
+  void step(float realDelta);
+  static constexpr float kFixedDelta = 1.0f / 60.0f;
+
+  // ---- scenes
+  const RuntimeOptions& options() const { return options_; }
+  std::string assetPath(const std::string& relative) const;
+  /// Asks for a scene load by build index; it happens at the end of the current frame.
+  void loadScene(int buildIndex);
+  /// Loads a build-index scene now (outside a frame: start-up and tests). Throws SceneError.
+  void loadSceneNow(int buildIndex);
+  /// Loads a scene file now, in place of the current scene. Throws SceneError.
+  void loadSceneFileNow(const std::string& relativePath, int buildIndex = -2);
+  /// Makes an empty live scene the current one (tests, tools).
+  Scene& newScene(const std::string& name = "scene", int buildIndex = -2);
+  Scene* currentScene() const { return current_.get(); }
+  Scene& survivors() { return *survivors_; }
+  int pendingLoad() const { return pendingLoad_; }
+  /// Error of the last load that failed, empty when none.
+  const std::string& lastLoadError() const { return lastLoadError_; }
+  /// Marks a root object to survive scene loads.
+  void keepAcrossLoads(Object& o);
+  /// Destroys an object at the end of the frame (deactivation calls run then).
+  void destroy(Object& o);
+  void destroy(Behaviour& b);
+
+  /// First live behaviour of type T on an active object of any loaded scene, survivors included.
+  template <class T>
+  T* findObjectOfType() const {
+    T* found = nullptr;
+    forEachActiveObject([&](Object& o) {
+      if (!found) found = o.get<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    forEachActiveObject([&](Object& o) {
+      for (T* t : o.getAll<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  /// Objects of all loaded scenes active in the hierarchy, depth first; stop by returning false.
+  void forEachActiveObject(const std::function<bool(Object&)>& fn) const;
+  /// Finds an object by path in the current scene, then among survivors.
+  Object* find(std::string_view path) const;
+
+  // ---- services
+  Console& console() { return *console_; }
+  Input& input() { return input_; }
+  Prefs& prefs();
+  void setPrefs(std::shared_ptr<Prefs> p) { prefs_ = std::move(p); }
+  Device& device();
+  void setDevice(std::shared_ptr<Device> d) { device_ = std::move(d); }
+  MainThreadQueue& mainThread() { return *mainThread_; }
+  Vec2 screenSize() const { return options_.screenSize; }
+  void setScreenSize(Vec2 s) { options_.screenSize = s; }
+
+  /// A subsystem of the runtime, made on first use and kept for the runtime's life.
+  template <class T>
+  T& system() {
+    auto key = std::type_index(typeid(T));
+    auto it = systemIndex_.find(key);
+    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    systemIndex_[key] = s.get();
+    systems_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* findSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  /// Runs fn as the operation `operation` of behaviour b: a SetupError (or any other exception)
+  /// is written as one error line naming behaviour, object, operation and cause, and swallowed.
+  /// Returns false when fn threw.
+  bool guard(Behaviour* b, const char* operation, const std::function<void()>& fn);
+  bool guarded(Behaviour* b, const char* operation, void (Behaviour::*fn)());
+
+  // ---- introspection for tests and benchmarks
+  size_t activeBehaviourCount() const;
+  size_t routineCount() const;
+  size_t delayedCallCount() const { return delayed_.size(); }
+
+ private:
+  friend class Behaviour;
+  friend class Object;
+
+  struct DelayedCall {
+    Ref<Behaviour> target;
+    std::function<void()> fn;
+    std::string name;
+    double due;
+    uint64_t frame;
+  };
+
+  void onActivated(Behaviour& b);
+  void onDeactivated(Behaviour& b);
+  void objectDeactivated(Object& o);
+  uint64_t addRoutine(Behaviour& b, Routine r);
+  void resumeRoutine(RoutineEntry& e);
+  void endRoutine(RoutineEntry& e);
+  void runStarts();
+  void runUpdates(bool late);
+  void runRoutines();
+  void runDelayedCalls();
+  void flushDestroys();
+  void unloadScene(std::unique_ptr<Scene>& scene);
+  void destroyTree(Object& o);
+  void compactActive();
+  void installScene(std::unique_ptr<Scene> scene);
+
+  RuntimeOptions options_;
+  TimeState time_;
+  std::unique_ptr<Console> console_;
+  Input input_;
+  std::shared_ptr<Prefs> prefs_;
+  std::shared_ptr<Device> device_;
+  std::unique_ptr<MainThreadQueue> mainThread_;
+
+  std::unique_ptr<Scene> current_;
+  std::unique_ptr<Scene> survivors_;
+  int pendingLoad_ = -1;
+  std::string lastLoadError_;
+
+  std::vector<Behaviour*> active_;
+  bool activeDirty_ = false;
+  std::vector<Ref<Behaviour>> startQueue_;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  bool routinesDirty_ = false;
+  uint64_t nextRoutineId_ = 1;
+  std::vector<DelayedCall> delayed_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Behaviour>> destroyBehaviourQueue_;
+
+  std::vector<std::unique_ptr<FrameSystem>> systems_;
+  std::map<std::type_index, FrameSystem*> systemIndex_;
+};
+
+}  // namespace engine

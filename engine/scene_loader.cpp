@@ -1,0 +1,404 @@
+#include "engine/scene_loader.h"
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "engine/registry.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+std::map<std::string, SceneLoader::Generator>& generators() {
+  static std::map<std::string, SceneLoader::Generator> g;
+  return g;
+}
+
+std::string escapePointerToken(const std::string& t) {
+  std::string out;
+  for (char c : t) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+const char* typeName(const json& j) { return j.type_name(); }
+
+}  // namespace
+
+json parseJsonText(const std::string& text, const std::string& label) {
+  try {
+    return json::parse(text);
+  } catch (const json::parse_error& e) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    auto pos = what.find("parse error");
+    throw SceneError(label + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": invalid JSON: " +
+                     (pos == std::string::npos ? what : what.substr(pos)));
+  }
+}
+
+json readJsonFile(const std::string& path, const std::string& label) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(label + ": cannot open file " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseJsonText(ss.str(), label);
+}
+
+void SceneLoader::registerGenerator(const std::string& kind, Generator fn) { generators()[kind] = std::move(fn); }
+
+// One file being read: its label and the object its relative paths start from.
+struct FileScope {
+  std::string label;
+  Object* root = nullptr;  // null: the scene root
+};
+
+struct SceneLoader::Impl : FieldContext {
+  Runtime& rt;
+  Scene* scene = nullptr;
+  int depth = 0;
+  std::map<std::string, json> prefabCache;
+
+  struct Deferred {
+    std::function<void()> fn;
+    std::string where;
+  };
+  std::vector<Deferred> deferred;
+
+  // The context codecs see: which file and place the value was written at.
+  struct Ctx : FieldContext {
+    Impl* impl;
+    FileScope scope;
+    std::string where;
+    void defer(std::function<void()> fn) override { impl->deferred.push_back({std::move(fn), where}); }
+    Object& resolve(const std::string& path) override { return impl->resolve(scope, path); }
+    Runtime& runtime() override { return impl->rt; }
+  };
+  std::deque<Ctx> contexts;
+
+  explicit Impl(Runtime& r) : rt(r) {}
+  void defer(std::function<void()>) override {}
+  Object& resolve(const std::string&) override { throw FieldError("no scope"); }
+  Runtime& runtime() override { return rt; }
+
+  [[noreturn]] static void fail(const std::string& where, const std::string& cause) { throw SceneError(where + ": " + cause); }
+
+  Object& resolve(const FileScope& scope, const std::string& path) {
+    Object* o = nullptr;
+    if (!path.empty() && path.front() == '/')
+      o = scene->find(path);
+    else if (scope.root)
+      o = scope.root->find(path);
+    else
+      o = path.empty() ? nullptr : scene->find(path);
+    if (!o) throw FieldError("no object at path '" + path + "'");
+    return *o;
+  }
+
+  const json& prefab(const std::string& name, const std::string& where) {
+    std::string rel = name;
+    if (rel.find('/') == std::string::npos && rel.find(".json") == std::string::npos) rel = "prefabs/" + rel + ".json";
+    auto it = prefabCache.find(rel);
+    if (it != prefabCache.end()) return it->second;
+    std::string path = rt.assetPath(rel);
+    std::ifstream probe(path);
+    if (!probe) fail(where, "prefab '" + name + "' not found (" + rel + ")");
+    json j = readJsonFile(path, rel);
+    return prefabCache.emplace(rel, std::move(j)).first->second;
+  }
+
+  static std::string key(const std::string& base, const std::string& k) { return base + "/" + escapePointerToken(k); }
+  static std::string index(const std::string& base, size_t i) { return base + "/" + std::to_string(i); }
+
+  void expectObject(const json& j, const std::string& where, const std::string& what) {
+    if (!j.is_object()) fail(where, "expected " + what + " (a JSON object), found " + typeName(j));
+  }
+
+  // Object properties shared by plain objects, prefab roots and overrides.
+  bool applyProperty(Object& o, const std::string& k, const json& v, const std::string& where) {
+    try {
+      if (k == "name") {
+        detail::expect(v.is_string(), "a string");
+        o.setName(v.get<std::string>());
+      } else if (k == "tag") {
+        detail::expect(v.is_string(), "a string");
+        o.setTag(v.get<std::string>());
+      } else if (k == "layer") {
+        detail::expect(v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32, "an integer layer 0..31");
+        o.setLayer(v.get<int>());
+      } else if (k == "active") {
+        detail::expect(v.is_boolean(), "true or false");
+        o.setActive(v.get<bool>());
+      } else if (k == "position") {
+        o.transform().setLocalPosition(detail::vec<3>(v));
+      } else if (k == "rotation") {
+        o.transform().setLocalRotation(fromEulerDegrees(detail::vec<3>(v)));
+      } else if (k == "scale") {
+        o.transform().setLocalScale(detail::vec<3>(v));
+      } else {
+        return false;
+      }
+    } catch (const FieldError& e) {
+      fail(where, e.what());
+    }
+    return true;
+  }
+
+  void readFields(Behaviour& b, const TypeInfo& type, const json& fields, const std::string& where, const FileScope& scope,
+                  bool skipTypeKeys) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const std::string& k = it.key();
+      std::string at = key(where, k);
+      if (skipTypeKeys && k == "type") continue;
+      if (k == "enabled") {
+        if (!it->is_boolean()) fail(at, "expected true or false");
+        b.setEnabled(it->get<bool>());
+        continue;
+      }
+      const FieldInfo* f = type.field(k);
+      if (!f) fail(at, "unknown field '" + k + "' of " + type.name);
+      Ctx& ctx = contexts.emplace_back();
+      ctx.impl = this;
+      ctx.scope = scope;
+      ctx.where = at;
+      try {
+        f->read(b, *it, ctx);
+      } catch (const FieldError& e) {
+        fail(at, e.what());
+      } catch (const json::exception& e) {
+        fail(at, e.what());
+      }
+    }
+  }
+
+  void addComponents(Object& o, const json& list, const std::string& where, const FileScope& scope) {
+    if (!list.is_array()) fail(where, "expected an array of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const json& c = list[i];
+      std::string at = index(where, i);
+      expectObject(c, at, "a component");
+      auto t = c.find("type");
+      if (t == c.end() || !t->is_string()) fail(at, "component without a \"type\" string");
+      const TypeInfo* type = TypeRegistry::instance().find(t->get<std::string>());
+      if (!type) fail(key(at, "type"), "unknown behaviour type '" + t->get<std::string>() + "'");
+      Behaviour* b = nullptr;
+      try {
+        b = &type->addTo(o);
+      } catch (const std::exception& e) {
+        fail(key(at, "type"), e.what());
+      }
+      readFields(*b, *type, c, at, scope, true);
+    }
+  }
+
+  void addChildren(Object& o, const json& list, const std::string& where, const FileScope& scope) {
+    if (!list.is_array()) fail(where, "expected an array of objects");
+    for (size_t i = 0; i < list.size(); ++i) readObject(list[i], index(where, i), &o, scope);
+  }
+
+  void applyOverrides(Object& root, const json& set, const std::string& where, const FileScope& scope) {
+    expectObject(set, where, "overrides by path");
+    for (auto it = set.begin(); it != set.end(); ++it) {
+      std::string at = key(where, it.key());
+      Object* target = root.find(it.key());
+      if (!target) fail(at, "no object at path '" + it.key() + "' in the prefab");
+      expectObject(*it, at, "an override");
+      for (auto p = it->begin(); p != it->end(); ++p) {
+        std::string pat = key(at, p.key());
+        if (applyProperty(*target, p.key(), *p, pat)) continue;
+        if (p.key() == "components") {
+          addComponents(*target, *p, pat, scope);
+          continue;
+        }
+        if (p.key() == "children") {
+          addChildren(*target, *p, pat, scope);
+          continue;
+        }
+        const TypeInfo* type = TypeRegistry::instance().find(p.key());
+        if (!type) fail(pat, "unknown key '" + p.key() + "' (not a property or a behaviour type)");
+        Behaviour* b = nullptr;
+        for (auto& cand : target->behaviours())
+          if (std::type_index(typeid(*cand)) == type->type) {
+            b = cand.get();
+            break;
+          }
+        if (!b) fail(pat, "object '" + target->path() + "' has no " + type->name + " to override");
+        expectObject(*p, pat, "field values");
+        readFields(*b, *type, *p, pat, scope, false);
+      }
+    }
+  }
+
+  Object& readObject(const json& j, const std::string& where, Object* parent, const FileScope& scope) {
+    expectObject(j, where, "an object");
+    if (++depth > 64) fail(where, "objects nested too deeply (prefab cycle?)");
+    struct DepthGuard {
+      int& d;
+      ~DepthGuard() { --d; }
+    } guard{depth};
+
+    if (auto g = j.find("generate"); g != j.end()) {
+      if (!g->is_string()) fail(key(where, "generate"), "expected a generator name");
+      auto it = generators().find(g->get<std::string>());
+      if (it == generators().end()) fail(key(where, "generate"), "unknown generator '" + g->get<std::string>() + "'");
+      json produced;
+      try {
+        produced = it->second(j, rt);
+      } catch (const SceneError&) {
+        throw;
+      } catch (const std::exception& e) {
+        fail(where, e.what());
+      }
+      return readObject(produced, where, parent, scope);
+    }
+
+    Object* o = nullptr;
+    if (auto p = j.find("prefab"); p != j.end()) {
+      if (!p->is_string()) fail(key(where, "prefab"), "expected a prefab name");
+      std::string name = p->get<std::string>();
+      const json& pj = prefab(name, key(where, "prefab"));
+      // The prefab reads in its own scope: its paths start at its own root.
+      FileScope inner{name, nullptr};
+      o = &readPrefabRoot(pj, name, parent, inner);
+    } else {
+      o = &scene->create("Object", parent);
+    }
+    FileScope own = scope;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      std::string at = key(where, k);
+      if (k == "prefab") continue;
+      if (applyProperty(*o, k, *it, at)) continue;
+      if (k == "components")
+        addComponents(*o, *it, at, own);
+      else if (k == "children")
+        addChildren(*o, *it, at, own);
+      else if (k == "set")
+        applyOverrides(*o, *it, at, own);
+      else if (k == "comment")
+        continue;
+      else
+        fail(at, "unknown key '" + k + "'");
+    }
+    return *o;
+  }
+
+  Object& readPrefabRoot(const json& pj, const std::string& label, Object* parent, FileScope& inner) {
+    // A prefab file is an OBJECT; its scope root is the object it makes.
+    expectObject(pj, label, "a prefab object");
+    if (pj.contains("prefab")) fail(label, "a prefab cannot be based on another prefab");
+    Object& o = scene->create("Object", parent);
+    inner.root = &o;
+    FileScope scope{label, &o};
+    for (auto it = pj.begin(); it != pj.end(); ++it) {
+      const std::string& k = it.key();
+      std::string at = label + ": " + key("", k);
+      if (applyProperty(o, k, *it, at)) continue;
+      if (k == "components")
+        addComponents(o, *it, at, scope);
+      else if (k == "children") {
+        const json& list = *it;
+        if (!list.is_array()) fail(at, "expected an array of objects");
+        for (size_t i = 0; i < list.size(); ++i) readObject(list[i], label + ": " + index(key("", k), i), &o, scope);
+      } else if (k == "comment")
+        continue;
+      else
+        fail(at, "unknown key '" + k + "'");
+    }
+    return o;
+  }
+
+  void link() {
+    for (size_t i = 0; i < deferred.size(); ++i) {
+      try {
+        deferred[i].fn();
+      } catch (const FieldError& e) {
+        fail(deferred[i].where, e.what());
+      }
+    }
+    deferred.clear();
+    contexts.clear();
+  }
+};
+
+SceneLoader::SceneLoader(Runtime& rt) : impl_(std::make_unique<Impl>(rt)) {}
+SceneLoader::~SceneLoader() = default;
+
+std::unique_ptr<Scene> SceneLoader::loadScene(const std::string& relativePath, int buildIndex) {
+  std::string path = impl_->rt.assetPath(relativePath);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(relativePath + ": cannot open scene file " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return loadSceneText(ss.str(), relativePath, buildIndex);
+}
+
+std::unique_ptr<Scene> SceneLoader::loadSceneText(const std::string& text, const std::string& label, int buildIndex) {
+  json j = parseJsonText(text, label);
+  std::string name = label;
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+  if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
+  auto scene = std::make_unique<Scene>(impl_->rt, name, buildIndex);
+  impl_->scene = scene.get();
+  try {
+    if (!j.is_object()) throw SceneError(label + ": /: expected a scene (a JSON object with \"objects\")");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "objects" && it.key() != "comment") throw SceneError(label + ": /" + it.key() + ": unknown key");
+    auto objects = j.find("objects");
+    if (objects == j.end() || !objects->is_array()) throw SceneError(label + ": /objects: expected an array of objects");
+    FileScope scope{label, nullptr};
+    for (size_t i = 0; i < objects->size(); ++i) impl_->readObject((*objects)[i], label + ": /objects/" + std::to_string(i), nullptr, scope);
+    impl_->link();
+  } catch (...) {
+    impl_->deferred.clear();
+    impl_->contexts.clear();
+    impl_->scene = nullptr;
+    throw;
+  }
+  impl_->scene = nullptr;
+  return scene;
+}
+
+Object& SceneLoader::instantiate(const std::string& prefab, Scene& scene, Object* parent) {
+  return instantiateJson(json{{"prefab", prefab}}, prefab, scene, parent);
+}
+
+Object& SceneLoader::instantiateJson(const json& object, const std::string& label, Scene& scene, Object* parent) {
+  // Built in a scene that is not live, then moved into place, so nothing runs half-made.
+  Scene staging(impl_->rt, "staging", -3);
+  impl_->scene = &staging;
+  Object* made = nullptr;
+  try {
+    FileScope scope{label, nullptr};
+    made = &impl_->readObject(object, label + ": ", nullptr, scope);
+    impl_->link();
+  } catch (...) {
+    impl_->deferred.clear();
+    impl_->contexts.clear();
+    impl_->scene = nullptr;
+    throw;
+  }
+  impl_->scene = nullptr;
+  made->moveTo(scene, parent);
+  return *made;
+}
+
+}  // namespace engine

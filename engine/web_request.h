@@ -1,0 +1,47 @@
+#pragma once
+// One GET through libcurl on a worker thread. The result is posted to the main-thread queue and
+// read there; a timed routine awaits it with `co_await until(...)` on done().
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class MainThreadQueue;
+
+struct WebResult {
+  enum class Status { Pending, Success, NetworkError, ProtocolError };
+  Status status = Status::Pending;
+  long responseCode = 0;   ///< HTTP status, 0 when no response arrived
+  std::string error;       ///< curl's message for network errors, "HTTP <code>" for 4xx/5xx
+  std::string body;
+};
+
+struct WebRequestOptions {
+  long connectTimeoutMs = 5000;
+  long totalTimeoutMs = 10000;
+  size_t maxBodyBytes = 1 << 20;
+};
+
+class WebRequest {
+ public:
+  /// Starts the request at once on a worker thread; completion is delivered through `queue`.
+  static std::shared_ptr<WebRequest> get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options = {});
+  ~WebRequest();
+
+  /// True once the result has been delivered on the main thread.
+  bool done() const { return result_.status != WebResult::Status::Pending; }
+  const WebResult& result() const { return result_; }
+  const std::string& url() const { return url_; }
+
+  /// Once per process, before any request (main() does this).
+  static void globalInit();
+
+ private:
+  WebRequest() = default;
+  struct Worker;
+  std::string url_;
+  WebResult result_;
+  std::shared_ptr<Worker> worker_;
+};
+
+}  // namespace engine
