@@ -1,0 +1,42 @@
+#include "app/lib/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/registry.h"
+
+#if __has_include("engine/physics/physics.h")
+#include "engine/physics/physics.h"
+#define VEXLOT_HAVE_PHYSICS 1
+#endif
+
+namespace app {
+
+void registerAllTypes() {
+  auto& r = engine::TypeRegistry::instance();
+  (void)r;
+#ifdef VEXLOT_HAVE_PHYSICS
+  engine::registerPhysicsTypes(r);
+#endif
+}
+
+engine::RuntimeOptions gameRuntimeOptions() {
+  engine::RuntimeOptions o;
+  if (const char* dir = std::getenv("VEXLOT_ASSETS"); dir && *dir) o.assetDir = dir;
+  o.buildList = {"scenes/start.json", "scenes/menu.json", "scenes/level.json"};
+  return o;
+}
+
+int firstSceneIndex(const engine::RuntimeOptions& options) {
+  for (size_t i = 0; i < options.buildList.size(); ++i)
+    if (std::filesystem::exists(options.assetDir + "/" + options.buildList[i])) return static_cast<int>(i);
+  return -1;
+}
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vexlot";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vexlot";
+  return "vexlot-data";
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+// Start-up shared by the executables, the tests and the benchmarks.
+#include <string>
+
+#include "engine/runtime.h"
+
+namespace app {
+
+/// Registers every engine and game type, and the scene generators. Safe to call more than once.
+void registerAllTypes();
+
+/// The game's build list (0 start, 1 menu, 2 level) and asset folder.
+engine::RuntimeOptions gameRuntimeOptions();
+
+/// The build index to open first: the start scene, or the first scene of the build list whose file
+/// exists (while the game's scenes are still being added).
+int firstSceneIndex(const engine::RuntimeOptions& options);
+
+/// $XDG_DATA_HOME/vexlot, else ~/.local/share/vexlot, else ./vexlot-data.
+std::string defaultDataDir();
+
+}  // namespace app

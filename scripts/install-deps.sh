@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vexlot needs to build, test and play, when they are missing.
+# Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libglm-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
+  libsdl2-dev libopenal-dev libstb-dev fonts-dejavu-core
+  libgl1-mesa-dri xvfb xauth
+)
+if [ "${VEXLOT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

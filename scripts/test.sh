@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+build="$root/build/asan"
+jobs="$(nproc)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_SANITIZE=ON -DVEXLOT_BENCH=OFF > /dev/null
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export ALSOFT_DRIVERS=null
+cd "$build"
+run=(ctest --output-on-failure -j "$jobs" --timeout 300)
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+  # Rendering tests need an X server; everything else ignores it.
+  xvfb-run -a -s "-screen 0 720x1280x24" "${run[@]}"
+else
+  "${run[@]}"
+fi
