@@ -235,11 +235,13 @@ struct SceneLoader::Impl : FieldContext {
         const TypeInfo* type = TypeRegistry::instance().find(p.key());
         if (!type) fail(pat, "unknown key '" + p.key() + "' (not a property or a behaviour type)");
         Behaviour* b = nullptr;
-        for (auto& cand : target->behaviours())
-          if (std::type_index(typeid(*cand)) == type->type) {
-            b = cand.get();
+        for (auto& cand : target->behaviours()) {
+          Behaviour& candidate = *cand;
+          if (std::type_index(typeid(candidate)) == type->type) {
+            b = &candidate;
             break;
           }
+        }
         if (!b) fail(pat, "object '" + target->path() + "' has no " + type->name + " to override");
         expectObject(*p, pat, "field values");
         readFields(*b, *type, *p, pat, scope, false);
