@@ -1,0 +1,11 @@
+#include "ui/reward_pref.h"
+
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "ui/constantss.h"
+
+void RewardPref::RewardPrefSet(int set) { prefs().setInt(Constantss::kReward, set); }
+
+void registerRewardPref(engine::TypeRegistry& registry) {
+  registry.add<RewardPref>("RewardPref").method("RewardPrefSet", &RewardPref::RewardPrefSet);
+}
