@@ -1,0 +1,407 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/contact.h"
+#include "engine/physics/body.h"
+#include "engine/physics/camera.h"
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+namespace {
+
+// Box corners are rounded by the margin; keep it small so boxes keep their corners.
+constexpr float kBoxMargin = 0.01f;
+constexpr float kMinExtent = 1e-5f;
+
+btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
+  if (s.kind == ColliderShape::Kind::Sphere) return std::make_unique<btSphereShape>(std::max(s.radius, kMinExtent));
+  Vec3 h = glm::max(s.halfExtents, Vec3(kMinExtent));
+  auto box = std::make_unique<btBoxShape>(toBt(h));
+  box->setMargin(std::min(kBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+  return box;
+}
+
+}  // namespace
+
+/// The world's record of one registered collider.
+struct ColliderEntry {
+  /// Local transform values of the collider's object and each ancestor, as last pushed.
+  struct Level {
+    const Object* object;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+
+  Collider* collider = nullptr;
+  uint32_t serial = 0;
+  size_t index = 0;  ///< in PhysicsWorld::entries_
+  Object* bodyObject = nullptr;
+  btCollisionObject object;
+  std::unique_ptr<btCollisionShape> shape;
+  ColliderShape shapeDesc;
+  Vec3 center{0, 0, 0};
+  std::vector<Level> chain;
+
+  bool moved() const {
+    size_t i = 0;
+    for (const Object* o = &collider->object(); o; o = o->parent(), ++i) {
+      if (i >= chain.size()) return true;
+      const Level& l = chain[i];
+      const Transform& t = o->transform();
+      if (l.object != o || l.position != t.localPosition() || l.rotation != t.localRotation() || l.scale != t.localScale())
+        return true;
+    }
+    return i != chain.size();
+  }
+
+  void recordChain() {
+    chain.clear();
+    for (const Object* o = &collider->object(); o; o = o->parent()) {
+      const Transform& t = o->transform();
+      chain.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
+    }
+  }
+
+  /// Whether a world point lies inside the shape or on its surface.
+  bool contains(const btVector3& world) const {
+    btVector3 p = object.getWorldTransform().invXform(world);
+    if (shapeDesc.kind == ColliderShape::Kind::Sphere) return p.length2() <= shapeDesc.radius * shapeDesc.radius;
+    return std::abs(p.x()) <= shapeDesc.halfExtents.x && std::abs(p.y()) <= shapeDesc.halfExtents.y &&
+           std::abs(p.z()) <= shapeDesc.halfExtents.z;
+  }
+};
+
+namespace {
+
+ColliderEntry* entryOf(const btCollisionObject* o) { return static_cast<ColliderEntry*>(o->getUserPointer()); }
+ColliderEntry* entryOf(const btBroadphaseProxy* p) { return entryOf(static_cast<const btCollisionObject*>(p->m_clientObject)); }
+
+/// Pairs of one body and pairs of two static colliders are never made.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const ColliderEntry* a = entryOf(p0);
+    const ColliderEntry* b = entryOf(p1);
+    return a->bodyObject != b->bodyObject;  // both null: two static colliders
+  }
+};
+
+/// AABBs are updated per moved collider in sync(), not for every collider in every step.
+struct CollisionWorld final : btCollisionWorld {
+  using btCollisionWorld::btCollisionWorld;
+  void updateAabbs() override {}
+};
+
+struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to, const RayQuery& q) : ClosestRayResultCallback(from, to), query(q) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderEntry* e = entryOf(proxy);
+    if (!e) return false;
+    if (e->collider->isTrigger && !query.hitTriggers) return false;
+    int layer = e->collider->object().layer();
+    if (layer < 0 || layer > 31 || !(query.layerMask & (1u << layer))) return false;
+    return !e->contains(m_rayFromWorld);
+  }
+  RayQuery query;
+};
+
+Object* resolveBody(Collider& c) {
+  for (Object* o = &c.object(); o; o = o->parent())
+    for (auto& b : o->behaviours())
+      if (auto* body = dynamic_cast<Body*>(b.get()); body && body->alive()) return o;
+  return nullptr;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  PairFilter filter;
+  CollisionWorld world{&dispatcher, &broadphase, &config};
+
+  Bullet() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
+};
+
+struct PhysicsWorld::Touch {
+  uint64_t key;
+  ColliderEntry* a;
+  ColliderEntry* b;
+  Vec3 point;
+};
+
+PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), bullet_(std::make_unique<Bullet>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& e : entries_) {
+    bullet_->world.removeCollisionObject(&e->object);
+    e->collider->entry_ = nullptr;
+    e->collider->world_ = nullptr;
+    e->collider->bodyObject_ = nullptr;
+  }
+}
+
+// ---- membership
+
+void PhysicsWorld::add(Collider& c) {
+  if (c.entry_) return;
+  auto owned = std::make_unique<ColliderEntry>();
+  ColliderEntry& e = *owned;
+  e.collider = &c;
+  e.serial = nextSerial_++;
+  e.index = entries_.size();
+  e.bodyObject = resolveBody(c);
+  e.object.setUserPointer(&e);
+  c.entry_ = &e;
+  c.world_ = this;
+  c.bodyObject_ = e.bodyObject;
+
+  // Pose and shape now, so rays see the collider at once.
+  Transform& t = c.transform();
+  e.recordChain();
+  e.center = c.center;
+  e.shapeDesc = c.worldShape(t.lossyScale());
+  e.shape = makeShape(e.shapeDesc);
+  e.object.setCollisionShape(e.shape.get());
+  Quat rot = t.rotation();
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * t.lossyScale()))));
+  bullet_->world.addCollisionObject(&e.object);
+
+  bySerial_[e.serial] = &e;
+  entries_.push_back(std::move(owned));
+}
+
+void PhysicsWorld::remove(Collider& c) {
+  ColliderEntry* e = c.entry_;
+  if (!e) return;
+  c.entry_ = nullptr;
+  c.world_ = nullptr;
+  c.bodyObject_ = nullptr;
+  bullet_->world.removeCollisionObject(&e->object);
+  const uint32_t s = e->serial;
+  bySerial_.erase(s);
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [s](const Pair& p) { return static_cast<uint32_t>(p.key >> 32) == s || static_cast<uint32_t>(p.key) == s; }),
+               pairs_.end());
+  size_t i = e->index;
+  if (i + 1 != entries_.size()) {
+    entries_[i] = std::move(entries_.back());
+    entries_[i]->index = i;
+  }
+  entries_.pop_back();
+}
+
+ColliderEntry* PhysicsWorld::live(uint32_t serial) const {
+  auto it = bySerial_.find(serial);
+  return it == bySerial_.end() ? nullptr : it->second;
+}
+
+// ---- transforms and shapes
+
+void PhysicsWorld::sync(bool shapes) {
+  btCollisionWorld& world = bullet_->world;
+  if (bodiesDirty_) {
+    bodiesDirty_ = false;
+    for (auto& e : entries_) {
+      Object* body = resolveBody(*e->collider);
+      if (body == e->bodyObject) continue;
+      e->bodyObject = body;
+      e->collider->bodyObject_ = body;
+      // A new proxy drops the collider's pairs; the filter decides again which ones come back.
+      world.refreshBroadphaseProxy(&e->object);
+    }
+  }
+  for (auto& owned : entries_) {
+    ColliderEntry& e = *owned;
+    Collider& c = *e.collider;
+    bool moved = e.moved();
+    if (!moved && !shapes) continue;
+    Transform& t = c.transform();
+    Vec3 scale = t.lossyScale();
+    ColliderShape desc = c.worldShape(scale);
+    bool reshaped = desc != e.shapeDesc;
+    if (!moved && !reshaped && c.center == e.center) continue;
+    if (reshaped) {
+      std::unique_ptr<btCollisionShape> old = std::move(e.shape);
+      e.shapeDesc = desc;
+      e.shape = makeShape(desc);
+      e.object.setCollisionShape(e.shape.get());
+      // Cached algorithms of the old shape go; the pairs stay and get new ones in detection.
+      bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object.getBroadphaseHandle(), &bullet_->dispatcher);
+    }
+    if (moved) e.recordChain();
+    e.center = c.center;
+    Quat rot = t.rotation();
+    e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * scale))));
+    world.updateSingleAabb(&e.object);
+  }
+}
+
+// ---- contacts
+
+void PhysicsWorld::onPhysics(Runtime&) {
+  sync(true);
+  detect();
+  dispatch();
+}
+
+void PhysicsWorld::detect() {
+  bullet_->world.performDiscreteCollisionDetection();
+
+  touches_.clear();
+  btCollisionDispatcher& d = bullet_->dispatcher;
+  const int manifolds = d.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    // Points are kept up to a threshold apart; only penetration counts as touching.
+    int deepest = -1;
+    btScalar depth = 0;
+    for (int p = 0; p < m->getNumContacts(); ++p) {
+      btScalar dist = m->getContactPoint(p).getDistance();
+      if (dist < depth) {
+        depth = dist;
+        deepest = p;
+      }
+    }
+    if (deepest < 0) continue;
+    const btManifoldPoint& pt = m->getContactPoint(deepest);
+    ColliderEntry* a = entryOf(m->getBody0());
+    ColliderEntry* b = entryOf(m->getBody1());
+    if (a->serial > b->serial) std::swap(a, b);
+    touches_.push_back({pairKey(a->serial, b->serial), a, b, fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f)});
+  }
+  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  touches_.erase(std::unique(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                 touches_.end());
+
+  // Diff against the last step; both lists are sorted by key.
+  events_.clear();
+  nextPairs_.clear();
+  size_t i = 0, j = 0;
+  while (i < touches_.size() || j < pairs_.size()) {
+    if (j == pairs_.size() || (i < touches_.size() && touches_[i].key < pairs_[j].key)) {
+      const Touch& t = touches_[i++];
+      bool trigger = t.a->collider->isTrigger || t.b->collider->isTrigger;
+      nextPairs_.push_back({t.key, trigger});
+      events_.push_back({trigger ? Event::Kind::TriggerEnter : Event::Kind::Begin, t.a->serial, t.b->serial, t.point});
+    } else if (i == touches_.size() || pairs_[j].key < touches_[i].key) {
+      const Pair& p = pairs_[j++];
+      if (!p.trigger)
+        events_.push_back({Event::Kind::End, static_cast<uint32_t>(p.key >> 32), static_cast<uint32_t>(p.key), Vec3(0)});
+    } else {
+      nextPairs_.push_back(pairs_[j]);
+      ++i;
+      ++j;
+    }
+  }
+  pairs_.swap(nextPairs_);
+  std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return e.kind == Event::Kind::End; });
+}
+
+void PhysicsWorld::dispatch() {
+  // Callbacks may switch objects off (removing colliders and their pairs) or add colliders, so
+  // every step re-checks that both sides are still in the world.
+  std::vector<Event> events;
+  events.swap(events_);
+  for (const Event& e : events) {
+    ColliderEntry* a = live(e.a);
+    ColliderEntry* b = live(e.b);
+    if (!a || !b) continue;
+    deliver(*a, *b, e);
+    a = live(e.a);
+    b = live(e.b);
+    if (!a || !b) continue;
+    deliver(*b, *a, e);
+  }
+  events.clear();
+  if (events_.empty()) events_.swap(events);  // keep the capacity
+}
+
+void PhysicsWorld::deliver(ColliderEntry& self, ColliderEntry& other, const Event& e) {
+  Contact contact;
+  contact.otherCollider = other.collider;
+  contact.otherObject = &other.collider->object();
+  contact.otherBody = other.bodyObject;
+  contact.ownCollider = self.collider;
+  contact.point = e.point;
+
+  const char* operation = "contact begin";
+  void (Behaviour::*fn)(const Contact&) = &Behaviour::onContactBegin;
+  if (e.kind == Event::Kind::TriggerEnter) {
+    operation = "trigger enter";
+    fn = &Behaviour::onTriggerEnter;
+  } else if (e.kind == Event::Kind::End) {
+    operation = "contact end";
+    fn = &Behaviour::onContactEnd;
+  }
+
+  const uint32_t selfSerial = self.serial, otherSerial = other.serial;
+  Object* targets[2] = {&self.collider->object(), self.bodyObject};
+  if (targets[1] == targets[0]) targets[1] = nullptr;
+  for (Object* o : targets) {
+    if (!o) continue;
+    for (size_t i = 0; i < o->behaviours().size(); ++i) {
+      if (!o->activeInHierarchy() || !live(selfSerial) || !live(otherSerial)) return;
+      Behaviour* b = o->behaviours()[i].get();
+      rt_.guard(b, operation, [&] { (b->*fn)(contact); });
+    }
+  }
+}
+
+// ---- rays
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query) {
+  float len = glm::length(direction);
+  if (!(maxDistance > 0) || !(len > 0) || !std::isfinite(len) || entries_.empty()) return false;
+  Vec3 dir = direction / len;
+  sync(false);
+
+  // Cut the ray where it leaves the world's bounds, so long and unbounded rays stay precise.
+  btVector3 lo, hi;
+  bullet_->broadphase.getBroadphaseAabb(lo, hi);
+  Vec3 far = glm::max(glm::abs(origin - fromBt(lo)), glm::abs(fromBt(hi) - origin));
+  float length = std::min(maxDistance, glm::length(far) + 1.0f);
+
+  btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+  RayCallback cb(from, to, query);
+  bullet_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  ColliderEntry* e = entryOf(cb.m_collisionObject);
+  hit.collider = e->collider;
+  hit.object = &e->collider->object();
+  hit.point = fromBt(cb.m_hitPointWorld);
+  btVector3 n = cb.m_hitNormalWorld;
+  hit.normal = n.length2() > 0 ? fromBt(n.normalized()) : -dir;
+  hit.distance = cb.m_closestHitFraction * length;
+  return true;
+}
+
+bool PhysicsWorld::raycastFromScreen(Vec2 screen, RayHit& hit, RayQuery query) {
+  Camera* cam = Camera::main(rt_);
+  if (!cam) return false;
+  Ray ray = cam->screenPointToRay(screen, rt_.screenSize());
+  // The ray starts on the near plane; it ends where it crosses the far plane.
+  float along = glm::dot(ray.direction, cam->transform().forward());
+  if (!(along > 0)) return false;
+  return raycast(ray.origin, ray.direction, (cam->farClip - cam->nearClip) / along, hit, query);
+}
+
+}  // namespace engine

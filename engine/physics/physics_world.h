@@ -1,0 +1,117 @@
+#pragma once
+// The collision world (no dynamics): the colliders of active objects, their contacts each frame,
+// and ray casts. Made on first use through runtime.system<PhysicsWorld>().
+//
+// Each physics step (frame step 4):
+//   1. the world transforms of colliders that moved (and shapes whose size or scale changed) are
+//      pushed into the collision world;
+//   2. detection runs; a pair touches while its shapes overlap (penetration, not mere nearness);
+//   3. pairs that began or ended since the last step are notified, ends before begins:
+//        two solid colliders began   -> onContactBegin
+//        at least one trigger began  -> onTriggerEnter
+//        a solid pair ended          -> onContactEnd
+//      A trigger pair ends silently (there is no trigger exit notification); it can enter again
+//      after it has ended.
+//   Each side is told with a Contact naming the other side: every behaviour (disabled ones too)
+//   on the collider's object and, once more, on its body's object when that is another object.
+//   A collider that leaves the world (switched off, disabled, destroyed) ends its pairs without
+//   notifications, and events whose colliders have left while others were being delivered are
+//   dropped.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+class Body;
+class Collider;
+struct ColliderEntry;
+
+inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr uint32_t kAllLayers = 0xffffffffu;
+/// Every layer but "ignore raycast".
+inline constexpr uint32_t kDefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);
+
+struct RayQuery {
+  bool hitTriggers = true;
+  uint32_t layerMask = kDefaultRaycastLayers;  ///< bit n: colliders on layer n can be hit
+};
+
+struct RayHit {
+  Collider* collider = nullptr;
+  Object* object = nullptr;  ///< the object carrying the collider
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};  ///< unit surface normal at the point
+  float distance = 0;    ///< from the ray's origin to the point
+};
+
+class PhysicsWorld final : public FrameSystem {
+ public:
+  explicit PhysicsWorld(Runtime& rt);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// One physics step, as described above. The runtime calls it once per frame.
+  void onPhysics(Runtime&) override;
+
+  /// The nearest collider along the ray within maxDistance (infinity: unbounded). Sees colliders
+  /// moved earlier in the same frame. A collider whose shape contains the origin (or has it on
+  /// its surface) is not hit. The direction need not be unit length; a zero direction, a
+  /// maxDistance <= 0 or NaN hits nothing. `hit` is written only when the result is true.
+  bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query = {});
+  bool raycast(Vec3 origin, Vec3 direction, RayHit& hit, RayQuery query = {}) {
+    return raycast(origin, direction, std::numeric_limits<float>::infinity(), hit, query);
+  }
+  /// The ray of Camera::main through a screen point (pixels, origin bottom-left) of the runtime's
+  /// screen, up to the camera's far plane. False when there is no main camera.
+  bool raycastFromScreen(Vec2 screen, RayHit& hit, RayQuery query = {});
+
+  /// Colliders in the world.
+  size_t colliderCount() const { return entries_.size(); }
+  /// Pairs touching after the last step.
+  size_t touchingPairCount() const { return pairs_.size(); }
+
+ private:
+  friend class Body;
+  friend class Collider;
+  struct Bullet;
+  struct Touch;
+  struct Pair {
+    uint64_t key;  ///< the two colliders' serials, lower one in the high half
+    bool trigger;  ///< reported as a trigger pair when it began
+  };
+  struct Event {
+    enum class Kind { Begin, TriggerEnter, End } kind;
+    uint32_t a, b;  ///< serials, a < b
+    Vec3 point;
+  };
+
+  void add(Collider& c);
+  void remove(Collider& c);
+  void bodiesChanged() { bodiesDirty_ = true; }
+
+  /// Pushes moved colliders into the collision world; `shapes` also checks shape fields.
+  void sync(bool shapes);
+  void detect();
+  void dispatch();
+  void deliver(ColliderEntry& self, ColliderEntry& other, const Event& e);
+  ColliderEntry* live(uint32_t serial) const;
+
+  Runtime& rt_;
+  std::unique_ptr<Bullet> bullet_;
+  std::vector<std::unique_ptr<ColliderEntry>> entries_;
+  std::unordered_map<uint32_t, ColliderEntry*> bySerial_;
+  uint32_t nextSerial_ = 1;
+  bool bodiesDirty_ = false;
+  std::vector<Pair> pairs_;  ///< sorted by key
+  std::vector<Pair> nextPairs_;
+  std::vector<Touch> touches_;
+  std::vector<Event> events_;
+};
+
+}  // namespace engine
