@@ -24,8 +24,11 @@ struct WebRequestOptions {
 
 class WebRequest {
  public:
-  /// Starts the request at once on a worker thread; completion is delivered through `queue`.
+  /// Starts the request at once on a worker thread; completion is delivered through `queue`, which
+  /// must outlive the returned request. Redirects are followed (at most 5, http and https only).
   static std::shared_ptr<WebRequest> get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options = {});
+  /// Does not wait for the transfer: a running one is abandoned and its worker stops soon after
+  /// without touching the queue again; a result already queued is dropped when drained.
   ~WebRequest();
 
   /// True once the result has been delivered on the main thread.

@@ -1,0 +1,135 @@
+#include "engine/web_request.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/main_thread_queue.h"
+
+namespace engine {
+
+namespace {
+constexpr long kMaxRedirects = 5;
+}  // namespace
+
+// What the worker thread owns. It outlives the WebRequest when the request is dropped while the
+// transfer runs; `cancelled` then stops the transfer early and keeps the worker off the queue.
+struct WebRequest::Worker {
+  std::string url;
+  WebRequestOptions options;
+  MainThreadQueue* queue = nullptr;
+  std::weak_ptr<WebRequest> owner;
+
+  std::mutex mutex;               // held while posting and while cancelling
+  bool cancelled = false;         // guarded by mutex
+  std::atomic<bool> stop{false};  // the same fact, read without the lock by curl's callback
+
+  std::string body;
+  bool bodyTooLarge = false;
+
+  static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* w = static_cast<Worker*>(user);
+    size_t n = size * count;
+    if (w->body.size() + n > w->options.maxBodyBytes) {
+      w->bodyTooLarge = true;
+      return 0;  // makes curl abort the transfer
+    }
+    w->body.append(data, n);
+    return n;
+  }
+
+  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Worker*>(user)->stop.load(std::memory_order_relaxed) ? 1 : 0;
+  }
+
+  WebResult perform() {
+    WebResult r;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+      r.status = WebResult::Status::NetworkError;
+      r.error = curl_easy_strerror(CURLE_FAILED_INIT);
+      return r;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot");
+
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    curl_easy_cleanup(curl);
+
+    if (bodyTooLarge) rc = CURLE_FILESIZE_EXCEEDED;  // curl itself calls it a write failure
+    if (rc != CURLE_OK) {
+      r.status = WebResult::Status::NetworkError;
+      r.error = curl_easy_strerror(rc);
+    } else if (r.responseCode >= 400) {
+      r.status = WebResult::Status::ProtocolError;
+      r.error = "HTTP " + std::to_string(r.responseCode);
+      r.body = std::move(body);
+    } else {
+      r.status = WebResult::Status::Success;
+      r.body = std::move(body);
+    }
+    return r;
+  }
+
+  /// Hands `result` to the main thread, unless the request was dropped meanwhile.
+  void deliver(WebResult result) {
+    std::lock_guard lock(mutex);
+    if (cancelled) return;
+    queue->post([weak = owner, result = std::move(result)]() mutable {
+      if (auto self = weak.lock()) self->result_ = std::move(result);
+    });
+  }
+};
+
+void WebRequest::globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
+  globalInit();
+  std::shared_ptr<WebRequest> request(new WebRequest());
+  request->url_ = url;
+  auto worker = std::make_shared<Worker>();
+  worker->url = url;
+  worker->options = options;
+  worker->queue = &queue;
+  worker->owner = request;
+  request->worker_ = worker;
+  try {
+    std::thread([worker] { worker->deliver(worker->perform()); }).detach();
+  } catch (const std::system_error& e) {
+    WebResult r;
+    r.status = WebResult::Status::NetworkError;
+    r.error = std::string("cannot start the request thread: ") + e.what();
+    worker->deliver(std::move(r));
+  }
+  return request;
+}
+
+WebRequest::~WebRequest() {
+  if (!worker_) return;
+  std::lock_guard lock(worker_->mutex);
+  worker_->cancelled = true;
+  worker_->stop.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace engine

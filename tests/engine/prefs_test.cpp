@@ -1,0 +1,350 @@
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "engine/console.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "<path>.corrupt-YYYYmmdd-HHMMSS", optionally followed by "-<counter>".
+bool isAsideNameFor(const std::string& name, const std::string& path) {
+  const std::string prefix = path + ".corrupt-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string rest = name.substr(prefix.size());
+  auto digits = [&](size_t from, size_t n) {
+    return rest.size() >= from + n &&
+           std::all_of(rest.begin() + from, rest.begin() + from + n, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(0, 8) || rest[8] != '-' || !digits(9, 6)) return false;
+  return rest.size() == 15 || (rest.size() > 16 && rest[15] == '-' && digits(16, rest.size() - 16));
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexlot-prefs-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ + "/prefs.db";
+    console_.setStdout(false);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<Prefs> open() { return Prefs::open(path_, &console_); }
+
+  static void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Runs SQL on the store file through a connection of its own (what another process would see).
+  void rawExec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+  }
+  std::string quickCheck() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return "cannot open";
+    }
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA quick_check",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+          return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+  }
+  std::vector<LogLine> linesOf(LogLevel level) const {
+    std::vector<LogLine> out;
+    for (auto& l : console_.lines())
+      if (l.level == level) out.push_back(l);
+    return out;
+  }
+
+  std::string dir_;
+  std::string path_;
+  Console console_;
+};
+
+TEST_F(PrefsTest, ValuesRoundTripAndSurviveReopen) {
+  const std::map<std::string, int32_t> ints = {{"zero", 0}, {"one", 1}, {"minus", -1}, {"max", INT32_MAX}, {"min", INT32_MIN}};
+  const std::map<std::string, std::string> strings = {{"empty", ""},
+                                                      {"plain", "hello"},
+                                                      {"utf8", "gr\xC3\xBC\xC3\x9F \xE2\x9C\x93"},
+                                                      {"nul", std::string("a\0b", 3)},
+                                                      {"long", std::string(20000, 'x')},
+                                                      {"quote", "it's \"quoted\"; DROP TABLE prefs"}};
+  auto check = [&](const Prefs& p) {
+    for (auto& [k, v] : ints) EXPECT_EQ(p.getInt(k), v) << k;
+    for (auto& [k, v] : strings) EXPECT_EQ(p.getString(k), v) << k;
+  };
+  {
+    auto p = open();
+    for (auto& [k, v] : ints) ASSERT_TRUE(p->setInt(k, v));
+    for (auto& [k, v] : strings) ASSERT_TRUE(p->setString(k, v));
+    check(*p);
+  }
+  check(*open());
+
+  auto mem = Prefs::inMemory();
+  for (auto& [k, v] : ints) ASSERT_TRUE(mem->setInt(k, v));
+  for (auto& [k, v] : strings) ASSERT_TRUE(mem->setString(k, v));
+  check(*mem);
+  EXPECT_TRUE(console_.lines().empty());
+}
+
+TEST_F(PrefsTest, MissingAndOtherTypedKeysReadAsDefaults) {
+  {
+    auto p = open();
+    ASSERT_TRUE(p->setInt("count", 7));
+    ASSERT_TRUE(p->setString("name", "vex"));
+    ASSERT_TRUE(p->setInt("changes", 3));
+    ASSERT_TRUE(p->setString("changes", "now text"));  // a key changes type when set as the other
+  }
+  auto p = open();
+  EXPECT_EQ(p->getInt("absent"), 0);
+  EXPECT_EQ(p->getInt("absent", 42), 42);
+  EXPECT_EQ(p->getString("absent"), "");
+  EXPECT_EQ(p->getString("absent", "fb"), "fb");
+  EXPECT_FALSE(p->hasKey("absent"));
+
+  EXPECT_EQ(p->getString("count"), "");
+  EXPECT_EQ(p->getString("count", "fb"), "fb");
+  EXPECT_EQ(p->getInt("name"), 0);
+  EXPECT_EQ(p->getInt("name", 42), 42);
+  EXPECT_TRUE(p->hasKey("count"));
+  EXPECT_TRUE(p->hasKey("name"));
+
+  EXPECT_EQ(p->getInt("changes"), 0);
+  EXPECT_EQ(p->getString("changes"), "now text");
+}
+
+TEST_F(PrefsTest, DeletesPersist) {
+  {
+    auto p = open();
+    for (const char* k : {"a", "b", "c"}) ASSERT_TRUE(p->setInt(k, 1));
+    ASSERT_TRUE(p->deleteKey("b"));
+    EXPECT_TRUE(p->deleteKey("never-set"));
+    EXPECT_FALSE(p->hasKey("b"));
+  }
+  {
+    auto p = open();
+    EXPECT_TRUE(p->hasKey("a"));
+    EXPECT_FALSE(p->hasKey("b"));
+    EXPECT_TRUE(p->hasKey("c"));
+    ASSERT_TRUE(p->deleteAll());
+    EXPECT_FALSE(p->hasKey("a"));
+  }
+  auto p = open();
+  EXPECT_FALSE(p->hasKey("a"));
+  EXPECT_FALSE(p->hasKey("c"));
+  ASSERT_TRUE(p->setInt("a", 2));  // the store still takes writes after deleteAll
+  EXPECT_EQ(open()->getInt("a"), 2);
+}
+
+TEST_F(PrefsTest, CreatesParentDirectories) {
+  path_ = dir_ + "/nested/deeper/prefs.db";
+  ASSERT_TRUE(open()->setInt("k", 5));
+  EXPECT_EQ(open()->getInt("k"), 5);
+}
+
+// A write the database refuses leaves memory and disk as they were and says so on the console.
+TEST_F(PrefsTest, FailedWriteKeepsOldValue) {
+  const std::vector<std::pair<const char*, std::function<bool(Prefs&)>>> ops = {
+      {"setInt", [](Prefs& p) { return p.setInt("guarded", 2); }},
+      {"setString", [](Prefs& p) { return p.setString("guarded", "two"); }},
+      {"deleteKey", [](Prefs& p) { return p.deleteKey("guarded"); }},
+      {"deleteAll", [](Prefs& p) { return p.deleteAll(); }},
+  };
+  for (auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    console_.clear();
+    auto p = open();
+    ASSERT_TRUE(p->setInt("guarded", 1));
+    rawExec(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON prefs WHEN NEW.key = 'guarded' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+        "CREATE TRIGGER no_delete BEFORE DELETE ON prefs WHEN OLD.key = 'guarded' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+    EXPECT_FALSE(op(*p));
+    EXPECT_EQ(p->getInt("guarded"), 1);
+    ASSERT_EQ(linesOf(LogLevel::Error).size(), 1u);
+    EXPECT_NE(linesOf(LogLevel::Error)[0].text.find("refused"), std::string::npos);
+    p.reset();
+    EXPECT_EQ(open()->getInt("guarded"), 1);
+  }
+}
+
+TEST_F(PrefsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
+  auto damagedPages = [this] {
+    {
+      auto p = Prefs::open(path_);
+      for (int i = 0; i < 400; ++i) p->setString("key" + std::to_string(i), std::string(50, 'v'));
+    }
+    std::string bytes = readFile(path_);
+    EXPECT_GT(bytes.size(), 3 * 4096u);
+    std::fill(bytes.begin() + 4096, bytes.end() - 4096, '\xA5');  // keep the header, wreck the pages
+    writeFile(path_, bytes);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool sidecars;  // also leave stale -wal and -shm files next to it
+  };
+  const std::vector<Case> cases = {
+      {"text", [this] { writeFile(path_, "these are not the bytes of a database\n"); }, false},
+      {"two bytes", [this] { writeFile(path_, "xx"); }, false},
+      {"random 8 KiB",
+       [this] {
+         std::mt19937 rng(7);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(rng());
+         writeFile(path_, bytes);
+       },
+       true},
+      {"damaged pages", damagedPages, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    console_.clear();
+    c.make();
+    if (c.sidecars) {
+      writeFile(path_ + "-wal", "old wal");
+      writeFile(path_ + "-shm", "old shm");
+    }
+    const std::string original = readFile(path_);
+
+    auto p = open();
+    const std::string aside = p->movedAside();
+    ASSERT_TRUE(isAsideNameFor(aside, path_)) << aside;
+    EXPECT_EQ(readFile(aside), original);
+    // SQLite itself drops stale sidecars of a file it cannot read when it closes it; either way
+    // none may stay paired with the fresh store.
+    if (c.sidecars) {
+      EXPECT_NE(readFile(path_ + "-wal"), "old wal");
+      EXPECT_NE(readFile(path_ + "-shm"), "old shm");
+    }
+    auto warnings = linesOf(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].text.find(path_ + " "), std::string::npos) << warnings[0].text;
+    EXPECT_NE(warnings[0].text.find(aside), std::string::npos) << warnings[0].text;
+
+    EXPECT_FALSE(p->hasKey("key0"));
+    ASSERT_TRUE(p->setInt("fresh", 9));
+    p.reset();
+    auto again = open();
+    EXPECT_EQ(again->getInt("fresh"), 9);
+    EXPECT_EQ(again->movedAside(), "");
+  }
+}
+
+TEST_F(PrefsTest, SecondCorruptFileDoesNotOverwriteTheFirst) {
+  writeFile(path_, "first garbage");
+  std::string first = open()->movedAside();
+  writeFile(path_, "second garbage");
+  std::string second = open()->movedAside();
+  ASSERT_NE(first, "");
+  ASSERT_NE(second, "");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(readFile(first), "first garbage");
+  EXPECT_EQ(readFile(second), "second garbage");
+}
+
+// A child writes increasing values and reports each write set() acknowledged; it is killed at a
+// random moment. Every acknowledged value must be there afterwards and the file must be sound.
+TEST_F(PrefsTest, AcknowledgedWritesSurviveSigkill) {
+  constexpr int kKeys = 5;
+  constexpr int kRounds = 6;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMs(0, 40);
+
+  std::map<int, int32_t> lastAcked;  // key index -> last acknowledged value
+  int32_t highestPossible = -1;      // the newest value any round may have committed
+  bool anyAcked = false;
+  for (int round = 0; round < kRounds; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      try {
+        auto p = Prefs::open(path_);
+        for (int32_t v = round * 10'000'000;; ++v) {
+          if (!p->setInt("k" + std::to_string(v % kKeys), v)) _exit(3);
+          if (write(fds[1], &v, sizeof v) != sizeof v) _exit(4);
+        }
+      } catch (...) {
+        _exit(2);  // never back into the test runner
+      }
+    }
+    close(fds[1]);
+    pollfd firstAck{fds[0], POLLIN, 0};
+    poll(&firstAck, 1, 10'000);  // the kill should land among the writes, not before the first
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended by itself, status " << status;
+    int32_t inFlight = round * 10'000'000;  // the write after the last acknowledged one
+    int32_t v = 0;
+    while (read(fds[0], &v, sizeof v) == sizeof v) {
+      lastAcked[v % kKeys] = v;
+      inFlight = v + 1;
+      anyAcked = true;
+    }
+    close(fds[0]);
+    highestPossible = std::max(highestPossible, inFlight);
+  }
+  ASSERT_TRUE(anyAcked) << "no write was acknowledged in any round";
+
+  auto p = open();
+  EXPECT_EQ(p->movedAside(), "");
+  for (auto& [k, acked] : lastAcked) {
+    int32_t stored = p->getInt("k" + std::to_string(k), -1);
+    // Only the write in flight at a kill may be newer than its acknowledgement.
+    EXPECT_GE(stored, acked) << "key k" << k;
+    EXPECT_LE(stored, highestPossible) << "key k" << k;
+  }
+  p.reset();
+  EXPECT_EQ(quickCheck(), "ok");
+}
+
+}  // namespace
+}  // namespace engine
