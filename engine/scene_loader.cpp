@@ -249,7 +249,9 @@ struct SceneLoader::Impl : FieldContext {
     }
   }
 
-  Object& readObject(const json& j, const std::string& where, Object* parent, const FileScope& scope) {
+  // ownScope: the object is its own file scope (generated objects), so its relative paths start at
+  // its own root wherever the scene places it.
+  Object& readObject(const json& j, const std::string& where, Object* parent, const FileScope& scope, bool ownScope = false) {
     expectObject(j, where, "an object");
     if (++depth > 64) fail(where, "objects nested too deeply (prefab cycle?)");
     struct DepthGuard {
@@ -269,7 +271,7 @@ struct SceneLoader::Impl : FieldContext {
       } catch (const std::exception& e) {
         fail(where, e.what());
       }
-      return readObject(produced, where, parent, scope);
+      return readObject(produced, where, parent, scope, true);
     }
 
     Object* o = nullptr;
@@ -284,6 +286,7 @@ struct SceneLoader::Impl : FieldContext {
       o = &scene->create("Object", parent);
     }
     FileScope own = scope;
+    if (ownScope) own.root = o;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       std::string at = key(where, k);

@@ -10,7 +10,8 @@
 //                  "children" add to it, and "set": { "Body/Arrow": { "active": false,
 //                  "Shape": { "color": "#ff0000" } } } overrides below it ("" is the root) }
 // Generated:     { "generate": "level", ...keys for the generator } expands through a registered
-//                  generator into an OBJECT.
+//                  generator into an OBJECT, read like a file of its own: its relative paths start
+//                  at the generated object's root, wherever the scene places it.
 // References are object paths. A path starting with "/" is from the scene root; any other path is
 // from the root of the file it is written in (the prefab's own root inside a prefab, the scene
 // root in a scene), "" naming that root itself.
