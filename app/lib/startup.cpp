@@ -5,18 +5,35 @@
 
 #include "engine/registry.h"
 
-#if __has_include("engine/physics/physics.h")
+#include "engine/media.h"
 #include "engine/physics/physics.h"
-#define VEXLOT_HAVE_PHYSICS 1
+#if __has_include("engine/ui/ui.h")
+#include "engine/ui/ui.h"
+#define VEXLOT_HAVE_UI 1
+#endif
+#if __has_include("engine/shape.h")
+#include "engine/shape.h"
+#define VEXLOT_HAVE_SHAPE 1
+#endif
+#if __has_include("ads/register.h")
+#include "ads/register.h"
+#define VEXLOT_HAVE_ADS 1
 #endif
 
 namespace app {
 
 void registerAllTypes() {
   auto& r = engine::TypeRegistry::instance();
-  (void)r;
-#ifdef VEXLOT_HAVE_PHYSICS
   engine::registerPhysicsTypes(r);
+  engine::registerMediaTypes(r);
+#ifdef VEXLOT_HAVE_UI
+  engine::registerUiTypes(r);
+#endif
+#ifdef VEXLOT_HAVE_SHAPE
+  engine::registerShapeTypes(r);
+#endif
+#ifdef VEXLOT_HAVE_ADS
+  registerAdsTypes(r);
 #endif
 }
 
