@@ -264,10 +264,14 @@ void PhysicsWorld::onPhysics(Runtime&) {
 }
 
 void PhysicsWorld::detect() {
+  btCollisionDispatcher& d = bullet_->dispatcher;
+  // Manifolds keep points from earlier steps and only drop those that drift apart sideways or
+  // separate along the normal; a point left behind by a shape moving through another keeps a
+  // negative distance. Only this step's points may decide what touches.
+  for (int i = 0; i < d.getNumManifolds(); ++i) d.getManifoldByIndexInternal(i)->clearManifold();
   bullet_->world.performDiscreteCollisionDetection();
 
   touches_.clear();
-  btCollisionDispatcher& d = bullet_->dispatcher;
   const int manifolds = d.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
