@@ -24,7 +24,8 @@ class VexlotManager : public engine::Behaviour {
   int32_t CarCounter = 0;
   /// Cars the level started with: 0 until the count, taken once per level scene 2 s (scaled)
   /// after the manager's first activation. Cars that left and were switched off before the count
-  /// are counted too; a resume does not count again.
+  /// are counted too; a resume does not count again. When every car has already left by the
+  /// count, the completion sequence starts then.
   int32_t TotalNumberCars = 0;
   /// The level objects, by level index. All inactive in the scene; the manager activates one.
   std::vector<engine::Ref<engine::Object>> Levels;
@@ -65,10 +66,10 @@ class VexlotManager : public engine::Behaviour {
   engine::Routine CarFind();
   engine::Routine Complete();
   void activateLevel(int32_t levelIndex);
-  void handleTap();
+  /// Confetti now, KR_LevelComplete 2 s later; once, and never after a failure.
+  void startCompletion();
 
   bool countScheduled_ = false;
-  bool counted_ = false;
   bool failed_ = false;
   bool won_ = false;
   /// Cars active right after the level object was activated; the count includes those gone since.

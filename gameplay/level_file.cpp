@@ -1,0 +1,452 @@
+#include "gameplay/level_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+
+#include "engine/runtime.h"
+#include "engine/scene_loader.h"
+#include "gameplay/car_controller.h"
+
+namespace {
+
+using engine::Vec2;
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& where, const std::string& cause) { throw LevelFileError(where + ": " + cause); }
+
+std::string describeKeys(std::initializer_list<const char*> keys) {
+  std::string out;
+  for (const char* k : keys) out += (out.empty() ? "" : ", ") + std::string(k);
+  return out;
+}
+
+void expectObject(const json& j, const std::string& where) {
+  if (!j.is_object()) fail(where, std::string("expected a JSON object, found ") + j.type_name());
+}
+
+void checkKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& where) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "comment") continue;
+    bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
+    if (!known) fail(where, "unknown key '" + it.key() + "' (expected " + describeKeys(allowed) + ")");
+  }
+}
+
+const json& required(const json& j, const char* key, const std::string& where) {
+  auto it = j.find(key);
+  if (it == j.end()) fail(where, std::string("missing \"") + key + "\"");
+  return *it;
+}
+
+float number(const json& j, const std::string& where) {
+  if (!j.is_number()) fail(where, std::string("expected a number, found ") + j.type_name());
+  float v = j.get<float>();
+  if (!std::isfinite(v)) fail(where, "expected a finite number");
+  return v;
+}
+
+Vec2 point(const json& j, const std::string& where) {
+  if (!j.is_array() || j.size() != 2) fail(where, "expected [x, z]");
+  return {number(j[0], where + "[0]"), number(j[1], where + "[1]")};
+}
+
+Vec2 positiveSize(const json& j, const std::string& where) {
+  Vec2 s = point(j, where);
+  if (s.x <= 0 || s.y <= 0) fail(where, "expected two sizes above 0");
+  return s;
+}
+
+engine::Color hexColor(const json& j, const std::string& where) {
+  unsigned r = 0, g = 0, b = 0;
+  int used = 0;
+  if (!j.is_string() || j.get<std::string>().size() != 7 ||
+      std::sscanf(j.get<std::string>().c_str(), "#%2x%2x%2x%n", &r, &g, &b, &used) != 3 || used != 7)
+    fail(where, "expected a colour \"#rrggbb\"");
+  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
+
+std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+
+// ---- ground-plane geometry, [x, z] with headings in degrees (0 = +z, 90 = +x)
+
+Vec2 forwardOf(float headingDegrees) {
+  float h = glm::radians(headingDegrees);
+  return {std::sin(h), std::cos(h)};
+}
+Vec2 rightOf(float headingDegrees) {
+  float h = glm::radians(headingDegrees);
+  return {std::cos(h), -std::sin(h)};
+}
+
+// An oriented rectangle: centre, half extents along its right and forward axes.
+struct Rect {
+  Vec2 centre;
+  Vec2 half;
+  Vec2 right;
+  Vec2 forward;
+
+  Vec2 local(Vec2 p) const { return {glm::dot(p - centre, right), glm::dot(p - centre, forward)}; }
+  Rect grown(float margin) const { return {centre, half + Vec2(margin), right, forward}; }
+  float distanceTo(Vec2 p) const {
+    Vec2 d = glm::max(glm::abs(local(p)) - half, Vec2(0));
+    return glm::length(d);
+  }
+  // Whether the segment a-b meets the rectangle (slab test in its own frame).
+  bool meets(Vec2 a, Vec2 b) const {
+    Vec2 la = local(a), lb = local(b), d = lb - la;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 2; ++i) {
+      if (std::abs(d[i]) < 1e-6f) {
+        if (std::abs(la[i]) > half[i]) return false;
+        continue;
+      }
+      float u = (-half[i] - la[i]) / d[i], v = (half[i] - la[i]) / d[i];
+      if (u > v) std::swap(u, v);
+      t0 = std::max(t0, u);
+      t1 = std::min(t1, v);
+      if (t0 > t1) return false;
+    }
+    return true;
+  }
+  float radiusAlong(Vec2 axis) const { return half.x * std::abs(glm::dot(right, axis)) + half.y * std::abs(glm::dot(forward, axis)); }
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+  for (Vec2 axis : {a.right, a.forward, b.right, b.forward}) {
+    float gap = std::abs(glm::dot(b.centre - a.centre, axis));
+    if (gap >= a.radiusAlong(axis) + b.radiusAlong(axis)) return false;
+  }
+  return true;
+}
+
+Rect carRect(const LevelCar& c) { return {c.spot, c.size * 0.5f, rightOf(c.heading), forwardOf(c.heading)}; }
+Rect gateRect(const LevelExit& e) { return {e.at, e.size * 0.5f, rightOf(e.heading), forwardOf(e.heading)}; }
+
+const engine::Color kPalette[] = {
+    {0.88f, 0.28f, 0.28f, 1}, {0.25f, 0.50f, 0.90f, 1}, {0.30f, 0.75f, 0.40f, 1}, {0.95f, 0.78f, 0.25f, 1},
+    {0.62f, 0.40f, 0.85f, 1}, {0.95f, 0.55f, 0.20f, 1}, {0.20f, 0.72f, 0.72f, 1}, {0.92f, 0.45f, 0.70f, 1},
+};
+
+// ---- reading
+
+LevelCar readCar(const json& j, size_t index, const std::string& label) {
+  std::string where = label + ": cars[" + std::to_string(index) + "]";
+  expectObject(j, where);
+  LevelCar car;
+  const json& id = required(j, "id", where);
+  if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().find('/') != std::string::npos)
+    fail(where + ": id", "expected a name without '/'");
+  car.id = id.get<std::string>();
+  where = label + ": car " + inQuotes(car.id);
+  checkKeys(j, {"id", "spot", "heading", "size", "color", "path"}, where);
+  car.spot = point(required(j, "spot", where), where + ": spot");
+  if (auto h = j.find("heading"); h != j.end()) car.heading = number(*h, where + ": heading");
+  if (auto s = j.find("size"); s != j.end()) car.size = positiveSize(*s, where + ": size");
+  car.color = kPalette[index % std::size(kPalette)];
+  if (auto c = j.find("color"); c != j.end()) car.color = hexColor(*c, where + ": color");
+  const json& path = required(j, "path", where);
+  if (!path.is_array() || path.empty()) fail(where + ": path", "expected a list of waypoints [[x, z], ...] after the spot");
+  for (size_t i = 0; i < path.size(); ++i) car.path.push_back(point(path[i], where + ": path[" + std::to_string(i) + "]"));
+  return car;
+}
+
+LevelExit readExit(const json& j, size_t index, const std::string& label) {
+  std::string where = label + ": exits[" + std::to_string(index) + "]";
+  expectObject(j, where);
+  LevelExit exit;
+  const json& id = required(j, "id", where);
+  if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().find('/') != std::string::npos)
+    fail(where + ": id", "expected a name without '/'");
+  exit.id = id.get<std::string>();
+  where = label + ": exit " + inQuotes(exit.id);
+  checkKeys(j, {"id", "at", "size", "heading"}, where);
+  exit.at = point(required(j, "at", where), where + ": at");
+  exit.size = positiveSize(required(j, "size", where), where + ": size");
+  if (auto h = j.find("heading"); h != j.end()) exit.heading = number(*h, where + ": heading");
+  return exit;
+}
+
+// ---- checks that need the whole level
+
+void checkPath(const LevelCar& car, const std::vector<LevelExit>& exits, const std::string& label) {
+  const std::string where = label + ": car " + inQuotes(car.id) + ": path";
+  Vec2 previous = car.spot;
+  for (size_t i = 0; i < car.path.size(); ++i) {
+    if (glm::distance(previous, car.path[i]) < LevelMeasures::kMinLeg)
+      fail(where + "[" + std::to_string(i) + "]", "waypoint closer than " + std::to_string(LevelMeasures::kMinLeg).substr(0, 4) +
+                                                      " to the one before");
+    previous = car.path[i];
+  }
+  Vec2 firstLeg = glm::normalize(car.path[0] - car.spot);
+  if (glm::dot(firstLeg, forwardOf(car.heading)) < 0.9999f)
+    fail(where + "[0]", "the first leg must run straight ahead out of the bay, along the heading");
+
+  // The whole car sweeps the path: a gate is passed when the path comes within half a car width.
+  const float halfWidth = car.size.x / 2;
+  std::vector<std::string> passed;
+  for (const LevelExit& exit : exits) {
+    Rect gate = gateRect(exit).grown(halfWidth);
+    Vec2 a = car.spot;
+    for (Vec2 b : car.path) {
+      if (gate.meets(a, b)) {
+        passed.push_back(exit.id);
+        break;
+      }
+      a = b;
+    }
+  }
+  if (passed.empty()) fail(where, "never passes an exit gate");
+  if (passed.size() > 1) fail(where, "passes the exit gates " + inQuotes(passed[0]) + " and " + inQuotes(passed[1]) + "; a car leaves through one");
+
+  // The contact with the gate must end, and the 0.3 s exit run be over, before the path ends.
+  const float halfDiagonal = glm::length(car.size) / 2;
+  const float clearance = halfDiagonal + LevelMeasures::kDriveSpeed * static_cast<float>(CarController::kExitDelay) + 0.25f;
+  for (const LevelExit& exit : exits) {
+    float d = gateRect(exit).distanceTo(car.path.back());
+    if (d < clearance) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "the last waypoint is %.2f from exit '%s'; it must lie at least %.2f beyond it", d, exit.id.c_str(),
+                    clearance);
+      fail(where + "[" + std::to_string(car.path.size() - 1) + "]", buf);
+    }
+  }
+}
+
+void checkSpots(const LevelDesc& level, const std::string& label) {
+  for (size_t i = 0; i < level.cars.size(); ++i) {
+    Rect a = carRect(level.cars[i]).grown(LevelMeasures::kSpotGap / 2);
+    for (size_t k = i + 1; k < level.cars.size(); ++k) {
+      if (overlap(a, carRect(level.cars[k]).grown(LevelMeasures::kSpotGap / 2)))
+        fail(label + ": car " + inQuotes(level.cars[i].id) + ": spot",
+             "overlaps car " + inQuotes(level.cars[k].id) + " (keep " + std::to_string(LevelMeasures::kSpotGap).substr(0, 3) + " between cars)");
+    }
+    for (const LevelExit& exit : level.exits)
+      if (overlap(a, gateRect(exit).grown(LevelMeasures::kSpotGap / 2)))
+        fail(label + ": car " + inQuotes(level.cars[i].id) + ": spot", "overlaps exit " + inQuotes(exit.id));
+  }
+}
+
+// ---- building
+
+json vec3(float x, float y, float z) { return json::array({x, y, z}); }
+json ground(Vec2 p, float y) { return vec3(p.x, y, p.y); }
+json headingRotation(float heading) { return vec3(0, heading, 0); }
+json colorJson(const engine::Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+json shape(const char* kind, json size, const engine::Color& color, bool shadow = true) {
+  return {{"type", "Shape"}, {"kind", kind}, {"size", std::move(size)}, {"color", colorJson(color)}, {"castShadow", shadow}};
+}
+
+// The car prefab is modelled for a car of this footprint; other sizes scale its body.
+constexpr float kPrefabWidth = 1.1f;
+constexpr float kPrefabLength = 2.2f;
+constexpr float kFrontReach = 0.3f;  // how far the "CarFront" trigger reaches ahead of the nose
+
+json carObject(const LevelCar& car) {
+  const float w = car.size.x, l = car.size.y;
+  json set = {
+      {"", {{"CarController", {{"path", "Paths/" + car.id}, {"speed", LevelMeasures::kDriveSpeed}}},
+            {"BoxCollider", {{"size", vec3(w, LevelMeasures::kCarHeight, l)}}}}},
+      {"CarBody", {{"scale", vec3(w / kPrefabWidth, 1, l / kPrefabLength)}, {"Shape", {{"color", colorJson(car.color)}}}}},
+      {"CarFront",
+       {{"position", vec3(0, 0, l / 2 + kFrontReach / 2)},
+        {"BoxCollider", {{"size", vec3(w * 0.8f, LevelMeasures::kCarHeight * 0.6f, kFrontReach)}}}}},
+  };
+  return {{"prefab", "car"},
+          {"name", car.id},
+          {"position", ground(car.spot, LevelMeasures::kRideHeight)},
+          {"rotation", headingRotation(car.heading)},
+          {"set", std::move(set)}};
+}
+
+json pathObject(const LevelCar& car) {
+  json points = json::array();
+  points.push_back({{"name", "0"}, {"position", ground(car.spot, LevelMeasures::kRideHeight)}});
+  for (size_t i = 0; i < car.path.size(); ++i)
+    points.push_back({{"name", std::to_string(i + 1)}, {"position", ground(car.path[i], LevelMeasures::kRideHeight)}});
+  return {{"name", car.id}, {"children", std::move(points)}};
+}
+
+json bayObject(const LevelCar& car) {
+  const engine::Color paint{0.36f, 0.38f, 0.43f, 1};
+  return {{"name", car.id},
+          {"position", ground(car.spot, 0.005f)},
+          {"rotation", headingRotation(car.heading)},
+          {"components", json::array({shape("quad", vec3(car.size.x + 0.35f, 0, car.size.y + 0.4f), paint, false)})}};
+}
+
+json exitObject(const LevelExit& exit) {
+  const float w = exit.size.x, d = exit.size.y;
+  json set = {
+      {"", {{"BoxCollider", {{"size", vec3(w, LevelMeasures::kGateHeight, d)}}}}},
+      {"Strip", {{"Shape", {{"size", vec3(w, 0, d)}}}}},
+      {"Post L", {{"position", vec3(-w / 2, 0.45f, 0)}}},
+      {"Post R", {{"position", vec3(w / 2, 0.45f, 0)}}},
+  };
+  return {{"prefab", "exit"},
+          {"name", exit.id},
+          {"position", ground(exit.at, 0)},
+          {"rotation", headingRotation(exit.heading)},
+          {"set", std::move(set)}};
+}
+
+// The ground under the spots and gates, with a margin.
+json groundObject(const LevelDesc& level) {
+  Vec2 lo(1e9f), hi(-1e9f);
+  auto grow = [&](const Rect& r) {
+    Vec2 ext(r.radiusAlong({1, 0}), r.radiusAlong({0, 1}));
+    lo = glm::min(lo, r.centre - ext);
+    hi = glm::max(hi, r.centre + ext);
+  };
+  for (const LevelCar& c : level.cars) grow(carRect(c));
+  for (const LevelExit& e : level.exits) grow(gateRect(e));
+  lo -= Vec2(1.0f);
+  hi += Vec2(1.0f);
+  Vec2 centre = (lo + hi) * 0.5f, size = hi - lo;
+  return {{"name", "Ground"},
+          {"position", ground(centre, 0)},
+          {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
+}
+
+json confettiObject() {
+  json colors = json::array({colorJson(kPalette[0]), colorJson(kPalette[1]), colorJson(kPalette[2]), colorJson(kPalette[3]),
+                             colorJson(kPalette[7])});
+  return {{"name", "Confetti"},
+          {"active", false},
+          {"position", vec3(0, 3, 0)},
+          {"components", json::array({{{"type", "ParticleEffect"},
+                                       {"playOnAwake", true},
+                                       {"duration", 1.5},
+                                       {"burst", 160},
+                                       {"rate", 40},
+                                       {"lifetime", 2.5},
+                                       {"speed", json::array({5, 10})},
+                                       {"spread", 45},
+                                       {"gravity", vec3(0, -6, 0)},
+                                       {"colors", std::move(colors)},
+                                       {"size", 0.18},
+                                       {"maxParticles", 400}}})}};
+}
+
+std::string fileStem(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  return name.substr(0, name.rfind('.'));
+}
+
+}  // namespace
+
+LevelDesc parseLevel(const json& file, const std::string& label) {
+  expectObject(file, label);
+  checkKeys(file, {"moves", "cars", "exits", "coins"}, label);
+  LevelDesc level;
+
+  const json& moves = required(file, "moves", label);
+  if (!moves.is_number_integer()) fail(label + ": moves", "expected a whole number");
+  level.moves = moves.get<int>();
+
+  const json& cars = required(file, "cars", label);
+  if (!cars.is_array() || cars.empty()) fail(label + ": cars", "expected a list of at least one car");
+  std::set<std::string> ids;
+  for (size_t i = 0; i < cars.size(); ++i) {
+    level.cars.push_back(readCar(cars[i], i, label));
+    if (!ids.insert(level.cars.back().id).second) fail(label + ": car " + inQuotes(level.cars.back().id), "id used twice");
+  }
+
+  const json& exits = required(file, "exits", label);
+  if (!exits.is_array() || exits.empty()) fail(label + ": exits", "expected a list of at least one exit gate");
+  ids.clear();
+  for (size_t i = 0; i < exits.size(); ++i) {
+    level.exits.push_back(readExit(exits[i], i, label));
+    if (!ids.insert(level.exits.back().id).second) fail(label + ": exit " + inQuotes(level.exits.back().id), "id used twice");
+  }
+
+  if (auto coins = file.find("coins"); coins != file.end()) {
+    if (!coins->is_array()) fail(label + ": coins", "expected a list of coins");
+    for (size_t i = 0; i < coins->size(); ++i) {
+      std::string where = label + ": coins[" + std::to_string(i) + "]";
+      expectObject((*coins)[i], where);
+      checkKeys((*coins)[i], {"at"}, where);
+      level.coins.push_back({point(required((*coins)[i], "at", where), where + ": at")});
+    }
+  }
+
+  const int carCount = static_cast<int>(level.cars.size());
+  if (level.moves <= carCount)
+    fail(label + ": moves", std::to_string(level.moves) + " moves for " + std::to_string(carCount) + " cars: at least " +
+                                std::to_string(carCount + 1) + " are needed, since the move that leaves 0 fails the level");
+  checkSpots(level, label);
+  for (const LevelCar& car : level.cars) checkPath(car, level.exits, label);
+  return level;
+}
+
+LevelDesc parseLevelText(const std::string& text, const std::string& label) {
+  json j;
+  try {
+    j = engine::parseJsonText(text, label);
+  } catch (const engine::SceneError& e) {
+    throw LevelFileError(e.what());
+  }
+  return parseLevel(j, label);
+}
+
+LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
+  const std::string name = label.empty() ? path : label;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LevelFileError(name + ": cannot open level file " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseLevelText(ss.str(), name);
+}
+
+json levelToObjectJson(const LevelDesc& level) {
+  json bays = json::array(), paths = json::array(), cars = json::array(), exits = json::array(), coins = json::array();
+  for (const LevelCar& car : level.cars) {
+    bays.push_back(bayObject(car));
+    paths.push_back(pathObject(car));
+    cars.push_back(carObject(car));
+  }
+  for (const LevelExit& exit : level.exits) exits.push_back(exitObject(exit));
+  for (size_t i = 0; i < level.coins.size(); ++i)
+    coins.push_back({{"prefab", "coin"}, {"name", std::to_string(i)}, {"position", ground(level.coins[i].at, LevelMeasures::kRideHeight)}});
+
+  json children = json::array({groundObject(level),
+                               {{"name", "Bays"}, {"children", std::move(bays)}},
+                               {{"name", "Paths"}, {"children", std::move(paths)}},
+                               {{"name", "Cars"}, {"children", std::move(cars)}},
+                               {{"name", "Exits"}, {"children", std::move(exits)}},
+                               {{"name", "Coins"}, {"children", std::move(coins)}},
+                               confettiObject()});
+  return {{"name", "Level"},
+          {"active", false},
+          {"components", json::array({{{"type", "VexlotLevelManager"}, {"ParticleConfetti", "Confetti"}, {"MoveToComplete", level.moves}}})},
+          {"children", std::move(children)}};
+}
+
+std::string levelFileName(int levelIndex) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "levels/level_%03d.json", levelIndex);
+  return buf;
+}
+
+void registerLevelGenerator() {
+  engine::SceneLoader::registerGenerator("level", [](const json& entry, engine::Runtime& rt) {
+    auto file = entry.find("file");
+    if (file == entry.end() || !file->is_string()) throw LevelFileError("\"file\": expected the level file's asset path");
+    const std::string rel = file->get<std::string>();
+    json object = levelToObjectJson(loadLevelFile(rt.assetPath(rel), rel));
+    object["name"] = fileStem(rel);
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      if (it.key() == "generate" || it.key() == "file") continue;
+      if ((it.key() == "children" || it.key() == "components") && it->is_array())
+        for (const json& item : *it) object[it.key()].push_back(item);
+      else
+        object[it.key()] = *it;
+    }
+    return object;
+  });
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Level files: a compact, hand-editable JSON description of one puzzle level, and the builder that
+// turns it into a level object of the level scene.
+//
+// HOW A SCENE INCLUDES A LEVEL
+//   In a scene file, an entry of "objects" (or of any "children"):
+//     { "generate": "level", "file": "levels/level_000.json", "name": "Level 0" }
+//   expands into the level object: inactive (VexlotManager activates the one the saved state asks
+//   for), carrying VexlotLevelManager with MoveToComplete from the file's "moves". Other keys of
+//   the entry ("name", "active", "position", "rotation", "scale", "tag", "layer", "set",
+//   "children", "components", "comment") apply to the level object as for any OBJECT; without
+//   "name" it is named after the file ("level_000"). List the level objects in the manager by
+//   level index: { "type": "VexlotManager", "Levels": ["Levels/Level 0", "Levels/Level 1", ...] }.
+//   The level needs a main camera that sees its board: the boards lie on the ground plane (y = 0)
+//   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board).
+//   The level object's children: "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>",
+//   "Exits/<exit>", "Coins/<n>", "Confetti" (VexlotLevelManager.ParticleConfetti).
+//
+// THE FILE (coordinates are [x, z] on the ground, world units; headings are degrees about the up
+// axis, 0 = +Z ("north", up the screen), 90 = +X (right)):
+//   {
+//     "comment": "free text, ignored (allowed in every object)",
+//     "moves": 6,                       // the move budget, more than the number of cars
+//     "cars": [
+//       { "id": "red",                  // unique, no "/"
+//         "spot": [0, -2],              // parking spot: the path's first waypoint
+//         "heading": 0,                 // optional, default 0
+//         "size": [1.1, 2.2],           // optional [width, length], default [1.1, 2.2]
+//         "color": "#e04848",           // optional "#rrggbb", default from a palette
+//         "path": [[0, 6], [0, 14]] }   // waypoints after the spot
+//     ],
+//     "exits": [ { "id": "north", "at": [0, 10], "size": [12, 0.6], "heading": 0 } ],
+//     "coins": [ { "at": [0, 4] } ]     // optional
+//   }
+// Rules checked at load: the first leg runs straight ahead along the heading; legs are at least
+// 0.25 long; each path crosses an exit gate and ends clear of every gate by enough that the car's
+// contact with the gate ends, and its 0.3 s exit run is over, before the path does; cars do not
+// overlap each other or a gate at their spots; the budget exceeds the number of cars (the move
+// that leaves 0 fails the level, even when it sends the last car out).
+// A broken file is a LevelFileError naming the file, the car or exit, and the field.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math.h"
+
+class LevelFileError : public std::runtime_error {
+ public:
+  explicit LevelFileError(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct LevelCar {
+  std::string id;
+  engine::Vec2 spot{0, 0};
+  float heading = 0;
+  engine::Vec2 size{1.1f, 2.2f};  ///< width, length
+  engine::Color color{1, 1, 1, 1};
+  std::vector<engine::Vec2> path;  ///< waypoints after the spot
+};
+
+struct LevelExit {
+  std::string id;
+  engine::Vec2 at{0, 0};
+  engine::Vec2 size{1, 1};  ///< across the heading, along it
+  float heading = 0;
+};
+
+struct LevelCoin {
+  engine::Vec2 at{0, 0};
+};
+
+struct LevelDesc {
+  int moves = 0;
+  std::vector<LevelCar> cars;
+  std::vector<LevelExit> exits;
+  std::vector<LevelCoin> coins;
+};
+
+/// Fixed measures of what the builder makes.
+struct LevelMeasures {
+  static constexpr float kCarHeight = 0.8f;
+  /// Height of a car's object (the centre of its box) and of its waypoints above the ground.
+  static constexpr float kRideHeight = kCarHeight / 2;
+  static constexpr float kGateHeight = 1.2f;
+  /// Cars' driving speed (CarController.speed) in levels made from files.
+  static constexpr float kDriveSpeed = 5;
+  static constexpr float kMinLeg = 0.25f;
+  /// Room kept between cars, and between a car and a gate, at their spots.
+  static constexpr float kSpotGap = 0.1f;
+};
+
+/// Reads and checks a level file at a file-system path; `label` names it in errors (the path when
+/// empty). Throws LevelFileError.
+LevelDesc loadLevelFile(const std::string& path, const std::string& label = {});
+/// Same for JSON text already read.
+LevelDesc parseLevelText(const std::string& text, const std::string& label);
+/// Same for parsed JSON.
+LevelDesc parseLevel(const nlohmann::json& file, const std::string& label);
+
+/// The level object (an OBJECT of the scene format) for a checked level; uses the prefabs "car",
+/// "exit" and "coin". Its internal references are relative to its own root.
+nlohmann::json levelToObjectJson(const LevelDesc& level);
+
+/// Asset path of the shipped level file for a level index: "levels/level_007.json".
+std::string levelFileName(int levelIndex);
+
+/// Registers the scene generator "level" described above. The file is read through the runtime's
+/// asset folder.
+void registerLevelGenerator();

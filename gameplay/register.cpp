@@ -1,0 +1,19 @@
+#include "gameplay/register.h"
+
+#include "engine/registry.h"
+#include "gameplay/car_controller.h"
+#include "gameplay/coin_handler.h"
+#include "gameplay/disabler.h"
+#include "gameplay/level_file.h"
+#include "gameplay/vexlot_level_manager.h"
+#include "gameplay/vexlot_manager.h"
+
+void registerGameplay(engine::TypeRegistry& registry) {
+  registerCarController(registry);
+  registerVexlotManager(registry);
+  registerVexlotLevelManager(registry);
+  registerPingPongNudges(registry);
+  registerCoinHandler(registry);
+  registerDisabler(registry);
+  registerLevelGenerator();
+}
