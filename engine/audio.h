@@ -165,6 +165,8 @@ class AudioSource : public Behaviour {
   bool isPaused() const { return voice_ != 0 && paused_; }
   /// Seconds into the clip; 0 when stopped.
   double time() const;
+  /// The backend's voice while playing or paused; 0 otherwise.
+  VoiceId voiceId() const { return voice_; }
 
   void onActivate() override;
   void onDeactivate() override;

@@ -18,7 +18,7 @@ void ParticleEffect::play() {
   }
   emitting_ = true;
   cycleTime_ = 0;
-  pending_ = 0;
+  emittedInCycle_ = 0;
   emit(burst);
   if (duration <= 0 && !loop) emitting_ = false;
 }
@@ -52,15 +52,17 @@ void ParticleEffect::simulate(float dt) {
   float remaining = dt;
   while (emitting_ && remaining > 0) {
     const float step = std::min(remaining, cycle - cycleTime_);
-    pending_ += std::max(0.0f, rate) * step;
-    const float whole = std::floor(pending_);
-    pending_ -= whole;
-    emit(static_cast<int>(std::min(whole, static_cast<float>(kParticleCap))));
     cycleTime_ += step;
     remaining -= step;
+    // Counted from the cycle's start, so rounding cannot lose a particle over a cycle.
+    const double due = std::floor(std::max(0.0f, rate) * static_cast<double>(cycleTime_) + 1e-4);
+    const int count = static_cast<int>(std::min(due - emittedInCycle_, static_cast<double>(kParticleCap)));
+    emittedInCycle_ += count;
+    emit(count);
     if (cycleTime_ < cycle) break;
     if (loop) {
       cycleTime_ = 0;
+      emittedInCycle_ = 0;
       emit(burst);
     } else {
       emitting_ = false;

@@ -74,7 +74,7 @@ class ParticleEffect : public Behaviour {
   bool emitting_ = false;
   bool seeded_ = false;
   float cycleTime_ = 0;
-  float pending_ = 0;  // fractional particles owed by the rate
+  double emittedInCycle_ = 0;  // by the rate, in the current cycle
   uint64_t rng_ = 0;
   std::vector<Particle> particles_;
 };
