@@ -1,0 +1,63 @@
+#include "level_screen_fixture.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "app/lib/startup.h"
+#include "engine/physics/camera.h"
+#include "engine/registry.h"
+#include "engine/ui/text.h"
+#include "gameplay/register.h"
+#include "ui/register.h"
+
+namespace uitest {
+
+LevelScreen::LevelScreen() {
+  app::registerAllTypes();
+  registerGameplay(engine::TypeRegistry::instance());
+  registerUiScreens(engine::TypeRegistry::instance());
+  char tmpl[] = "/tmp/vexlot-level-screen-XXXXXX";
+  stubDir = mkdtemp(tmpl);
+  std::ofstream(stubDir / "menu.json") << R"({"objects": [{"name": "Menu Stub"}]})";
+  engine::RuntimeOptions options;
+  options.buildList = {(stubDir / "start.json").string(), (stubDir / "menu.json").string(), "scenes/level.json"};
+  h = std::make_unique<engine::Harness>(options);
+}
+
+LevelScreen::~LevelScreen() {
+  h.reset();
+  std::filesystem::remove_all(stubDir);
+}
+
+void LevelScreen::startLevel(int levelIndex) {
+  prefs().setInt("Level1", levelIndex);
+  h->loadScene(kLevelScene);
+  h->stepFrames(1);
+}
+
+int LevelScreen::sceneIndex() const { return h->runtime().currentScene()->buildIndex(); }
+
+engine::Object& LevelScreen::find(const std::string& path) const {
+  engine::Object* o = h->runtime().find(path);
+  if (!o) throw std::runtime_error("no object at " + path);
+  return *o;
+}
+
+std::string LevelScreen::text(const std::string& path) const { return find(path).require<engine::Text>().plainText(); }
+
+void LevelScreen::tapCar(const std::string& carPath) {
+  engine::Camera* camera = engine::Camera::main(h->runtime());
+  ASSERT_NE(camera, nullptr);
+  engine::Vec3 p = camera->worldToScreenPoint(find(carPath).transform().position(), h->runtime().screenSize());
+  h->tap({p.x, p.y});
+}
+
+void LevelScreen::click(const std::string& path) { ASSERT_TRUE(h->click(path)) << path; }
+
+size_t LevelScreen::errorLines() const {
+  size_t n = 0;
+  for (auto& line : h->console().lines()) n += line.level == engine::LogLevel::Error;
+  return n;
+}
+
+}  // namespace uitest

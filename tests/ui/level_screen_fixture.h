@@ -1,0 +1,43 @@
+#pragma once
+// The level scene as the player meets it: the shipped scene file in a headless harness, with a
+// stand-in menu scene at build index 1 so the ways home can be seen to arrive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/harness.h"
+#include "engine/prefs.h"
+
+namespace uitest {
+
+inline constexpr int kMenuScene = 1;
+inline constexpr int kLevelScene = 2;
+
+struct LevelScreen : ::testing::Test {
+  std::filesystem::path stubDir;
+  std::unique_ptr<engine::Harness> h;
+
+  LevelScreen();
+  ~LevelScreen() override;
+
+  engine::Prefs& prefs() { return h->prefs(); }
+  /// Stores `levelIndex` as "Level1", loads the level scene and runs its first frame.
+  void startLevel(int levelIndex);
+  /// Build index of the scene on screen.
+  int sceneIndex() const;
+
+  engine::Object& find(const std::string& path) const;
+  bool active(const std::string& path) const { return find(path).activeInHierarchy(); }
+  /// Shown text of the label at `path`.
+  std::string text(const std::string& path) const;
+  /// Taps the screen point over a car of the active level ("Levels/level_000/Cars/red").
+  void tapCar(const std::string& carPath);
+  /// Clicks a button through hit testing and fails the test when nothing is there to click.
+  void click(const std::string& path);
+  /// Error lines written since the console was last cleared.
+  size_t errorLines() const;
+};
+
+}  // namespace uitest

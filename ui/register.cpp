@@ -1,0 +1,9 @@
+#include "ui/register.h"
+
+#include "ui/reward_pref.h"
+#include "ui/vexlot_ui_manager.h"
+
+void registerUiScreens(engine::TypeRegistry& registry) {
+  registerVexlotUiManager(registry);
+  registerRewardPref(registry);
+}
