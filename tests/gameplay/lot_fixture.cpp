@@ -1,0 +1,125 @@
+#include "lot_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/lib/startup.h"
+#include "engine/physics/camera.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/scene_loader.h"
+#include "engine/ui/text.h"
+#include "gameplay/register.h"
+#include "ui/constantss.h"
+#include "ui/register.h"
+
+namespace gameplaytest {
+
+namespace {
+
+// The level screen's objects the puzzle and the screen's own start, failure and completion touch.
+const char* kScreenJson = R"({
+  "name": "Screen",
+  "children": [
+    {"name": "Moves", "active": false, "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
+    {"name": "Coins", "components": [{"type": "Text"}]},
+    {"name": "LevelNo", "components": [{"type": "Text"}]},
+    {"name": "Hand", "children": [{"name": "Hint 0", "active": false}, {"name": "Hint 1", "active": false}]},
+    {"name": "DoubleRoad", "active": false},
+    {"name": "Pause", "components": [{"type": "AudioSource", "clip": "click", "playOnAwake": false}]},
+    {"name": "CoinBar"}, {"name": "Complete", "active": false}, {"name": "CompletePanel", "active": false},
+    {"name": "Next", "active": false}, {"name": "Failed", "active": false}, {"name": "LoadFail", "active": false},
+    {"name": "Paused", "active": false}, {"name": "Loading", "active": false}, {"name": "LoadingPlain", "active": false},
+    {"name": "LevelCamera", "active": false}
+  ],
+  "components": [{"type": "VexlotUiManager",
+    "moveTextParent": "Screen/Moves", "moveText": "Screen/Moves/Text", "coinText": "Screen/Coins",
+    "levelText": "Screen/LevelNo", "TutotialHand": "Screen/Hand", "doubleRoadMapPanel": "Screen/DoubleRoad",
+    "pauseBtn": "Screen/Pause", "btnClickSound": "Screen/Pause", "coinBar": "Screen/CoinBar",
+    "levelComplete": "Screen/Complete", "completepanel": "Screen/CompletePanel", "nextBtn": "Screen/Next",
+    "levelFailed": "Screen/Failed", "loadfail": "Screen/LoadFail", "levelPause": "Screen/Paused",
+    "LoadingPanel": "Screen/Loading", "loadinNointerstitial": "Screen/LoadingPlain", "levelCamera": "Screen/LevelCamera"}]
+})";
+
+}  // namespace
+
+void Lot::SetUp() {
+  auto& r = engine::TypeRegistry::instance();
+  app::registerAllTypes();
+  registerGameplay(r);
+  registerUiScreens(r);
+  h = std::make_unique<engine::Harness>();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vexlot-lot-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  tempDir_ = tmpl;
+}
+
+void Lot::TearDown() {
+  h.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(tempDir_, ec);
+}
+
+void Lot::load(int levelIndex, bool withScreen) {
+  h->prefs().setInt(Constantss::kLevel1, levelIndex);
+  h->loadSceneFile("scenes/test_lot.json");
+  levelPath_ = "Levels/level_00" + std::to_string(levelIndex);
+  if (withScreen) addScreen();
+}
+
+void Lot::loadSceneText(const std::string& sceneJson, bool withScreen) {
+  h->loadSceneFile(writeTemp("scene.json", sceneJson));
+  levelPath_ = "Levels/fixture";
+  if (withScreen) addScreen();
+}
+
+std::string Lot::writeTemp(const std::string& name, const std::string& text) {
+  std::string path = tempDir_ + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+void Lot::addScreen() {
+  engine::Runtime& rt = h->runtime();
+  engine::SceneLoader loader(rt);
+  engine::Object& o = loader.instantiateJson(nlohmann::json::parse(kScreenJson), "screen", *rt.currentScene());
+  o.require<VexlotUiManager>().GameManager = rt.find("GameManager");
+}
+
+engine::Object& Lot::car(const std::string& id) {
+  engine::Object* o = h->runtime().find(levelPath_ + "/Cars/" + id);
+  if (!o) throw std::runtime_error("no car " + id);
+  return *o;
+}
+
+void Lot::tapWorld(engine::Vec3 world) {
+  engine::Camera* cam = engine::Camera::main(h->runtime());
+  ASSERT_NE(cam, nullptr);
+  engine::Vec3 p = cam->worldToScreenPoint(world, h->runtime().screenSize());
+  h->tap({p.x, p.y});
+}
+
+void Lot::tapCar(const std::string& id) { tapWorld(car(id).transform().position() + engine::Vec3(0, 0.4f, 0)); }
+
+bool Lot::waitGone(const std::string& id, double maxSeconds) {
+  engine::Object& c = car(id);
+  return h->runUntil([&] { return !c.activeSelf(); }, maxSeconds);
+}
+
+engine::Object& Lot::screenPart(const std::string& name) {
+  engine::Object* o = h->runtime().find("Screen/" + name);
+  if (!o) throw std::runtime_error("no screen part " + name);
+  return *o;
+}
+
+std::string Lot::moveText() { return screenPart("Moves/Text").require<engine::Text>().text(); }
+
+size_t Lot::errorLines() const {
+  size_t n = 0;
+  for (const auto& l : h->console().lines())
+    if (l.level == engine::LogLevel::Error) ++n;
+  return n;
+}
+
+}  // namespace gameplaytest
