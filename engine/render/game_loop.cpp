@@ -1,0 +1,199 @@
+#include "engine/render/game_loop.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/device.h"
+#include "engine/render/frame_clock.h"
+#include "engine/render/frame_target.h"
+#include "engine/render/gl.h"
+#include "engine/render/openal_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+#include "engine/replay.h"
+
+namespace engine::render {
+
+namespace {
+
+float aspectOf(const WindowOptions& o, Runtime& rt) {
+  if (o.gameAspect > 0) return o.gameAspect;
+  Vec2 s = rt.screenSize();
+  return s.x > 0 && s.y > 0 ? s.x / s.y : 9.0f / 16.0f;
+}
+
+void fail(Runtime& rt, const std::string& what) { rt.console().error(what); }
+
+/// Puts the silent backend back and drops the vibration hook however the loop ends.
+struct SessionGuard {
+  Runtime& rt;
+  bool audio = false;
+  ~SessionGuard() {
+    rt.device().setVibrationHook(nullptr);
+    if (audio) rt.system<AudioSystem>().setBackend(nullptr);
+  }
+};
+
+void drawFrame(Runtime& rt, Renderer& renderer, FrameTarget& target, const GameViewport& vp) {
+  target.bind(vp.width, vp.height);
+  renderer.render(rt, vp.width, vp.height);
+  target.resolve();
+}
+
+}  // namespace
+
+std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options, std::string* error) {
+  auto report = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  Replay replay;
+  if (!options.replayPath.empty()) {
+    try {
+      replay = Replay::load(options.replayPath);
+    } catch (const ReplayError& e) {
+      return report(e.what());
+    }
+  }
+  WindowOptions hidden = options;
+  hidden.hidden = true;
+  hidden.vsync = false;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<FrameTarget> target;
+  try {
+    window = std::make_unique<Window>(hidden);
+    renderer = std::make_unique<Renderer>();
+    target = std::make_unique<FrameTarget>(options.samples);
+  } catch (const RenderError& e) {
+    return report(e.what());
+  }
+  GameViewport vp = window->gameViewport(aspectOf(options, rt));
+  rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
+  while (rt.time().unscaledTime + 1e-6 < options.screenshotAt) {
+    replay.apply(rt);
+    rt.step(Runtime::kFixedDelta);
+    if (rt.time().frame % 60 == 0) window->pollEvents();  // keeps the window system answered
+  }
+  drawFrame(rt, *renderer, *target, vp);
+  FrameImage image{target->width(), target->height(), target->readPixels()};
+  return image;
+}
+
+int runWindowed(Runtime& rt, const WindowOptions& options) {
+  if (options.screenshotPath.empty()) return runGame(rt, options);
+  if (!options.replayPath.empty()) {
+    try {
+      Replay::load(options.replayPath);
+    } catch (const ReplayError& e) {
+      fail(rt, e.what());
+      return kRunBadReplay;
+    }
+  }
+  std::string error;
+  auto frame = captureFrame(rt, options, &error);
+  if (!frame) {
+    fail(rt, error);
+    return kRunNoWindow;
+  }
+  if (!writePng(options.screenshotPath, *frame)) {
+    fail(rt, "cannot write the screenshot " + options.screenshotPath);
+    return kRunCannotWrite;
+  }
+  std::printf("screenshot: %s (%dx%d at %.2f s)\n", options.screenshotPath.c_str(), frame->width, frame->height, rt.time().time);
+  return kRunOk;
+}
+
+int runGame(Runtime& rt, const WindowOptions& options) {
+  Replay replay;
+  if (!options.replayPath.empty()) {
+    try {
+      replay = Replay::load(options.replayPath);
+    } catch (const ReplayError& e) {
+      fail(rt, e.what());
+      return kRunBadReplay;
+    }
+  }
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<FrameTarget> target;
+  try {
+    window = std::make_unique<Window>(options);
+    renderer = std::make_unique<Renderer>();
+    target = std::make_unique<FrameTarget>(options.samples);
+  } catch (const RenderError& e) {
+    fail(rt, e.what());
+    return kRunNoWindow;
+  }
+
+  SessionGuard guard{rt};
+  if (auto device = OpenAlBackend::open(&rt.console())) {
+    rt.system<AudioSystem>().setBackend(std::move(device));
+    guard.audio = true;
+  }
+  ViewShake shake;
+  Window* w = window.get();
+  rt.device().setVibrationHook([&shake, w] { shake.start(w->seconds()); });
+
+  const float aspect = aspectOf(options, rt);
+  GameViewport vp = window->gameViewport(aspect);
+  rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
+  FixedStepClock clock;
+  double last = window->seconds();
+  bool held = false, first = true;
+  for (;;) {
+    bool quit = false;
+    for (const WindowEvent& e : window->pollEvents()) {
+      if (e.kind == WindowEvent::Kind::Quit) quit = true;
+      if (e.kind == WindowEvent::Kind::Resized) {
+        vp = window->gameViewport(aspect);
+        rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
+        continue;
+      }
+      if (e.kind == WindowEvent::Kind::Quit) continue;
+      Vec2 screen;
+      bool inside = windowToScreen(e.position, window->windowSize(), window->drawableSize(), vp, screen);
+      if (e.kind == WindowEvent::Kind::PointerDown) {
+        if (!inside) continue;
+        held = true;
+        rt.input().queue({PointerEvent::Kind::Down, screen});
+      } else if (e.kind == WindowEvent::Kind::PointerUp) {
+        if (!held) continue;
+        held = false;
+        rt.input().queue({PointerEvent::Kind::Up, screen});
+      } else if (held || inside) {
+        rt.input().queue({PointerEvent::Kind::Move, screen});
+      }
+    }
+    if (quit) break;
+
+    double now = window->seconds();
+    int steps = clock.advance(now - last);
+    last = now;
+    for (int i = 0; i < steps; ++i) {
+      replay.apply(rt);
+      rt.step(Runtime::kFixedDelta);
+    }
+    if (options.quitAt > 0 && rt.time().unscaledTime + 1e-6 >= options.quitAt) break;
+
+    drawFrame(rt, *renderer, *target, vp);
+    Vec2 offset = shake.offset(window->seconds(), static_cast<float>(vp.height));
+    Vec2 drawable = window->drawableSize();
+    target->blitToWindow(vp.x + static_cast<int>(offset.x), vp.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
+                         static_cast<int>(drawable.y));
+    double beforeSwap = window->seconds();
+    window->swap();
+    if (first) {
+      first = false;
+      rt.console().log("window: first frame after " + std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms (" +
+                       window->driver() + ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
+    }
+    // Without vsync the swap returns at once: wait for the next step instead of spinning.
+    double afterSwap = window->seconds();
+    if (afterSwap - beforeSwap < 0.002) Window::wait(Runtime::kFixedDelta - clock.leftover() - (afterSwap - now));
+  }
+  return kRunOk;
+}
+
+}  // namespace engine::render

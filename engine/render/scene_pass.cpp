@@ -1,0 +1,332 @@
+#include "engine/render/scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/particles.h"
+#include "engine/physics/camera.h"
+
+namespace engine::render {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec3 aNormal0;
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLightPos;
+void main() {
+  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+  vColor = aColor;
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLightPos;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;
+uniform vec2 uShadowTexel;
+uniform float uShadowOn;
+out vec4 fragColor;
+float lightVisibility(float ndl) {
+  if (uShadowOn < 0.5) return 1.0;
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+  float sum = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - bias));
+  return sum / 9.0;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float lit = ndl > 0.0 ? lightVisibility(ndl) : 0.0;
+  vec3 ambient = mix(vec3(0.40, 0.42, 0.50), vec3(0.60, 0.60, 0.62), n.y * 0.5 + 0.5);
+  vec3 sun = vec3(1.0, 0.96, 0.88) * 0.52 * ndl * lit;
+  fragColor = vec4(vColor.rgb * (ambient + sun), vColor.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+int quantise(float v) { return static_cast<int>(std::lround(v * 1000.0f)); }
+
+}  // namespace
+
+Vec3 ScenePass::lightDirection() { return glm::normalize(Vec3(0.38f, -1.0f, -0.42f)); }
+
+ScenePass::ScenePass() {
+  lit_ = std::make_unique<ShaderProgram>("shape", kLitVertex, kLitFragment);
+  depth_ = std::make_unique<ShaderProgram>("shadow", kDepthVertex, kDepthFragment);
+  unitMeshes_[ShapeKind::Box] = std::make_unique<GpuMesh>(makeUnitBox());
+  unitMeshes_[ShapeKind::Cylinder] = std::make_unique<GpuMesh>(makeUnitCylinder());
+  unitMeshes_[ShapeKind::Quad] = std::make_unique<GpuMesh>(makeUnitQuad());
+  unitMeshes_[ShapeKind::Arrow] = std::make_unique<GpuMesh>(makeUnitArrow());
+  unitMeshes_[ShapeKind::Sphere] = std::make_unique<GpuMesh>(makeUnitSphere());
+  gl::genBuffers(1, &instanceBuffer_);
+
+  gl::genTextures(1, &shadowTexture_);
+  gl::bindTexture(gl::kTexture2D, shadowTexture_);
+  gl::texImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kDepthComponent24), shadowSize_, shadowSize_, 0,
+                 gl::kDepthComponent, gl::kFloat, nullptr);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureCompareMode, gl::kCompareRefToTexture);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureCompareFunc, gl::kLequal);
+  gl::genFramebuffers(1, &shadowFbo_);
+  gl::bindFramebuffer(gl::kFramebuffer, shadowFbo_);
+  gl::framebufferTexture2D(gl::kFramebuffer, gl::kDepthAttachment, gl::kTexture2D, shadowTexture_, 0);
+  if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) {
+    gl::deleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+  gl::bindFramebuffer(gl::kFramebuffer, 0);
+}
+
+ScenePass::~ScenePass() {
+  gl::deleteBuffers(1, &instanceBuffer_);
+  if (shadowFbo_) gl::deleteFramebuffers(1, &shadowFbo_);
+  gl::deleteTextures(1, &shadowTexture_);
+}
+
+const GpuMesh& ScenePass::meshFor(const Shape& s) {
+  if (s.kind != ShapeKind::RoundedBox) return *unitMeshes_.at(s.kind);
+  auto key = std::make_tuple(quantise(s.size.x), quantise(s.size.y), quantise(s.size.z), quantise(s.cornerRadius));
+  auto it = roundedMeshes_.find(key);
+  if (it != roundedMeshes_.end()) return *it->second;
+  if (roundedMeshes_.size() >= 256) roundedMeshes_.clear();  // sizes that animate would grow it forever
+  auto mesh = std::make_unique<GpuMesh>(makeRoundedBox(s.size, s.cornerRadius));
+  const GpuMesh& ref = *mesh;
+  roundedMeshes_.emplace(key, std::move(mesh));
+  return ref;
+}
+
+void ScenePass::collect(Runtime& rt) {
+  for (auto& b : opaque_) b.instances.clear();
+  for (auto& b : transparent_) b.instances.clear();
+  haveBounds_ = false;
+  const float inf = std::numeric_limits<float>::max();
+  boundsMin_ = Vec3(inf);
+  boundsMax_ = Vec3(-inf);
+  auto batchFor = [](std::vector<Batch>& list, const GpuMesh* mesh, bool casts) -> Batch& {
+    for (auto& b : list)
+      if (b.mesh == mesh && b.casts == casts) return b;
+    list.push_back({mesh, {}, casts});
+    return list.back();
+  };
+  rt.forEachActiveObject([&](Object& o) {
+    for (Shape* s : o.getAll<Shape>()) {
+      if (!s->activeAndEnabled() || s->color.a <= 0.0f) continue;
+      Mat4 world = o.transform().worldMatrix();
+      Mat4 sized = glm::scale(world, s->size);
+      Mat4 model = s->kind == ShapeKind::RoundedBox ? world : sized;
+      glm::mat3 linear(model);
+      if (std::abs(glm::determinant(linear)) < 1e-12f) continue;
+      glm::mat3 normal = glm::inverseTranspose(linear);
+      ShapeInstance inst{model, s->color, normal[0], normal[1], normal[2]};
+      bool opaque = s->color.a >= 0.999f;
+      bool casts = opaque && s->castShadow;
+      batchFor(opaque ? opaque_ : transparent_, &meshFor(*s), casts).instances.push_back(inst);
+      if (casts) {
+        for (int c = 0; c < 8; ++c) {
+          Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+          Vec3 p = Vec3(sized * Vec4(corner, 1.0f));
+          boundsMin_ = glm::min(boundsMin_, p);
+          boundsMax_ = glm::max(boundsMax_, p);
+        }
+        haveBounds_ = true;
+      }
+    }
+    if (ParticleEffect* fx = o.get<ParticleEffect>(); fx && fx->activeAndEnabled()) addParticles(*fx);
+    return true;
+  });
+}
+
+void ScenePass::addParticles(const ParticleEffect& fx) {
+  if (fx.particles().empty()) return;
+  const GpuMesh* mesh = unitMeshes_.at(ShapeKind::Box).get();
+  Batch* batch = nullptr;
+  for (auto& b : opaque_)
+    if (b.mesh == mesh && !b.casts) batch = &b;
+  if (!batch) {
+    opaque_.push_back({mesh, {}, false});
+    batch = &opaque_.back();
+  }
+  // Confetti: thin flakes tumbling about an axis of their own, seeded by where they started.
+  size_t i = 0;
+  for (const Particle& p : fx.particles()) {
+    float seed = static_cast<float>(i++) * 1.618f;
+    Vec3 axis = glm::normalize(Vec3(std::sin(seed * 3.1f), std::cos(seed * 1.7f), std::sin(seed * 2.3f) + 0.01f));
+    Mat4 model = glm::translate(Mat4(1), p.position);
+    model = glm::rotate(model, seed + p.age * (6.0f + std::fmod(seed, 4.0f)), axis);
+    model = glm::scale(model, Vec3(p.size, p.size * 0.12f, p.size * 0.7f));
+    glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+    Color c = p.color;
+    c.a = 1;
+    batch->instances.push_back({model, c, normal[0], normal[1], normal[2]});
+    ++stats_.particles;
+  }
+}
+
+size_t ScenePass::upload() {
+  staging_.clear();
+  offsets_.clear();
+  for (auto* list : {&opaque_, &transparent_}) {
+    for (auto& b : *list) {
+      offsets_.push_back(staging_.size() * sizeof(ShapeInstance));
+      staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
+    }
+  }
+  gl::bindBuffer(gl::kArrayBuffer, instanceBuffer_);
+  size_t bytes = staging_.size() * sizeof(ShapeInstance);
+  instanceCapacity_ = std::max(instanceCapacity_, bytes);
+  gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(instanceCapacity_), nullptr, gl::kStreamDraw);
+  if (bytes) {
+    // Orphaned above, filled here: the driver need not wait for last frame's draws.
+    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(bytes), staging_.data(), gl::kStreamDraw);
+  }
+  return staging_.size();
+}
+
+void ScenePass::drawShadowMap() {
+  Vec3 centre = (boundsMin_ + boundsMax_) * 0.5f;
+  float radius = glm::length(boundsMax_ - boundsMin_) * 0.5f + 1.0f;
+  Vec3 dir = lightDirection();
+  Mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+  Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (int c = 0; c < 8; ++c) {
+    Vec3 p((c & 1) ? boundsMax_.x : boundsMin_.x, (c & 2) ? boundsMax_.y : boundsMin_.y, (c & 4) ? boundsMax_.z : boundsMin_.z);
+    Vec3 v = Vec3(view * Vec4(p, 1.0f));
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  const float margin = 0.5f;
+  // Receivers below the casters (the ground) must lie inside the depth range too.
+  lightViewProj_ = glm::ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, std::max(0.01f, -hi.z - margin),
+                              -lo.z + radius * 2.0f) * view;
+
+  gl::bindFramebuffer(gl::kFramebuffer, shadowFbo_);
+  gl::viewport(0, 0, shadowSize_, shadowSize_);
+  gl::enable(gl::kDepthTest);
+  gl::depthMask(gl::kTrue);
+  gl::clear(gl::kDepthBufferBit);
+  gl::disable(gl::kCullFace);
+  gl::enable(gl::kPolygonOffsetFill);
+  gl::polygonOffset(1.5f, 2.0f);
+  depth_->use();
+  depth_->set("uLightViewProj", lightViewProj_);
+  for (size_t i = 0; i < opaque_.size(); ++i) {
+    if (!opaque_[i].casts || opaque_[i].instances.empty()) continue;
+    opaque_[i].mesh->drawInstanced(instanceBuffer_, offsets_[i], static_cast<int>(opaque_[i].instances.size()));
+    ++stats_.drawCalls;
+  }
+  gl::disable(gl::kPolygonOffsetFill);
+}
+
+void ScenePass::draw(Runtime& rt, int width, int height) {
+  stats_ = {};
+  gl::GLint target = 0;
+  gl::getIntegerv(0x8CA6 /* GL_DRAW_FRAMEBUFFER_BINDING */, &target);
+
+  Camera* camera = Camera::main(rt);
+  Color background = camera ? camera->background : Color(0.12f, 0.12f, 0.14f, 1.0f);
+  if (!camera || width <= 0 || height <= 0) {
+    gl::viewport(0, 0, width, height);
+    gl::clearColor(background.r, background.g, background.b, 1.0f);
+    gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+    return;
+  }
+
+  collect(rt);
+  stats_.instances = static_cast<int>(upload());
+  bool shadows = haveBounds_ && shadowFbo_;
+  if (shadows) drawShadowMap();
+
+  gl::bindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(target));
+  gl::viewport(0, 0, width, height);
+  gl::clearColor(background.r, background.g, background.b, 1.0f);
+  gl::depthMask(gl::kTrue);
+  gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+  gl::enable(gl::kDepthTest);
+  gl::depthFunc(gl::kLequal);
+
+  Mat4 view = camera->viewMatrix();
+  Mat4 viewProj = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * view;
+  // A view with a mirror in it turns outward faces clockwise on screen.
+  gl::frontFace(glm::determinant(glm::mat3(view)) >= 0 ? gl::kCcw : gl::kCw);
+  gl::enable(gl::kCullFace);
+  gl::cullFace(gl::kBack);
+
+  lit_->use();
+  lit_->set("uViewProj", viewProj);
+  lit_->set("uLightViewProj", lightViewProj_);
+  lit_->set("uLightDir", lightDirection());
+  lit_->set("uShadowOn", shadows ? 1.0f : 0.0f);
+  lit_->set("uShadowTexel", Vec2(1.0f / static_cast<float>(shadowSize_)));
+  lit_->set("uShadow", 0);
+  gl::activeTexture(gl::kTexture0);
+  gl::bindTexture(gl::kTexture2D, shadowTexture_);
+
+  gl::disable(gl::kBlend);
+  size_t slot = 0;
+  for (auto& b : opaque_) {
+    if (!b.instances.empty()) {
+      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
+      ++stats_.drawCalls;
+    }
+    ++slot;
+  }
+  gl::enable(gl::kBlend);
+  gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+  gl::depthMask(gl::kFalse);
+  for (auto& b : transparent_) {
+    if (!b.instances.empty()) {
+      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
+      ++stats_.drawCalls;
+    }
+    ++slot;
+  }
+  gl::depthMask(gl::kTrue);
+  gl::disable(gl::kCullFace);
+  gl::disable(gl::kDepthTest);
+  gl::bindTexture(gl::kTexture2D, 0);
+}
+
+}  // namespace engine::render

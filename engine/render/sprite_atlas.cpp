@@ -1,0 +1,206 @@
+#include "engine/render/sprite_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Signed distances in pixels of a sprite's frame (origin top-left, y down); negative inside.
+float circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+float box(Vec2 p, Vec2 c, Vec2 half, float radius) {
+  Vec2 q = glm::abs(p - c) - half + Vec2(radius);
+  return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+float capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
+  Vec2 pa = p - a, ba = b - a;
+  float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+  return glm::length(pa - ba * h) - r;
+}
+float polygon(Vec2 p, const std::vector<Vec2>& v) {
+  float d = glm::dot(p - v[0], p - v[0]);
+  float s = 1;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    Vec2 e = v[j] - v[i], w = p - v[i];
+    Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+    d = std::min(d, glm::dot(b, b));
+    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+  }
+  return s * std::sqrt(d);
+}
+std::vector<Vec2> starPoints(Vec2 c, float outer, float inner) {
+  std::vector<Vec2> v;
+  for (int i = 0; i < 10; ++i) {
+    float a = -kPi / 2 + kPi * static_cast<float>(i) / 5;
+    float r = (i % 2) ? inner : outer;
+    v.push_back(c + Vec2(std::cos(a), std::sin(a)) * r);
+  }
+  return v;
+}
+
+using Sdf = std::function<float(Vec2)>;
+
+class Bitmap {
+ public:
+  Bitmap() : pixels_(static_cast<size_t>(kSpriteSize) * kSpriteSize, Vec4(0)) {}
+  /// Paints colour over the inside of a distance function, anti-aliased at the edge.
+  void fill(const Sdf& sdf, Color c) {
+    for (int y = 0; y < kSpriteSize; ++y) {
+      for (int x = 0; x < kSpriteSize; ++x) {
+        float d = sdf(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        float a = std::clamp(0.5f - d, 0.0f, 1.0f) * c.a;
+        if (a <= 0) continue;
+        Vec4& dst = pixels_[static_cast<size_t>(y) * kSpriteSize + static_cast<size_t>(x)];
+        float outA = a + dst.a * (1 - a);
+        Vec3 rgb = (Vec3(c) * a + Vec3(dst) * dst.a * (1 - a)) / std::max(outA, 1e-6f);
+        dst = Vec4(rgb, outA);
+      }
+    }
+  }
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint8_t> out;
+    out.reserve(pixels_.size() * 4);
+    for (const Vec4& p : pixels_)
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(std::lround(std::clamp(p[k], 0.0f, 1.0f) * 255)));
+    return out;
+  }
+
+ private:
+  std::vector<Vec4> pixels_;
+};
+
+Sdf grow(Sdf f, float by) {
+  return [f = std::move(f), by](Vec2 p) { return f(p) - by; };
+}
+Sdf unite(std::vector<Sdf> parts) {
+  return [parts = std::move(parts)](Vec2 p) {
+    float d = 1e9f;
+    for (auto& f : parts) d = std::min(d, f(p));
+    return d;
+  };
+}
+
+const Color kWhite(1, 1, 1, 1);
+const Color kOutline(0.16f, 0.18f, 0.25f, 1);
+
+void drawSprite(Bitmap& b, const std::string& name) {
+  const Vec2 c(64, 64);
+  if (name == "circle") {
+    b.fill([&](Vec2 p) { return circle(p, c, 60); }, kWhite);
+  } else if (name == "coin") {
+    b.fill([&](Vec2 p) { return circle(p, c + Vec2(0, 4), 58); }, Color(0.80f, 0.50f, 0.08f, 1));
+    b.fill([&](Vec2 p) { return circle(p, c, 58); }, Color(1.00f, 0.78f, 0.18f, 1));
+    b.fill([&](Vec2 p) { return std::abs(circle(p, c, 42)) - 4; }, Color(0.90f, 0.60f, 0.10f, 1));
+    auto star = starPoints(c, 26, 11);
+    b.fill([&](Vec2 p) { return polygon(p, star); }, Color(1.00f, 0.92f, 0.55f, 1));
+    b.fill([&](Vec2 p) { return capsule(p, c + Vec2(-30, -30), c + Vec2(-20, -40), 5); }, Color(1, 1, 1, 0.7f));
+  } else if (name == "star") {
+    auto outer = starPoints(c + Vec2(0, 4), 62, 27);
+    auto inner = starPoints(c + Vec2(0, 4), 50, 21);
+    b.fill([&](Vec2 p) { return polygon(p, outer) - 2; }, Color(0.85f, 0.55f, 0.05f, 1));
+    b.fill([&](Vec2 p) { return polygon(p, inner) - 2; }, Color(1.00f, 0.84f, 0.20f, 1));
+  } else if (name == "lock") {
+    b.fill([&](Vec2 p) { return std::max(std::abs(circle(p, c + Vec2(0, -12), 30)) - 9, p.y - 54); }, Color(0.62f, 0.66f, 0.74f, 1));
+    b.fill([&](Vec2 p) { return box(p, c + Vec2(0, 26), Vec2(46, 36), 12); }, Color(1.00f, 0.76f, 0.20f, 1));
+    b.fill([&](Vec2 p) { return std::min(circle(p, c + Vec2(0, 18), 10), box(p, c + Vec2(0, 34), Vec2(4, 14), 3)); },
+           Color(0.45f, 0.28f, 0.05f, 1));
+  } else if (name == "hand") {
+    Sdf hand = unite({
+        [&](Vec2 p) { return capsule(p, Vec2(58, 22), Vec2(58, 66), 11); },    // pointing finger
+        [&](Vec2 p) { return box(p, Vec2(70, 88), Vec2(26, 26), 14); },         // palm
+        [&](Vec2 p) { return capsule(p, Vec2(76, 62), Vec2(76, 72), 10); },     // knuckles
+        [&](Vec2 p) { return capsule(p, Vec2(92, 66), Vec2(92, 76), 9); },
+        [&](Vec2 p) { return capsule(p, Vec2(38, 86), Vec2(48, 76), 10); },     // thumb
+    });
+    b.fill(grow(hand, 5), kOutline);
+    b.fill(hand, kWhite);
+    b.fill([&](Vec2 p) { return capsule(p, Vec2(54, 30), Vec2(54, 44), 3); }, Color(0.85f, 0.88f, 0.95f, 1));
+  } else if (name == "heart") {
+    b.fill([&](Vec2 p) {
+      Vec2 q = p - Vec2(64, 64);
+      float lobes = std::min(circle(q, Vec2(-24, -22), 30), circle(q, Vec2(24, -22), 30));
+      // A square turned by 45 degrees makes the point.
+      Vec2 d = q - Vec2(0, 4);
+      float point = box(Vec2(d.x - d.y, d.x + d.y) / std::sqrt(2.0f), Vec2(0), Vec2(31), 5);
+      return std::min(lobes, point);
+    }, kWhite);
+  } else if (name == "check") {
+    b.fill([&](Vec2 p) { return std::min(capsule(p, Vec2(26, 66), Vec2(52, 92), 11), capsule(p, Vec2(52, 92), Vec2(102, 36), 11)); },
+           kWhite);
+  } else if (name == "cross") {
+    b.fill([&](Vec2 p) { return std::min(capsule(p, Vec2(32, 32), Vec2(96, 96), 11), capsule(p, Vec2(96, 32), Vec2(32, 96), 11)); },
+           kWhite);
+  } else if (name == "play") {
+    std::vector<Vec2> tri{{38, 24}, {106, 64}, {38, 104}};
+    b.fill([&](Vec2 p) { return polygon(p, tri) - 6; }, kWhite);
+  } else if (name == "gear") {
+    b.fill([&](Vec2 p) {
+      Vec2 q = p - c;
+      float a = std::atan2(q.y, q.x);
+      float teeth = 48 + 10 * std::clamp(std::cos(a * 8) * 2.5f, -1.0f, 1.0f);
+      float outer = glm::length(q) - teeth;
+      return std::max(outer, -(glm::length(q) - 18));
+    }, kWhite);
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& spriteNames() {
+  static const std::vector<std::string> names{"circle", "coin", "star", "lock", "hand", "heart", "check", "cross", "play", "gear"};
+  return names;
+}
+
+std::vector<uint8_t> makeSpriteImage(const std::string& name) {
+  const auto& names = spriteNames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return {};
+  Bitmap b;
+  drawSprite(b, name);
+  return b.bytes();
+}
+
+SpriteAtlas::SpriteAtlas() {
+  const auto& names = spriteNames();
+  int rows = (static_cast<int>(names.size()) + columns_ - 1) / columns_;
+  atlasSize_ = kSpriteSize * std::max(columns_, rows);
+  gl::genTextures(1, &texture_);
+  gl::bindTexture(gl::kTexture2D, texture_);
+  std::vector<uint8_t> blank(static_cast<size_t>(atlasSize_) * atlasSize_ * 4, 0);
+  gl::pixelStorei(gl::kUnpackAlignment, 1);
+  gl::texImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kRgba8), atlasSize_, atlasSize_, 0, gl::kRgba, gl::kUnsignedByte,
+                 blank.data());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::vector<uint8_t> image = makeSpriteImage(names[i]);
+    int col = static_cast<int>(i) % columns_, row = static_cast<int>(i) / columns_;
+    gl::texSubImage2D(gl::kTexture2D, 0, col * kSpriteSize, row * kSpriteSize, kSpriteSize, kSpriteSize, gl::kRgba, gl::kUnsignedByte,
+                      image.data());
+  }
+  gl::generateMipmap(gl::kTexture2D);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinearMipmapLinear);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
+  gl::texParameteri(gl::kTexture2D, gl::kTextureWrapT, gl::kClampToEdge);
+  gl::bindTexture(gl::kTexture2D, 0);
+}
+
+SpriteAtlas::~SpriteAtlas() { gl::deleteTextures(1, &texture_); }
+
+std::optional<Vec4> SpriteAtlas::find(const std::string& name) const {
+  const auto& names = spriteNames();
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) return std::nullopt;
+  int i = static_cast<int>(it - names.begin());
+  int col = i % columns_, row = i / columns_;
+  float inv = 1.0f / static_cast<float>(atlasSize_);
+  // Rows were uploaded top row first, so the image's top sits at the lower v.
+  float u0 = static_cast<float>(col * kSpriteSize) * inv, u1 = static_cast<float>((col + 1) * kSpriteSize) * inv;
+  float vTop = static_cast<float>(row * kSpriteSize) * inv, vBottom = static_cast<float>((row + 1) * kSpriteSize) * inv;
+  return Vec4(u0, vBottom, u1, vTop);
+}
+
+}  // namespace engine::render

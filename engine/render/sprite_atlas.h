@@ -1,0 +1,42 @@
+#pragma once
+// The project-made sprites, drawn by code into one RGBA texture at start-up.
+//
+// Names: "circle", "coin", "star", "lock", "hand" (a pointing hand for tutorials), "heart",
+// "check", "cross", "play", "gear". Images are kSpriteSize pixels square, straight alpha,
+// and look right tinted white (coloured ones carry their own colours; white parts take the tint).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render/gl.h"
+
+namespace engine::render {
+
+inline constexpr int kSpriteSize = 128;
+
+/// The sprite names above, in atlas order.
+const std::vector<std::string>& spriteNames();
+/// RGBA rows, top row first, of one sprite; empty for an unknown name.
+std::vector<uint8_t> makeSpriteImage(const std::string& name);
+
+class SpriteAtlas {
+ public:
+  /// Needs a current GL context.
+  SpriteAtlas();
+  ~SpriteAtlas();
+  SpriteAtlas(const SpriteAtlas&) = delete;
+  SpriteAtlas& operator=(const SpriteAtlas&) = delete;
+
+  /// Texture coordinates (u0, v0 bottom, u1, v1 top) of a sprite, or nullopt for an unknown name.
+  std::optional<Vec4> find(const std::string& name) const;
+  gl::GLuint texture() const { return texture_; }
+
+ private:
+  gl::GLuint texture_ = 0;
+  int columns_ = 4;
+  int atlasSize_ = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,164 @@
+#include "engine/render/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/gl.h"
+#include "engine/render/shader.h"
+
+namespace engine::render {
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_FingerID finger = 0;
+  bool fingerDown = false;
+  Uint64 start = 0;
+};
+
+namespace {
+
+void* lookupGl(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+/// SDL's "dummy" driver cannot make GL contexts; for it, and when no driver is named and there
+/// is no display, use the offscreen (EGL) driver.
+void chooseDriver() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) || (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+  if ((named && std::strcmp(named, "dummy") == 0) || ((!named || !*named) && !display))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
+  chooseDriver();
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw RenderError(std::string("cannot start video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn offscreen; the window only shows them
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
+                                   std::max(o.height, 1), flags);
+  if (!impl_->window) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw RenderError("cannot open a window: " + why);
+  }
+  impl_->context = SDL_GL_CreateContext(impl_->window);
+  if (!impl_->context) {
+    std::string why = SDL_GetError();
+    SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw RenderError("cannot make an OpenGL 3.3 core context: " + why);
+  }
+  SDL_GL_MakeCurrent(impl_->window, impl_->context);
+  if (const char* missing = gl::loadGl(lookupGl)) {
+    SDL_GL_DeleteContext(impl_->context);
+    SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw RenderError(std::string("OpenGL function missing: ") + missing);
+  }
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  impl_->start = SDL_GetPerformanceCounter();
+}
+
+Window::~Window() {
+  SDL_GL_DeleteContext(impl_->context);
+  SDL_DestroyWindow(impl_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 Window::windowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  if (w <= 0 || h <= 0) return windowSize();
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+GameViewport Window::gameViewport(float gameAspect) const {
+  Vec2 d = drawableSize();
+  return letterbox(static_cast<int>(d.x), static_cast<int>(d.y), gameAspect);
+}
+
+std::vector<WindowEvent> Window::pollEvents() {
+  std::vector<WindowEvent> out;
+  SDL_Event e;
+  Vec2 size = windowSize();
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.push_back({WindowEvent::Kind::Quit});
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE) out.push_back({WindowEvent::Kind::Quit});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.push_back({WindowEvent::Kind::Resized});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+                       Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        out.push_back({WindowEvent::Kind::PointerMove, Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        // Only the first finger down is the pointer; touch positions come normalised 0..1.
+        Vec2 p(e.tfinger.x * size.x, e.tfinger.y * size.y);
+        if (e.type == SDL_FINGERDOWN && !impl_->fingerDown) {
+          impl_->fingerDown = true;
+          impl_->finger = e.tfinger.fingerId;
+          out.push_back({WindowEvent::Kind::PointerDown, p});
+        } else if (impl_->fingerDown && e.tfinger.fingerId == impl_->finger) {
+          if (e.type == SDL_FINGERUP) {
+            impl_->fingerDown = false;
+            out.push_back({WindowEvent::Kind::PointerUp, p});
+          } else if (e.type == SDL_FINGERMOTION) {
+            out.push_back({WindowEvent::Kind::PointerMove, p});
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+double Window::seconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - impl_->start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void Window::wait(double seconds) {
+  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+}
+
+std::string Window::driver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+}  // namespace engine::render

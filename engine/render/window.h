@@ -1,0 +1,72 @@
+#pragma once
+// The game window: SDL2 with an OpenGL 3.3 core context, portrait 540 x 960 by default,
+// resizable, high-DPI aware, vsync on. SDL stays inside window.cpp.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render/letterbox.h"
+
+namespace engine::render {
+
+struct WindowOptions {
+  int width = 540;  ///< window size in window units (pixels on a normal display)
+  int height = 960;
+  bool fullscreen = false;
+  /// No visible window (screenshots and tests); drawing still works.
+  bool hidden = false;
+  bool vsync = true;
+  std::string title = "Vexlot";
+  /// Multisampling of the game image; 0 or 1: none.
+  int samples = 4;
+  /// Game width / height kept by letterboxing; 0: the runtime's screen aspect at start.
+  float gameAspect = 0;
+  /// Screenshot mode: run to screenshotAt seconds of simulated time as fast as possible, write
+  /// that frame as a PNG here and return.
+  std::string screenshotPath;
+  double screenshotAt = 0;
+  /// A replay file (see engine/replay.h) played while running.
+  std::string replayPath;
+  /// Stop after this many seconds of simulated time; 0: run until closed.
+  double quitAt = 0;
+};
+
+/// One thing that happened to the window, in window units (origin top-left).
+struct WindowEvent {
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove } kind;
+  Vec2 position{0, 0};
+};
+
+class Window {
+ public:
+  /// Opens the window and its context and loads the GL functions. Throws RenderError when there
+  /// is no display or no OpenGL 3.3 core.
+  explicit Window(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Window size in window units and drawable size in pixels (larger on high-DPI displays).
+  Vec2 windowSize() const;
+  Vec2 drawableSize() const;
+  /// The game's rectangle in the drawable, for the game aspect.
+  GameViewport gameViewport(float gameAspect) const;
+
+  /// The events since the last call. Mouse and the first finger of a touch screen both make
+  /// pointer events; Escape and closing the window make Quit.
+  std::vector<WindowEvent> pollEvents();
+  void swap();
+  /// Seconds since the window opened, from a monotonic clock.
+  double seconds() const;
+  /// Sleeps about that long (pacing when the driver has no vsync).
+  static void wait(double seconds);
+  /// The SDL video driver in use ("x11", "offscreen", ...).
+  std::string driver() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render
