@@ -12,14 +12,18 @@ namespace {
 constexpr double kRate = kSynthSampleRate;
 constexpr double kTau = 6.283185307179586;
 
-// Sine of a phase in cycles, from a table: std::sin per sample would cost most of the budget.
-class SineTable {
+// One cycle of a waveform as a table, read by phase in cycles: std::sin per sample would cost
+// most of the time budget.
+class WaveTable {
  public:
-  SineTable() {
-    for (size_t i = 0; i <= kSize; ++i) table_[i] = static_cast<float>(std::sin(kTau * static_cast<double>(i) / kSize));
+  template <class Shape>
+  explicit WaveTable(Shape shape) {
+    for (size_t i = 0; i <= kSize; ++i) table_[i] = static_cast<float>(shape(static_cast<double>(i) / kSize));
   }
   float operator()(double cycles) const {
-    double f = (cycles - std::floor(cycles)) * kSize;
+    double whole = static_cast<double>(static_cast<int64_t>(cycles));  // std::floor is a library call here
+    double f = (cycles - whole) * kSize;
+    if (f < 0) f += kSize;
     size_t i = static_cast<size_t>(f);
     if (i >= kSize) i = kSize - 1;
     float frac = static_cast<float>(f - static_cast<double>(i));
@@ -31,8 +35,18 @@ class SineTable {
   std::array<float, kSize + 1> table_{};
 };
 
-const SineTable& sine() {
-  static const SineTable table;
+const WaveTable& sine() {
+  static const WaveTable table([](double x) { return std::sin(kTau * x); });
+  return table;
+}
+
+// Harmonics 1..8 at 1/h: the engine's buzz.
+const WaveTable& buzz() {
+  static const WaveTable table([](double x) {
+    double v = 0;
+    for (int h = 1; h <= 8; ++h) v += std::sin(kTau * h * x) / h;
+    return v;
+  });
   return table;
 }
 
@@ -83,9 +97,15 @@ class Mix {
   }
   float& operator[](size_t i) { return samples_[i]; }
   std::vector<float> take() { return std::move(samples_); }
+  /// A zeroed work buffer of n samples, reused from note to note.
+  std::vector<float>& scratch(size_t n) {
+    scratch_.assign(n, 0.0f);
+    return scratch_;
+  }
 
  private:
   std::vector<float> samples_;
+  std::vector<float> scratch_;
   bool wrap_;
 };
 
@@ -136,36 +156,39 @@ class Envelope {
 };
 
 // A steady pitch: each partial is a phasor turned by a fixed step, far cheaper than a lookup.
-// K partials at most (the first K of the list).
-template <size_t K>
+// Four phasors per partial take every fourth sample, so the steps do not wait on each other.
 void renderSteady(Mix& mix, const Note& n, const std::vector<Partial>& partials, Envelope& env, size_t first) {
-  const size_t count = std::min(partials.size(), K);
-  std::array<double, K> re{}, im{}, c{}, s{};
-  std::array<float, K> amp{};
-  for (size_t k = 0; k < count; ++k) {
-    const double step = kTau * n.freq * partials[k].ratio / kRate;
-    re[k] = 1;
-    c[k] = std::cos(step);
-    s[k] = std::sin(step);
-    amp[k] = partials[k].amp;
-  }
-  mix.addRun(first, env.length(), [&](size_t i) {
-    float v = 0;
-    for (size_t k = 0; k < K; ++k) {
-      v += amp[k] * static_cast<float>(im[k]);
-      const double r = re[k] * c[k] - im[k] * s[k];
-      im[k] = re[k] * s[k] + im[k] * c[k];
-      re[k] = r;
+  constexpr size_t kLanes = 4;
+  const size_t count = env.length();
+  std::vector<float>& wave = mix.scratch((count + kLanes - 1) / kLanes * kLanes);
+  for (const Partial& p : partials) {
+    const double step = kTau * n.freq * p.ratio / kRate;
+    const double c = std::cos(step * kLanes), s = std::sin(step * kLanes);
+    double re[kLanes], im[kLanes];
+    for (size_t l = 0; l < kLanes; ++l) {
+      re[l] = std::cos(step * static_cast<double>(l));
+      im[l] = std::sin(step * static_cast<double>(l));
     }
-    return v * env.next(i);
-  });
+    // Locals, so the stores to the buffer cannot be taken to change them.
+    float* out = wave.data();
+    const size_t size = wave.size();
+    const float amp = p.amp;
+    for (size_t i = 0; i < size; i += kLanes)
+      for (size_t l = 0; l < kLanes; ++l) {
+        out[i + l] += amp * static_cast<float>(im[l]);
+        const double r = re[l] * c - im[l] * s;
+        im[l] = re[l] * s + im[l] * c;
+        re[l] = r;
+      }
+  }
+  mix.addRun(first, count, [&](size_t i) { return wave[i] * env.next(i); });
 }
 
 void renderNote(Mix& mix, const Note& n, const std::vector<Partial>& partials) {
   Envelope env(n);
   const size_t first = static_cast<size_t>(std::lround(n.start * kRate));
   if (n.endFreq > 0) {
-    const SineTable& wave = sine();
+    const WaveTable& wave = sine();
     const double slideStep = n.slide > 0 ? std::exp(-1.0 / (n.slide * kRate)) : 1.0;
     double slide = 1, phase = 0;
     mix.addRun(first, env.length(), [&](size_t i) {
@@ -177,12 +200,7 @@ void renderNote(Mix& mix, const Note& n, const std::vector<Partial>& partials) {
     });
     return;
   }
-  switch (partials.size()) {
-    case 1: renderSteady<1>(mix, n, partials, env, first); break;
-    case 2: renderSteady<2>(mix, n, partials, env, first); break;
-    case 3: renderSteady<3>(mix, n, partials, env, first); break;
-    default: renderSteady<4>(mix, n, partials, env, first); break;
-  }
+  renderSteady(mix, n, partials, env, first);
 }
 
 // A filtered noise burst: one-pole low-pass with coefficient `lowpass` (1: none); with
@@ -236,7 +254,7 @@ std::shared_ptr<AudioClip> finish(const std::string& name, Mix& mix, float peakT
 // ---- the clips
 
 std::shared_ptr<AudioClip> makeEngine() {
-  // Every periodic part makes a whole number of cycles in the 3 s loop: 40 Hz firing, 20 Hz
+  // Every periodic part makes a whole number of cycles in the 3 s loop: 60 Hz firing, 20 Hz
   // pulsing, a 2 Hz wobble; the rumble is noise filtered around the loop, so it wraps too.
   constexpr double kSeconds = 3.0;
   Mix mix(kSeconds, true);
@@ -250,12 +268,11 @@ std::shared_ptr<AudioClip> makeEngine() {
       low += 0.04f * (rumble[i] - low);
       if (pass == 1) rumble[i] = low;
     }
-  const SineTable& wave = sine();
+  const WaveTable& wave = sine();
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double phase = 40.0 * t + 0.02 * wave(2.0 * t);
-    float v = 0;
-    for (int h = 1; h <= 6; ++h) v += wave(phase * h) / static_cast<float>(h);
+    const double phase = 60.0 * t + 0.02 * wave(2.0 * t);
+    const float v = buzz()(phase);
     const float pulse = 0.8f + 0.2f * wave(20.0 * t);
     mix[i] = (v + 2.5f * rumble[i]) * pulse;
   }
@@ -265,8 +282,8 @@ std::shared_ptr<AudioClip> makeEngine() {
 std::shared_ptr<AudioClip> makeHit() {
   Mix mix(0.35, false);
   Note body;
-  body.freq = 150;
-  body.endFreq = 45;
+  body.freq = 180;
+  body.endFreq = 60;
   body.slide = 0.04;
   body.attack = 0.002;
   body.hold = 0.25;
