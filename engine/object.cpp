@@ -41,6 +41,7 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& world) {
+  ++changeCount_;
   Object* p = owner_.parent();
   if (!p) {
     localPosition_ = world;
@@ -50,6 +51,7 @@ void Transform::setPosition(const Vec3& world) {
 }
 
 void Transform::setRotation(const Quat& world) {
+  ++changeCount_;
   Object* p = owner_.parent();
   localRotation_ = p ? glm::normalize(glm::inverse(p->transform().rotation()) * world) : world;
 }
@@ -181,6 +183,7 @@ void Object::moveTo(Scene& scene, Object* newParent) {
   detachChild(this, self);
   if (!self) return;
   parent_ = newParent;
+  ++Transform::changeCount_;
   auto setScene = [](auto& rec, Object& o, Scene* s) -> void {
     o.scene_ = s;
     for (auto& c : o.children_) rec(rec, *c, s);

@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a name, a tag, a layer, an active flag, a transform, ordered children and behaviours.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,9 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; ++changeCount_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = q; ++changeCount_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; ++changeCount_; }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -39,7 +40,13 @@ class Transform {
   Mat4 localMatrix() const;
   Mat4 worldMatrix() const;
 
+  /// Grows with every change of any transform's local values and of any object's parent
+  /// (process-wide). Systems that cache world transforms compare it to skip work when nothing moved.
+  static uint64_t changeCount() { return changeCount_; }
+
  private:
+  friend class Object;
+  inline static uint64_t changeCount_ = 0;
   Object& owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <btBulletCollisionCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/contact.h"
 #include "engine/physics/body.h"
@@ -78,12 +78,48 @@ struct ColliderEntry {
     }
   }
 
-  /// Whether a world point lies inside the shape or on its surface.
-  bool contains(const btVector3& world) const {
-    btVector3 p = object.getWorldTransform().invXform(world);
-    if (shapeDesc.kind == ColliderShape::Kind::Sphere) return p.length2() <= shapeDesc.radius * shapeDesc.radius;
-    return std::abs(p.x()) <= shapeDesc.halfExtents.x && std::abs(p.y()) <= shapeDesc.halfExtents.y &&
-           std::abs(p.z()) <= shapeDesc.halfExtents.z;
+  /// Distance along a unit ray (world) to where it enters the shape, if below maxDistance. A ray
+  /// that starts inside the shape or on its surface does not enter it.
+  bool intersect(const btVector3& origin, const btVector3& dir, float maxDistance, float& distance, btVector3& normal) const {
+    const btTransform& tr = object.getWorldTransform();
+    const btVector3 o = tr.invXform(origin);
+    const btVector3 d = tr.getBasis().transpose() * dir;
+    if (shapeDesc.kind == ColliderShape::Kind::Sphere) {
+      const float r = shapeDesc.radius;
+      const float b = o.dot(d), c = o.length2() - r * r;
+      if (c <= 0 || b >= 0) return false;  // inside, or outside and heading away
+      const float disc = b * b - c;
+      if (disc < 0) return false;
+      const float t = -b - std::sqrt(disc);
+      if (t >= maxDistance) return false;
+      distance = t;
+      normal = tr.getBasis() * ((o + d * t) / r);
+      return true;
+    }
+    // Slabs of the box: the ray enters at the latest entry and must not leave before it.
+    float enter = -std::numeric_limits<float>::infinity(), exit = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      const float h = shapeDesc.halfExtents[i];
+      if (std::abs(d[i]) < 1e-12f) {
+        if (std::abs(o[i]) > h) return false;
+        continue;
+      }
+      float t0 = (-h - o[i]) / d[i], t1 = (h - o[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+      }
+      exit = std::min(exit, t1);
+      if (enter > exit) return false;
+    }
+    if (axis < 0 || enter <= 0 || enter >= maxDistance) return false;  // inside, behind or too far
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    distance = enter;
+    normal = tr.getBasis() * n;
+    return true;
   }
 };
 
@@ -107,19 +143,36 @@ struct CollisionWorld final : btCollisionWorld {
   void updateAabbs() override {}
 };
 
-struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, const RayQuery& q) : ClosestRayResultCallback(from, to), query(q) {
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+/// The nearest accepted collider along a ray, over the candidates whose bounds the ray crosses.
+/// Boxes and spheres are intersected exactly here rather than by the library's iterative convex
+/// cast, which costs far more per candidate and rounds box corners by the margin.
+struct RayTester final : btBroadphaseRayCallback {
+  RayTester(const btVector3& o, const btVector3& d, float length, const RayQuery& q) : origin(o), dir(d), best(length), query(q) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
+  bool process(const btBroadphaseProxy* proxy) override {
     const ColliderEntry* e = entryOf(proxy);
-    if (!e) return false;
-    if (e->collider->isTrigger && !query.hitTriggers) return false;
+    float t;
+    btVector3 n;
+    // The shape test first: most candidates are missed or farther, and it reads only the entry.
+    if (!e->intersect(origin, dir, best, t, n)) return true;
+    if (e->collider->isTrigger && !query.hitTriggers) return true;
     int layer = e->collider->object().layer();
-    if (layer < 0 || layer > 31 || !(query.layerMask & (1u << layer))) return false;
-    return !e->contains(m_rayFromWorld);
+    if (layer < 0 || layer > 31 || !(query.layerMask & (1u << layer))) return true;
+    best = t;
+    normal = n;
+    found = e;
+    return true;
   }
+  btVector3 origin, dir;
+  float best;
   RayQuery query;
+  const ColliderEntry* found = nullptr;
+  btVector3 normal{0, 0, 0};
 };
 
 Object* resolveBody(Collider& c) {
@@ -217,6 +270,9 @@ ColliderEntry* PhysicsWorld::live(uint32_t serial) const {
 // ---- transforms and shapes
 
 void PhysicsWorld::sync(bool shapes) {
+  const uint64_t changes = Transform::changeCount();
+  if (!shapes && !bodiesDirty_ && changes == syncedChanges_) return;
+  syncedChanges_ = changes;
   btCollisionWorld& world = bullet_->world;
   if (bodiesDirty_) {
     bodiesDirty_ = false;
@@ -378,23 +434,20 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHi
   Vec3 dir = direction / len;
   sync(false);
 
-  // Cut the ray where it leaves the world's bounds, so long and unbounded rays stay precise.
+  // Unbounded rays end where they leave the world's bounds.
   btVector3 lo, hi;
   bullet_->broadphase.getBroadphaseAabb(lo, hi);
   Vec3 far = glm::max(glm::abs(origin - fromBt(lo)), glm::abs(fromBt(hi) - origin));
   float length = std::min(maxDistance, glm::length(far) + 1.0f);
 
-  btVector3 from = toBt(origin), to = toBt(origin + dir * length);
-  RayCallback cb(from, to, query);
-  bullet_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  ColliderEntry* e = entryOf(cb.m_collisionObject);
-  hit.collider = e->collider;
-  hit.object = &e->collider->object();
-  hit.point = fromBt(cb.m_hitPointWorld);
-  btVector3 n = cb.m_hitNormalWorld;
-  hit.normal = n.length2() > 0 ? fromBt(n.normalized()) : -dir;
-  hit.distance = cb.m_closestHitFraction * length;
+  RayTester tester(toBt(origin), toBt(dir), length, query);
+  bullet_->broadphase.rayTest(toBt(origin), toBt(origin + dir * length), tester);
+  if (!tester.found) return false;
+  hit.collider = tester.found->collider;
+  hit.object = &tester.found->collider->object();
+  hit.point = origin + dir * tester.best;
+  hit.normal = fromBt(tester.normal);
+  hit.distance = tester.best;
   return true;
 }
 

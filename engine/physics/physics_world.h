@@ -59,9 +59,10 @@ class PhysicsWorld final : public FrameSystem {
   /// One physics step, as described above. The runtime calls it once per frame.
   void onPhysics(Runtime&) override;
 
-  /// The nearest collider along the ray within maxDistance (infinity: unbounded). Sees colliders
-  /// moved earlier in the same frame. A collider whose shape contains the origin (or has it on
-  /// its surface) is not hit. The direction need not be unit length; a zero direction, a
+  /// The nearest collider along the ray within maxDistance (infinity: unbounded), exact for boxes
+  /// and spheres. Sees colliders moved earlier in the same frame (changes of size, radius or
+  /// centre count from the next physics step). A collider whose shape contains the origin (or
+  /// has it on its surface) is not hit. The direction need not be unit length; a zero direction, a
   /// maxDistance <= 0 or NaN hits nothing. `hit` is written only when the result is true.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query = {});
   bool raycast(Vec3 origin, Vec3 direction, RayHit& hit, RayQuery query = {}) {
@@ -108,6 +109,7 @@ class PhysicsWorld final : public FrameSystem {
   std::unordered_map<uint32_t, ColliderEntry*> bySerial_;
   uint32_t nextSerial_ = 1;
   bool bodiesDirty_ = false;
+  uint64_t syncedChanges_ = UINT64_MAX;  ///< Transform::changeCount() at the last push
   std::vector<Pair> pairs_;  ///< sorted by key
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;
