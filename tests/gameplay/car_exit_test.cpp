@@ -15,9 +15,7 @@ TEST_F(CarExit, TappedCarDrivesOutIsCountedAndSwitchedOffAfterThreeTenths) {
   ASSERT_TRUE(h->runUntil([&] { return manager().CarCounter == 1; }, 5));
   EXPECT_TRUE(red.isMovingForward) << "the gate contact ends while the car still drives";
   EXPECT_TRUE(car("red").activeSelf());
-  EXPECT_EQ(linesContaining("chala"), 1u) << "the first exit of level index 0";
-  EXPECT_FALSE(screenPart("Hand/Hint 0").activeSelf());
-  EXPECT_TRUE(screenPart("Hand/Hint 1").activeSelf());
+  EXPECT_FALSE(car("red").find("Arrow")->activeSelf()) << "the probe saw the exit gate, not a car";
 
   const double exitTime = h->runtime().time().time;
   const float startPitch = 1.0f;

@@ -68,9 +68,22 @@ void Lot::load(int levelIndex, bool withScreen) {
   if (withScreen) addScreen();
 }
 
-void Lot::loadSceneText(const std::string& sceneJson, bool withScreen) {
-  h->loadSceneFile(writeTemp("scene.json", sceneJson));
-  levelPath_ = "Levels/fixture";
+void Lot::loadLevelText(const std::string& levelJson, int copies, bool withScreen) {
+  const std::string file = writeTemp("level.json", levelJson);
+  nlohmann::json levels = nlohmann::json::array(), paths = nlohmann::json::array();
+  for (int i = 0; i < copies; ++i) {
+    levels.push_back({{"generate", "level"}, {"file", file}, {"name", "fixture" + std::to_string(i)}});
+    paths.push_back("Levels/fixture" + std::to_string(i));
+  }
+  nlohmann::json scene = {
+      {"objects",
+       {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 24, 0}}, {"rotation", {90, 0, 0}},
+         {"components", {{{"type", "Camera"}}}}},
+        {{"name", "GameManager"}, {"components", {{{"type", "VexlotManager"}, {"Levels", paths}, {"GamePlayMusic", "Music"}}}}},
+        {{"name", "Music"}},
+        {{"name", "Levels"}, {"children", levels}}}}};
+  h->loadSceneFile(writeTemp("scene.json", scene.dump()));
+  levelPath_ = "Levels/fixture" + std::to_string(h->prefs().getInt(Constantss::kLevel1));
   if (withScreen) addScreen();
 }
 

@@ -24,8 +24,9 @@ class Lot : public ::testing::Test {
 
   /// Stores the level index and loads the test scene; with `screen`, a level screen is added.
   void load(int levelIndex, bool screen = true);
-  /// Loads a scene file given as text (written to a temporary folder), with the same options.
-  void loadSceneText(const std::string& sceneJson, bool screen = true);
+  /// Loads a scene of `copies` level objects made from one level file given as text (level index i
+  /// plays copy i), with a camera like the test scene's.
+  void loadLevelText(const std::string& levelJson, int copies = 1, bool screen = true);
   /// Writes a file into the temporary folder and returns its absolute path.
   std::string writeTemp(const std::string& name, const std::string& text);
 

@@ -1,0 +1,106 @@
+// A car that runs into another: the reverse walks its waypoints back and puts it on its spot;
+// the car it hit is nudged and is home again within the nudge's 1-second cut-off.
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "gameplay/ping_pong_front.h"
+#include "gameplay/ping_pong_movement.h"
+#include "lot_fixture.h"
+
+namespace gameplaytest {
+namespace {
+
+// "x" leaves its bay north, turns east, then north again into the back of "y".
+const char* kRearHit = R"({"moves": 5,
+  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, -3], [4, -3], [4, 14]]},
+           {"id": "y", "spot": [4, 2], "path": [[4, 14]]}],
+  "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})";
+// "x" drives north into the front of "y", which faces it.
+const char* kHeadOn = R"({"moves": 5,
+  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, 14]]},
+           {"id": "y", "spot": [0, 2], "heading": 180, "path": [[0, -14]]}],
+  "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]},
+            {"id": "south", "at": [0, -10], "size": [12, 0.6], "heading": 180}]})";
+
+class Hit : public Lot {
+ protected:
+  void loadFixture(const char* level) { loadLevelText(level); }
+};
+
+TEST_F(Hit, ReverseWalksTheWaypointsBackAndPutsTheCarOnItsSpot) {
+  loadFixture(kRearHit);
+  const engine::Vec3 spot = car("x").transform().position();
+  const engine::Quat heading = car("x").transform().rotation();
+  tapCar("x");
+  CarController& x = controller("x");
+  ASSERT_TRUE(h->runUntil([&] { return x.isMovingBackward; }, 5));
+  EXPECT_EQ(x.currentWaypointIndex, 2) << "hit on the way to waypoint 3";
+  EXPECT_EQ(car("x").require<engine::AudioSource>().clip->name, "hit");
+  EXPECT_GT(linesContaining("Car encountered an obstacle at waypoint 3"), 0u) << "the forward probe saw y ahead";
+
+  std::vector<int> targets{x.currentWaypointIndex};
+  ASSERT_TRUE(h->runUntil(
+      [&] {
+        if (x.currentWaypointIndex != targets.back()) targets.push_back(x.currentWaypointIndex);
+        if (!x.isMovingBackward) return true;
+        EXPECT_FALSE(car("x").child(0).child(4).activeSelf());
+        EXPECT_FALSE(car("x").child(0).child(5).activeSelf());
+        EXPECT_TRUE(car("x").find("Arrow")->activeSelf());
+        return false;
+      },
+      6));
+  EXPECT_EQ(targets, (std::vector<int>{2, 1, 0, -1, 0}))
+      << "backs to waypoints 2, 1 and 0 in turn, drops below 0, and is reset to 0 with the car put back";
+  EXPECT_FALSE(x.enabled());
+  EXPECT_LT(glm::distance(car("x").transform().position(), spot), 1e-4f);
+  EXPECT_GT(std::abs(glm::dot(car("x").transform().rotation(), heading)), 0.9999f);
+  EXPECT_FALSE(manager().BoolMoving);
+  EXPECT_TRUE(car("x").child(0).require<engine::Animator>().enabled());
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+struct HitCase {
+  const char* name;
+  const char* level;
+  bool front;  // the hit car's front trigger was entered: "merlo" and PingPongFront
+};
+
+class HitNudge : public Hit, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitNudge, HitCarIsNudgedAndHomeWithinTheCutOff) {
+  loadFixture(GetParam().level);
+  const engine::Vec3 home = car("y").transform().position();
+  PingPongNudge& movement = car("y").require<PingPongMovement>();
+  PingPongNudge& front = car("y").require<PingPongFront>();
+  PingPongNudge& nudge = GetParam().front ? front : movement;
+  PingPongNudge& other = GetParam().front ? movement : front;
+  tapCar("x");
+  ASSERT_TRUE(h->runUntil([&] { return nudge.enabled(); }, 5));
+  EXPECT_FALSE(other.enabled());
+  EXPECT_EQ(linesContaining("merlo"), GetParam().front ? 1u : 0u);
+
+  const double start = h->runtime().time().time;
+  float farthest = 0;
+  double homeAt = -1;
+  h->runUntil(
+      [&] {
+        float d = glm::distance(car("y").transform().position(), home);
+        farthest = std::max(farthest, d);
+        if (homeAt < 0 && farthest > 0 && d < PingPongNudge::kHomeDistance) homeAt = h->runtime().time().time - start;
+        return !nudge.enabled();
+      },
+      2);
+  EXPECT_NEAR(farthest, 0.3f, 0.05f) << "slides its nudge distance out";
+  EXPECT_GT(homeAt, 0) << "came home";
+  EXPECT_LT(homeAt, PingPongNudge::kCutOff);
+  EXPECT_NEAR(h->runtime().time().time - start, PingPongNudge::kCutOff, 1.5 / 60) << "switched itself off after 1 s";
+  EXPECT_LT(glm::distance(car("y").transform().position(), home), PingPongNudge::kHomeDistance);
+  EXPECT_FALSE(controller("y").enabled()) << "a hit does not start the car that was hit";
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HitNudge,
+                         ::testing::Values(HitCase{"IntoTheBack", kRearHit, false}, HitCase{"IntoTheFront", kHeadOn, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace gameplaytest
