@@ -5,13 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/lib/startup.h"
 #include "engine/device.h"
+#include "engine/replay.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
+#ifdef VEXLOT_HAVE_WINDOW
+#include "engine/render/game_loop.h"
+#endif
 
 namespace {
 
@@ -24,6 +29,12 @@ struct Options {
   std::string network;
   long clockOffset = 0;
   std::string scene;
+  std::string replay;
+  std::string screenshot;
+  double screenshotAt = 0;
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
 };
 
 bool haveDisplay() {
@@ -33,9 +44,22 @@ bool haveDisplay() {
 }
 
 int runHeadless(engine::Runtime& rt, const Options& o) {
+  std::optional<engine::Replay> replay;
+  if (!o.replay.empty()) {
+    try {
+      replay = engine::Replay::load(o.replay);
+    } catch (const engine::ReplayError& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 4;
+    }
+  }
   long frames = o.frames;
-  if (frames <= 0) frames = static_cast<long>((o.seconds > 0 ? o.seconds : 20.0) * 60.0 + 0.5);
-  for (long i = 0; i < frames; ++i) rt.step(engine::Runtime::kFixedDelta);
+  double seconds = o.seconds > 0 ? o.seconds : (replay ? replay->duration() + 3.0 : 20.0);
+  if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
+  for (long i = 0; i < frames; ++i) {
+    if (replay) replay->apply(rt);
+    rt.step(engine::Runtime::kFixedDelta);
+  }
   std::printf("headless run: %ld frames, %.2f s of game time\n", frames, rt.time().time);
   return 0;
 }
@@ -53,6 +77,12 @@ int main(int argc, char** argv) {
   cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
   cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds");
   cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
+  cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
+  auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
+  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")->needs(shot)->check(CLI::NonNegativeNumber);
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   CLI11_PARSE(cli, argc, argv);
 
   engine::WebRequest::globalInit();
@@ -73,7 +103,16 @@ int main(int argc, char** argv) {
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
   device->setClockOffset(std::chrono::seconds(o.clockOffset));
-  bool headless = o.headless || !haveDisplay();
+#ifdef VEXLOT_HAVE_WINDOW
+  // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
+  bool headless = o.headless || (!haveDisplay() && o.screenshot.empty());
+#else
+  bool headless = true;
+  if (!o.screenshot.empty()) {
+    std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
+    return 1;
+  }
+#endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
 
@@ -93,5 +132,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (headless) return runHeadless(rt, o);
+#ifdef VEXLOT_HAVE_WINDOW
+  engine::render::WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
+  w.fullscreen = o.fullscreen;
+  w.replayPath = o.replay;
+  w.screenshotPath = o.screenshot;
+  w.screenshotAt = o.screenshotAt;
+  if (o.seconds > 0) w.quitAt = o.seconds;
+  return engine::render::runWindowed(rt, w);
+#else
   return runHeadless(rt, o);
+#endif
 }

@@ -15,10 +15,9 @@
 #include "engine/shape.h"
 #define VEXLOT_HAVE_SHAPE 1
 #endif
-#if __has_include("ads/register.h")
 #include "ads/register.h"
-#define VEXLOT_HAVE_ADS 1
-#endif
+#include "gameplay/register.h"
+#include "ui/register.h"
 
 namespace app {
 
@@ -32,9 +31,9 @@ void registerAllTypes() {
 #ifdef VEXLOT_HAVE_SHAPE
   engine::registerShapeTypes(r);
 #endif
-#ifdef VEXLOT_HAVE_ADS
   registerAdsTypes(r);
-#endif
+  registerGameplay(r);
+  registerUiScreens(r);
 }
 
 engine::RuntimeOptions gameRuntimeOptions() {
