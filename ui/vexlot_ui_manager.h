@@ -81,8 +81,7 @@ class VexlotUiManager : public engine::Behaviour {
   /// the balance grows by `rewardCash`, then the coin group on, watch-video button and slider off.
   void OnWatchVideoReward();
 
-  /// Whether KR_LevelFailed ran in this scene: from then on the level takes no taps and no
-  /// longer completes.
+  /// Whether KR_LevelFailed ran in this scene.
   bool hasFailed() const { return failed_; }
   /// Whether KR_LevelComplete ran in this scene.
   bool hasCompleted() const { return completed_; }
@@ -98,6 +97,7 @@ class VexlotUiManager : public engine::Behaviour {
   /// Sends an analytics event when the analytics handler is live.
   void report(const std::string& event);
 
+  /// A level that failed no longer completes, and one that completed neither fails nor pays twice.
   bool failed_ = false;
   bool completed_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/level_progress.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace uitest {
@@ -54,6 +55,103 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   EXPECT_EQ(prefs().getInt("Level1"), 1);
   EXPECT_EQ(prefs().getInt("Level1_Unlocked"), 1);
   EXPECT_EQ(errorLines(), 0u);
+}
+
+// What the level manager calls 2 s after the last car is out.
+void completeLevel() { VexlotUiManager::instance->KR_LevelComplete(); }
+
+TEST_F(LevelComplete, LoopRotatesTheInterstitialPanelEverySecondCompletion) {
+  struct Completion {
+    int level;
+    bool interstitial;
+    int loopAfter;
+  };
+  // From level index 2 on the interstitial panel comes every second time; levels 0 and 1 never
+  // get it, though the counter still moves.
+  const Completion completions[] = {{2, true, 1}, {2, false, 2}, {2, true, 1}, {2, false, 2}, {1, false, 1}};
+  for (const Completion& c : completions) {
+    if (c.level == 1) prefs().setInt("loop", 0);
+    startLevel(c.level);
+    completeLevel();
+    EXPECT_EQ(active("Canvas/LoadingPanel"), c.interstitial) << "loop " << prefs().getInt("loop");
+    EXPECT_EQ(active("Canvas/LoadingNoInterstitial"), !c.interstitial);
+    h->advance(3.05);
+    EXPECT_EQ(prefs().getInt("loop"), c.loopAfter);
+    EXPECT_FALSE(active("Canvas/LoadingNoInterstitial")) << "the plain panel closes after 3 s";
+  }
+}
+
+struct AdvanceCase {
+  const char* name;
+  int level, unlocked, modeNo;
+  const char* button;
+  int levelAfter, unlockedAfter, mainMenuAfter;
+  friend void PrintTo(const AdvanceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LevelAdvance : public LevelScreen, public ::testing::WithParamInterface<AdvanceCase> {};
+
+TEST_P(LevelAdvance, NextAndHomeMoveThePlayerOn) {
+  const AdvanceCase& c = GetParam();
+  prefs().setInt("Level1_Unlocked", c.unlocked);
+  prefs().setInt("ModeNo", c.modeNo);
+  prefs().setInt("loop", 1);  // the plain loading panel, which closes itself after 3 s
+  startLevel(c.level);
+  completeLevel();
+  h->advance(6.05);
+  click(c.button);
+  EXPECT_EQ(sceneIndex(), kMenuScene);
+  EXPECT_EQ(prefs().getInt("Level1"), c.levelAfter);
+  EXPECT_EQ(prefs().getInt("Level1_Unlocked"), c.unlockedAfter);
+  EXPECT_EQ(prefs().getInt("MainMenu"), c.mainMenuAfter);
+}
+
+constexpr const char* kNext = "Canvas/LevelComplete/NextButton";
+constexpr const char* kHome = "Canvas/LevelComplete/CompletePanel/HomeButton";
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelAdvance,
+                         ::testing::Values(AdvanceCase{"37 to 38", 37, 37, 0, kNext, 38, 38, 1},
+                                           AdvanceCase{"38 stays", 38, 38, 0, kNext, 38, 38, 1},
+                                           AdvanceCase{"replay 3 with unlocked 10", 3, 10, 0, kNext, 4, 10, 1},
+                                           AdvanceCase{"Home advances too", 1, 1, 0, kHome, 2, 2, 0},
+                                           AdvanceCase{"ModeNo 1 changes nothing", 3, 3, 1, kNext, 3, 3, 1},
+                                           AdvanceCase{"largest level index", INT_MAX, INT_MAX, 0, kHome, INT_MAX, INT_MAX, 0}),
+                         ByName());
+
+TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
+  struct CoinCase {
+    int balance;
+    const char* atStart;
+    const char* afterCompletion;
+    const char* afterReward;
+  };
+  const CoinCase cases[] = {{1000, "1000 $", "1150 $", "1750 $"},
+                            {INT_MAX - 100, "2147483547 $", "2147483647 $", "2147483647 $"}};
+  for (const CoinCase& c : cases) {
+    prefs().setInt("TotalCash", c.balance);
+    startLevel(1);
+    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.atStart);
+    completeLevel();
+    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterCompletion);
+    h->advance(3.05);
+
+    // The coin reward of the slider, paid once its video was watched.
+    VexlotUiManager::instance->rewardCash = 600;
+    click("Canvas/LevelComplete/CompletePanel/WatchVideoButton");
+    EXPECT_EQ(prefs().getInt("Reward"), 1);
+    EXPECT_TRUE(active("Canvas/LoadingReward"));
+    EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
+    find("Canvas/LoadingReward").setActive(false);  // its countdown and video come with the ad screens
+    VexlotUiManager::instance->OnWatchVideoReward();
+    h->advance(0.95);
+    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterCompletion);
+    h->advance(0.1);
+    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterReward);
+    EXPECT_EQ(coinLabel(prefs().getInt("TotalCash")), c.afterReward);
+    EXPECT_TRUE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
+    EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/WatchVideoButton"));
+    EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/RewardSlider"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stand-in menu scene at build index 1 so the ways home can be seen to arrive.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,17 @@ namespace uitest {
 
 inline constexpr int kMenuScene = 1;
 inline constexpr int kLevelScene = 2;
+
+/// Names table cases by their `name` member ("37 to 38" -> "37_to_38").
+struct ByName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    std::string out = info.param.name;
+    for (char& c : out)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return out;
+  }
+};
 
 struct LevelScreen : ::testing::Test {
   std::filesystem::path stubDir;

@@ -1,0 +1,180 @@
+// The level screen around play: the start of a level, pause and resume, restart, a failed level
+// and the ways out of it, and saved indices that point outside the level list.
+#include <climits>
+
+#include "engine/device.h"
+#include "engine/runtime.h"
+#include "gameplay/car_controller.h"
+#include "gameplay/vexlot_level_manager.h"
+#include "gameplay/vexlot_manager.h"
+#include "level_screen_fixture.h"
+#include "ui/vexlot_ui_manager.h"
+
+namespace uitest {
+namespace {
+
+using LevelFlow = LevelScreen;
+
+constexpr const char* kHintFirst = "Canvas/TutorialHand/Hint First";
+constexpr const char* kHintNext = "Canvas/TutorialHand/Hint Next";
+constexpr const char* kMoveText = "Canvas/Hud/Moves/MoveText";
+
+TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) {
+  prefs().setString("Vibration", "VibrationOn");
+  prefs().setInt("TotalCash", 40);
+  startLevel(0);
+  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
+  EXPECT_EQ(prefs().getInt("FirstTIme"), 1);
+  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "1");
+  EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), "40 $");
+  EXPECT_EQ(text(kMoveText), "6");
+  EXPECT_TRUE(active(kHintFirst));
+  EXPECT_EQ(prefs().getInt("Tutorial"), 1);
+
+  tapCar("Levels/level_000/Cars/red");
+  EXPECT_EQ(h->device().vibrationCount(), 0);
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 10));
+  EXPECT_FALSE(active(kHintFirst));
+  EXPECT_TRUE(active(kHintNext));
+  tapCar("Levels/level_000/Cars/green");
+  EXPECT_FALSE(active(kHintNext));
+
+  // A second start of level index 0 shows no hint; any other level leaves vibration alone.
+  prefs().setString("Vibration", "VibrationOn");
+  startLevel(0);
+  EXPECT_FALSE(active(kHintFirst));
+  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
+  prefs().setString("Vibration", "VibrationOn");
+  prefs().setInt("Tutorial", 0);
+  startLevel(1);
+  EXPECT_FALSE(active(kHintFirst));
+  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
+  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "2");
+}
+
+TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {
+  startLevel(1);
+  h->advance(0.5);
+  click("Canvas/Hud/PauseButton");
+  EXPECT_TRUE(active("Canvas/LevelPause"));
+  EXPECT_EQ(h->runtime().timeScale(), 0.0f);
+
+  tapCar("Levels/level_001/Cars/a");
+  EXPECT_EQ(text(kMoveText), "10");
+  EXPECT_FALSE(find("Levels/level_001/Cars/a").require<CarController>().enabled());
+  h->advance(5);
+  EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 0) << "the 2-second count stands still";
+
+  click("Canvas/LevelPause/ResumeButton");
+  EXPECT_FALSE(active("Canvas/LevelPause"));
+  EXPECT_EQ(h->runtime().timeScale(), 1.0f);
+  h->advance(1.4);
+  EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 0);
+  h->advance(0.15);
+  EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 6);
+  tapCar("Levels/level_001/Cars/a");
+  EXPECT_EQ(text(kMoveText), "9");
+}
+
+TEST_F(LevelFlow, RestartReloadsTheSameLevel) {
+  startLevel(1);
+  tapCar("Levels/level_001/Cars/a");
+  ASSERT_EQ(text(kMoveText), "9");
+  VexlotUiManager* before = VexlotUiManager::instance.get();
+  click("Canvas/Hud/PauseButton");
+  click("Canvas/LevelPause/RestartButton");
+  h->stepFrames(1);
+  EXPECT_EQ(sceneIndex(), kLevelScene);
+  EXPECT_NE(VexlotUiManager::instance.get(), before);
+  EXPECT_EQ(h->runtime().timeScale(), 1.0f);
+  EXPECT_EQ(prefs().getInt("Level1"), 1);
+  EXPECT_TRUE(active("Levels/level_001"));
+  EXPECT_EQ(text(kMoveText), "10");
+}
+
+TEST_F(LevelFlow, PauseHomeLeavesTheLevelWhereItWas) {
+  prefs().setInt("Level1_Unlocked", 4);
+  startLevel(3 - 1);
+  click("Canvas/Hud/PauseButton");
+  click("Canvas/LevelPause/HomeButton");
+  EXPECT_EQ(sceneIndex(), kMenuScene);
+  EXPECT_EQ(h->runtime().timeScale(), 1.0f);
+  EXPECT_EQ(prefs().getInt("MainMenu"), 0);
+  EXPECT_EQ(prefs().getInt("Level1"), 2);
+  EXPECT_EQ(prefs().getInt("Level1_Unlocked"), 4);
+}
+
+struct FailedCase {
+  const char* name;
+  const char* button;
+  int sceneAfter;
+  friend void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedScreen : public LevelScreen, public ::testing::WithParamInterface<FailedCase> {};
+
+TEST_P(FailedScreen, LastMoveFailsAtOnceAndTheLevelStaysLost) {
+  prefs().setInt("Level1_Unlocked", 1);
+  prefs().setInt("MainMenu", 1);
+  startLevel(1);
+  VexlotLevelManager::instance->MoveToComplete = 1;
+  tapCar("Levels/level_001/Cars/a");  // the last move, and it sends a car out
+  EXPECT_TRUE(active("Canvas/LevelFailed"));
+  EXPECT_TRUE(active("Canvas/LoadingFail"));
+  EXPECT_FALSE(active("Canvas/Hud/Moves"));
+
+  h->advance(8);  // car a leaves meanwhile
+  tapCar("Levels/level_001/Cars/b");
+  h->advance(8);
+  EXPECT_EQ(prefs().getInt("TotalCash"), 0);
+  EXPECT_FALSE(active("Canvas/LevelComplete"));
+  EXPECT_FALSE(find("Levels/level_001/Cars/b").require<CarController>().enabled()) << "no tap is taken after the failure";
+
+  find("Canvas/LoadingFail").setActive(false);  // its countdown comes with the ad screens
+  click(GetParam().button);
+  h->stepFrames(1);
+  EXPECT_EQ(sceneIndex(), GetParam().sceneAfter);
+  EXPECT_EQ(prefs().getInt("Level1"), 1);
+  EXPECT_EQ(prefs().getInt("Level1_Unlocked"), 1);
+  EXPECT_EQ(prefs().getInt("MainMenu"), GetParam().sceneAfter == kMenuScene ? 0 : 1);
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
+                         ::testing::Values(FailedCase{"Restart", "Canvas/LevelFailed/Panel/RestartButton", kLevelScene},
+                                           FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
+                         ByName());
+
+struct OutsideCase {
+  const char* name;
+  int modeNo, level1, level2;
+  const char* levelNumber;
+  friend void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OutsideLevelList : public LevelScreen, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(OutsideLevelList, IsOneSetupErrorAndTheScreenStillWorks) {
+  const OutsideCase& c = GetParam();
+  prefs().setInt("ModeNo", c.modeNo);
+  prefs().setInt("Level2", c.level2);
+  startLevel(c.level1);
+  h->advance(3);
+  EXPECT_EQ(errorLines(), 1u);
+  EXPECT_TRUE(h->console().lines().back().text.find("outside the level list") != std::string::npos)
+      << h->console().lines().back().text;
+  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber);
+  click("Canvas/Hud/PauseButton");
+  click("Canvas/LevelPause/HomeButton");
+  EXPECT_EQ(sceneIndex(), kMenuScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutsideLevelList,
+                         ::testing::Values(OutsideCase{"one past the last level", 0, 3, 0, "4"},
+                                           OutsideCase{"negative", 0, -1, 0, "0"},
+                                           OutsideCase{"largest int", 0, INT_MAX, 0, "2147483648"},
+                                           OutsideCase{"Level2 in mode 1", 1, 0, 7, "1"}),
+                         ByName());
+
+}  // namespace
+}  // namespace uitest
