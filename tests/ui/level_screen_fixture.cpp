@@ -5,17 +5,12 @@
 
 #include "app/lib/startup.h"
 #include "engine/physics/camera.h"
-#include "engine/registry.h"
 #include "engine/ui/text.h"
-#include "gameplay/register.h"
-#include "ui/register.h"
 
 namespace uitest {
 
 LevelScreen::LevelScreen() {
   app::registerAllTypes();
-  registerGameplay(engine::TypeRegistry::instance());
-  registerUiScreens(engine::TypeRegistry::instance());
   char tmpl[] = "/tmp/vexlot-level-screen-XXXXXX";
   stubDir = mkdtemp(tmpl);
   std::ofstream(stubDir / "menu.json") << R"({"objects": [{"name": "Menu Stub"}]})";
