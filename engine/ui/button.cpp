@@ -37,14 +37,15 @@ ResolvedBinding resolveBinding(const ButtonBinding& binding, std::string& error)
     return {};
   }
   const TypeRegistry& registry = TypeRegistry::instance();
-  for (auto& b : target->behaviours()) {
-    const TypeInfo* t = registry.find(std::type_index(typeid(*b)));
+  for (auto& owned : target->behaviours()) {
+    Behaviour& b = *owned;
+    const TypeInfo* t = registry.find(std::type_index(typeid(b)));
     if (!t || (!binding.type.empty() && !typeIs(t, binding.type))) continue;
     const MethodInfo* m = t->method(binding.method);
     if (!m) continue;
     error = argumentMismatch(*m, t->name, binding.arg);
     if (!error.empty()) return {};
-    return {b.get(), m};
+    return {&b, m};
   }
   if (binding.type.empty())
     error = "no behaviour on '" + target->path() + "' has a method '" + binding.method + "'";

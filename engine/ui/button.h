@@ -4,10 +4,10 @@
 // In scene files:
 //   "onClick": [ { "target": "GameManager", "method": "KR_Next" },
 //                { "target": "Menu", "type": "VX_MenuManager", "method": "LevelBtn", "arg": 3 } ]
-// "target" is an object path (resolved like any reference), "type" optionally names the
-// registered behaviour type to call on it (otherwise the first behaviour of the object whose
-// registered type has the method), "method" a registered method, "arg" an integer or a string
-// when the method takes one. Loading checks that the type and method exist and that the argument
+// "target" is an object path (resolved like any reference); "type" optionally names the
+// registered behaviour type to call on it (a type registered as inheriting it also fits), and
+// without it the first behaviour of the object whose registered type has the method is called;
+// "method" is a registered method; "arg" an integer or a string when the method takes one. Loading checks that the type and method exist and that the argument
 // fits the method; a mismatch is a FieldError and rejects the file.
 #include <string>
 #include <vector>

@@ -69,6 +69,7 @@ enum class Slot { RootBefore, SiblingBefore, SiblingAfter, RootAfter };
 
 struct CoverCase {
   const char* name;
+  friend void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
   Slot slot;
   std::string object;
   bool clicked;
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ButtonCover, ::testing::ValuesIn(kCoverCases), B
 
 struct DeadButtonCase {
   const char* name;
+  friend void PrintTo(const DeadButtonCase& c, std::ostream* os) { *os << c.name; }
   const char* objectKeys;  ///< spliced into the button object
   const char* buttonFields;
 };
@@ -161,6 +163,7 @@ TEST_F(UiTest, BindingsLoadFromSceneText) {
 
 struct BadBindingCase {
   const char* name;
+  friend void PrintTo(const BadBindingCase& c, std::ostream* os) { *os << c.name; }
   const char* binding;
   const char* error;
 };

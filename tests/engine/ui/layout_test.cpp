@@ -11,6 +11,7 @@ namespace {
 
 struct LayoutCase {
   const char* name;
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
   Vec2 anchorMin, anchorMax, pivot, position, size;
   Rect expected;
 };
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectLayout, ::testing::ValuesIn(kLayoutCases), B
 
 struct FitCase {
   const char* name;
+  friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
   Vec2 screen;
   float scale;
   Vec2 offset;  ///< screen position of the canvas origin

@@ -10,6 +10,7 @@ namespace {
 
 struct MarkupCase {
   const char* name;
+  friend void PrintTo(const MarkupCase& c, std::ostream* os) { *os << c.name; }
   const char* text;
   Runs expected;
 };
