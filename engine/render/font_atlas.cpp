@@ -111,11 +111,14 @@ GlyphInfo FontAtlas::rasterise(Face& f, uint32_t codepoint) {
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
   }
+  // Glyphs are made while a batch is being drawn: leave the texture bindings as they were.
+  gl::GLint bound = 0;
+  gl::getIntegerv(0x8069 /* GL_TEXTURE_BINDING_2D */, &bound);
   gl::bindTexture(gl::kTexture2D, texture_);
   gl::pixelStorei(gl::kUnpackAlignment, 1);
   // stb rows run top-down; store them as they are and flip the v coordinates instead.
   gl::texSubImage2D(gl::kTexture2D, 0, shelfX_, shelfY_, w, h, gl::kRed, gl::kUnsignedByte, sdf);
-  gl::bindTexture(gl::kTexture2D, 0);
+  gl::bindTexture(gl::kTexture2D, static_cast<gl::GLuint>(bound));
   stbtt_FreeSDF(sdf, nullptr);
   const float inv = 1.0f / kAtlasSize;
   g.size = Vec2(static_cast<float>(w), static_cast<float>(h));

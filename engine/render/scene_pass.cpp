@@ -62,8 +62,8 @@ void main() {
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, -uLightDir), 0.0);
   float lit = ndl > 0.0 ? lightVisibility(ndl) : 0.0;
-  vec3 ambient = mix(vec3(0.40, 0.42, 0.50), vec3(0.60, 0.60, 0.62), n.y * 0.5 + 0.5);
-  vec3 sun = vec3(1.0, 0.96, 0.88) * 0.52 * ndl * lit;
+  vec3 ambient = mix(vec3(0.42, 0.44, 0.52), vec3(0.64, 0.64, 0.66), n.y * 0.5 + 0.5);
+  vec3 sun = vec3(1.0, 0.96, 0.88) * 0.46 * ndl * lit;
   fragColor = vec4(vColor.rgb * (ambient + sun), vColor.a);
 }
 )";
@@ -155,7 +155,8 @@ void ScenePass::collect(Runtime& rt) {
     for (Shape* s : o.getAll<Shape>()) {
       if (!s->activeAndEnabled() || s->color.a <= 0.0f) continue;
       Mat4 world = o.transform().worldMatrix();
-      Mat4 sized = glm::scale(world, s->size);
+      // A quad has no thickness: its height must not flatten the model (and its normals) to nothing.
+      Mat4 sized = glm::scale(world, s->kind == ShapeKind::Quad ? Vec3(s->size.x, 1.0f, s->size.z) : s->size);
       Mat4 model = s->kind == ShapeKind::RoundedBox ? world : sized;
       glm::mat3 linear(model);
       if (std::abs(glm::determinant(linear)) < 1e-12f) continue;

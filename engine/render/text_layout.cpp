@@ -52,14 +52,10 @@ std::vector<PlacedGlyph> layoutText(FontAtlas& atlas, const std::vector<TextRun>
       continue;
     }
     float a = advance(i);
-    if (options.wrap && cp != ' ' && width + a > box.width + 0.5f && i > start) {
-      if (lastSpace != SIZE_MAX) {
-        lines.push_back({start, lastSpace, 0});
-        start = lastSpace + 1;
-      } else {
-        lines.push_back({start, i, 0});
-        start = i;
-      }
+    // Wrap at the last space; a single word wider than the box overflows rather than breaking.
+    if (options.wrap && cp != ' ' && width + a > box.width + 0.5f && lastSpace != SIZE_MAX) {
+      lines.push_back({start, lastSpace, 0});
+      start = lastSpace + 1;
       lastSpace = SIZE_MAX;
       width = 0;
       for (size_t k = start; k < i; ++k) width += advance(k);

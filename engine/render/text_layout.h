@@ -1,6 +1,7 @@
 #pragma once
 // Lays out sized text runs inside a rectangle: lines broken at newlines and, when wrapping, at
-// spaces (or anywhere in a word wider than the rectangle), each line aligned, the block aligned.
+// the last space that keeps a line inside the rectangle (a single word wider than it overflows),
+// each line aligned, the block aligned.
 #include <vector>
 
 #include "engine/render/font_atlas.h"
