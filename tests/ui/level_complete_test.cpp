@@ -30,7 +30,7 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   h->advance(0.1);
   EXPECT_TRUE(active("Canvas/LevelComplete"));
   EXPECT_EQ(prefs().getInt("TotalCash"), 150);
-  EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), "150 $");
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
   EXPECT_FALSE(active("Canvas/Hud/PauseButton"));
   EXPECT_FALSE(active("Canvas/Hud/Moves"));
   EXPECT_FALSE(active("Music"));
@@ -41,7 +41,7 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel"));
   h->advance(0.1);
   EXPECT_TRUE(active("Canvas/LevelComplete/CompletePanel"));
-  EXPECT_TRUE(active("Canvas/Hud/CoinBar"));
+  EXPECT_TRUE(active("Canvas/CoinBar"));
   EXPECT_FALSE(active("Canvas/LoadingNoInterstitial"));
   EXPECT_FALSE(active("Canvas/LevelComplete/NextButton"));
   h->advance(2.9);
@@ -130,9 +130,9 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
   for (const CoinCase& c : cases) {
     prefs().setInt("TotalCash", c.balance);
     startLevel(1);
-    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.atStart);
+    EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.atStart);
     completeLevel();
-    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterCompletion);
+    EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterCompletion);
     h->advance(3.05);
 
     // The coin reward of the slider, paid once its video was watched.
@@ -144,9 +144,9 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
     find("Canvas/LoadingReward").setActive(false);  // its countdown and video come with the ad screens
     VexlotUiManager::instance->OnWatchVideoReward();
     h->advance(0.95);
-    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterCompletion);
+    EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterCompletion);
     h->advance(0.1);
-    EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), c.afterReward);
+    EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterReward);
     EXPECT_EQ(coinLabel(prefs().getInt("TotalCash")), c.afterReward);
     EXPECT_TRUE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
     EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/WatchVideoButton"));

@@ -2,6 +2,7 @@
 // and the ways out of it, and saved indices that point outside the level list.
 #include <climits>
 
+#include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "gameplay/car_controller.h"
@@ -26,7 +27,7 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
   EXPECT_EQ(prefs().getInt("FirstTIme"), 1);
   EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "1");
-  EXPECT_EQ(text("Canvas/Hud/CoinBar/CoinText"), "40 $");
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "40 $");
   EXPECT_EQ(text(kMoveText), "6");
   EXPECT_TRUE(active(kHintFirst));
   EXPECT_EQ(prefs().getInt("Tutorial"), 1);
@@ -56,6 +57,7 @@ TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {
   startLevel(1);
   h->advance(0.5);
   click("Canvas/Hud/PauseButton");
+  EXPECT_TRUE(find("Button Click").require<engine::AudioSource>().isPlaying());
   EXPECT_TRUE(active("Canvas/LevelPause"));
   EXPECT_EQ(h->runtime().timeScale(), 0.0f);
 
