@@ -58,13 +58,12 @@ TEST_F(Budget, TheTapThatLeavesZeroFailsAtOnceAndNothingIsTakenAfter) {
   ASSERT_EQ(level().MoveToComplete, 1);
   ASSERT_TRUE(waitGone("red"));
   ASSERT_TRUE(waitGone("green"));
-  ASSERT_FALSE(screen().hasFailed());
+  ASSERT_FALSE(screenPart("Failed").activeSelf());
 
   tapCar("blue");
   EXPECT_EQ(level().MoveToComplete, 0);
   EXPECT_EQ(moveText(), "0");
-  EXPECT_TRUE(screen().hasFailed()) << "at once, in the frame of the tap";
-  EXPECT_TRUE(screenPart("Failed").activeSelf());
+  EXPECT_TRUE(screenPart("Failed").activeSelf()) << "at once, in the frame of the tap";
   EXPECT_TRUE(manager().levelFailed());
 
   tapCar("blue");
@@ -74,7 +73,7 @@ TEST_F(Budget, TheTapThatLeavesZeroFailsAtOnceAndNothingIsTakenAfter) {
   EXPECT_EQ(manager().TotalNumberCars, 3);
   h->advance(3);
   EXPECT_FALSE(h->runtime().find(levelPath_ + "/Confetti")->activeSelf()) << "a failed level does not complete";
-  EXPECT_FALSE(screen().hasCompleted());
+  EXPECT_FALSE(screenPart("Complete").activeSelf());
   EXPECT_EQ(h->prefs().getInt(Constantss::kTotalCash), 0);
   EXPECT_EQ(errorLines(), 0u);
 }
