@@ -16,7 +16,7 @@ TEST_F(Budget, LevelStartShowsTheBudgetFromTheLevelFile) {
   EXPECT_EQ(level().MoveToComplete, 10);
   EXPECT_EQ(moveText(), "10");
   EXPECT_TRUE(screenPart("Moves").activeSelf());
-  EXPECT_EQ(linesContaining("moves10"), 1u);
+  EXPECT_EQ(linesExactly("moves10"), 1u);
   EXPECT_FALSE(screenPart("DoubleRoad").activeSelf());
 }
 
@@ -103,7 +103,7 @@ TEST_F(Budget, TutorialHintsFollowTheFirstExitAndTheNextTap) {
   EXPECT_TRUE(screenPart("Hand/Hint 0").activeSelf()) << "first start of level index 0";
   tapCar("red");
   ASSERT_TRUE(h->runUntil([&] { return manager().CarCounter == 1; }, 5));
-  EXPECT_EQ(linesContaining("chala"), 1u);
+  EXPECT_EQ(linesExactly("chala"), 1u);
   EXPECT_FALSE(screenPart("Hand/Hint 0").activeSelf());
   EXPECT_TRUE(screenPart("Hand/Hint 1").activeSelf());
   tapCar("green");

@@ -35,7 +35,7 @@ TEST_F(Hit, ReverseWalksTheWaypointsBackAndPutsTheCarOnItsSpot) {
   ASSERT_TRUE(h->runUntil([&] { return x.isMovingBackward; }, 5));
   EXPECT_EQ(x.currentWaypointIndex, 2) << "hit on the way to waypoint 3";
   EXPECT_EQ(car("x").require<engine::AudioSource>().clip->name, "hit");
-  EXPECT_GT(linesContaining("Car encountered an obstacle at waypoint 3"), 0u) << "the forward probe saw y ahead";
+  EXPECT_GT(linesExactly("Car encountered an obstacle at waypoint 3"), 0u) << "the forward probe saw y ahead";
 
   std::vector<int> targets{x.currentWaypointIndex};
   ASSERT_TRUE(h->runUntil(
@@ -76,7 +76,7 @@ TEST_P(HitNudge, HitCarIsNudgedAndHomeWithinTheCutOff) {
   tapCar("x");
   ASSERT_TRUE(h->runUntil([&] { return nudge.enabled(); }, 5));
   EXPECT_FALSE(other.enabled());
-  EXPECT_EQ(linesContaining("merlo"), GetParam().front ? 1u : 0u);
+  EXPECT_EQ(linesExactly("merlo"), GetParam().front ? 1u : 0u);
 
   const double start = h->runtime().time().time;
   float farthest = 0;

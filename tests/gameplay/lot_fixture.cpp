@@ -128,6 +128,13 @@ engine::Object& Lot::screenPart(const std::string& name) {
 
 std::string Lot::moveText() { return screenPart("Moves/Text").require<engine::Text>().text(); }
 
+size_t Lot::linesMentioning(const std::string& fragment) const {
+  size_t n = 0;
+  for (const auto& l : h->console().lines())
+    if (l.text.find(fragment) != std::string::npos) ++n;
+  return n;
+}
+
 size_t Lot::errorLines() const {
   size_t n = 0;
   for (const auto& l : h->console().lines())

@@ -47,7 +47,9 @@ class Lot : public ::testing::Test {
   /// The text of the screen's move counter.
   std::string moveText();
   size_t errorLines() const;
-  size_t linesContaining(const std::string& text) const { return h->console().count(text); }
+  /// Console lines equal to `text`, and lines that contain `fragment`.
+  size_t linesExactly(const std::string& text) const { return h->console().count(text); }
+  size_t linesMentioning(const std::string& fragment) const;
 
   std::unique_ptr<engine::Harness> h;
   std::string levelPath_;
