@@ -7,12 +7,9 @@
 #include "app/lib/startup.h"
 #include "engine/physics/camera.h"
 #include "engine/prefs.h"
-#include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/ui/text.h"
-#include "gameplay/register.h"
 #include "ui/constantss.h"
-#include "ui/register.h"
 
 namespace gameplaytest {
 
@@ -45,10 +42,7 @@ const char* kScreenJson = R"({
 }  // namespace
 
 void Lot::SetUp() {
-  auto& r = engine::TypeRegistry::instance();
   app::registerAllTypes();
-  registerGameplay(r);
-  registerUiScreens(r);
   h = std::make_unique<engine::Harness>();
   std::string tmpl = (std::filesystem::temp_directory_path() / "vexlot-lot-XXXXXX").string();
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);

@@ -1,0 +1,93 @@
+// Puzzle play: one frame of the densest shipped level with every car driving (physics included),
+// and loading the level scene. Targets: a frame at most 100 us median, the load at most 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/lib/startup.h"
+#include "engine/harness.h"
+#include "engine/prefs.h"
+#include "gameplay/car_controller.h"
+#include "gameplay/level_file.h"
+#include "gameplay/vexlot_manager.h"
+#include "ui/constantss.h"
+
+namespace {
+
+/// The shipped level file with the most cars.
+std::string densestLevel(const engine::Runtime& rt) {
+  std::string best;
+  size_t most = 0;
+  for (int i = 0; std::filesystem::exists(rt.assetPath(levelFileName(i))); ++i) {
+    size_t cars = loadLevelFile(rt.assetPath(levelFileName(i))).cars.size();
+    if (cars > most) {
+      most = cars;
+      best = levelFileName(i);
+    }
+  }
+  return best;
+}
+
+/// A scene with the camera, the manager and one level object made from `levelFile`.
+std::string writeLotScene(const std::string& levelFile) {
+  nlohmann::json scene = {
+      {"objects",
+       {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 24, 0}}, {"rotation", {90, 0, 0}},
+         {"components", {{{"type", "Camera"}}}}},
+        {{"name", "GameManager"}, {"components", {{{"type", "VexlotManager"}, {"Levels", {"Levels/lot"}}}}}},
+        {{"name", "Levels"}, {"children", {{{"generate", "level"}, {"file", levelFile}, {"name", "lot"}}}}}}}};
+  std::string path = (std::filesystem::temp_directory_path() / "vexlot_gameplay_bench_scene.json").string();
+  std::ofstream(path) << scene.dump();
+  return path;
+}
+
+/// Loads the lot, lets the level start, and sends every car off at once.
+void startAllCars(engine::Harness& h, const std::string& scene) {
+  h.loadSceneFile(scene);
+  h.stepFrames(1);
+  h.runtime().forEachActiveObject([](engine::Object& o) {
+    if (auto* car = o.get<CarController>()) car->setEnabled(true);
+    return true;
+  });
+  VexlotManager::instance->BoolMoving = true;
+  h.stepFrames(2);
+}
+
+void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
+  app::registerAllTypes();
+  engine::Harness h;
+  h.prefs().setInt(Constantss::kLevel1, 0);
+  const std::string level = densestLevel(h.runtime());
+  const std::string scene = writeLotScene(level);
+  // Cars reverse and leave as they go; the lot is set up afresh every half second of play.
+  constexpr int kFramesPerRun = 30;
+  int frame = kFramesPerRun;
+  size_t cars = 0;
+  for (auto _ : state) {
+    if (frame == kFramesPerRun) {
+      state.PauseTiming();
+      startAllCars(h, scene);
+      cars = h.runtime().findObjectsOfType<CarController>().size();
+      frame = 0;
+      state.ResumeTiming();
+    }
+    h.runtime().step(engine::Runtime::kFixedDelta);
+    ++frame;
+  }
+  state.SetLabel(level + ", " + std::to_string(cars) + " cars");
+}
+BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadLevelScene(benchmark::State& state) {
+  app::registerAllTypes();
+  engine::Harness h(app::gameRuntimeOptions());
+  for (auto _ : state) h.loadScene(2);
+}
+BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
