@@ -7,6 +7,7 @@
 #include "engine/device.h"
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
+#include "engine/ui/button.h"
 
 namespace engine {
 
@@ -77,7 +78,7 @@ bool Harness::screenCentre(const std::string& path, Vec2& out) {
 
 bool Harness::click(const std::string& buttonPath) {
   Object* o = runtime_->find(buttonPath);
-  if (!o || !o->activeInHierarchy()) return false;
+  if (!o || !o->activeInHierarchy() || !o->get<Button>()) return false;
   Vec2 centre;
   if (!screenCentre(buttonPath, centre)) return false;
   tap(centre);

@@ -77,9 +77,13 @@ struct SceneLoader::Impl : FieldContext {
   int depth = 0;
   std::map<std::string, json> prefabCache;
 
+  // A reference to link once every object exists. `owner` and `field` say which field it fills:
+  // setting that field again drops the earlier links, whose targets the new value replaced.
   struct Deferred {
     std::function<void()> fn;
     std::string where;
+    const Behaviour* owner = nullptr;
+    const FieldInfo* field = nullptr;
   };
   std::vector<Deferred> deferred;
 
@@ -88,7 +92,9 @@ struct SceneLoader::Impl : FieldContext {
     Impl* impl;
     FileScope scope;
     std::string where;
-    void defer(std::function<void()> fn) override { impl->deferred.push_back({std::move(fn), where}); }
+    const Behaviour* owner = nullptr;
+    const FieldInfo* field = nullptr;
+    void defer(std::function<void()> fn) override { impl->deferred.push_back({std::move(fn), where, owner, field}); }
     Object& resolve(const std::string& path) override { return impl->resolve(scope, path); }
     Runtime& runtime() override { return impl->rt; }
   };
@@ -175,10 +181,13 @@ struct SceneLoader::Impl : FieldContext {
       }
       const FieldInfo* f = type.field(k);
       if (!f) fail(at, "unknown field '" + k + "' of " + type.name);
+      std::erase_if(deferred, [&](const Deferred& d) { return d.owner == &b && d.field == f; });
       Ctx& ctx = contexts.emplace_back();
       ctx.impl = this;
       ctx.scope = scope;
       ctx.where = at;
+      ctx.owner = &b;
+      ctx.field = f;
       try {
         f->read(b, *it, ctx);
       } catch (const FieldError& e) {

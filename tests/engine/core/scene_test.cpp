@@ -60,7 +60,7 @@ struct Scenes : ::testing::Test {
     dir = mkdtemp(tmpl);
     std::filesystem::create_directories(dir / "prefabs");
     write("prefabs/car.json", R"({"name": "Car", "tag": "Player",
-      "components": [{"type": "Linked", "target": "Body/Wheel", "speed": 3}],
+      "components": [{"type": "Linked", "target": "Body/Wheel", "speed": 3, "list": ["Body"]}],
       "children": [{"name": "Body", "children": [{"name": "Wheel"}]}]})");
     write("a.json", R"({"objects": [
       {"name": "Manager", "components": [{"type": "Singleton"}, {"type": "Recorder", "label": "m"}]},
@@ -99,7 +99,9 @@ TEST_F(Scenes, LoadsObjectsPrefabsOverridesAndReferences) {
   EXPECT_EQ(l2->target.get(), car2->find("Body/Wheel"));
   ASSERT_EQ(l2->list.size(), 2u);
   EXPECT_EQ(l2->list[0].get(), car1);
-  EXPECT_EQ(l2->list[1].get(), car1->find("Body"));
+  EXPECT_EQ(l2->list[1].get(), car1->find("Body")) << "an override replaces the prefab's list and its links";
+  ASSERT_EQ(l1->list.size(), 1u);
+  EXPECT_EQ(l1->list[0].get(), car1->find("Body"));
   EXPECT_FALSE(car2->find("Body")->activeSelf());
   auto* ui = rt.find("Ui")->get<Linked>();
   EXPECT_FALSE(ui->enabled());
