@@ -8,6 +8,7 @@
 #include "ads/loading_withad.h"
 #include "ads/mediation_handler.h"
 #include "ads/preference_manager.h"
+#include "ads/rewarded_loading_ads.h"
 #include "ads/show_admob_interstitial_ad.h"
 #include "ads/show_medium_rectangle.h"
 
@@ -17,6 +18,7 @@ void registerAdsTypes(engine::TypeRegistry& registry) {
   registerAdmobGAHelper(registry);
   registerLoadingDelay(registry);
   registerInterstitialMatching(registry);
+  registerRewardedLoadingAds(registry);
   registerLoading_withad(registry);
   registerBannerAdz(registry);
   registerShowMediumRectangle(registry);

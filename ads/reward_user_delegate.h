@@ -7,6 +7,8 @@
 // freed memory. Copies share the same target and method.
 #include <concepts>
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
 
 #include "engine/behaviour.h"
 #include "engine/ref.h"
@@ -20,7 +22,12 @@ class RewardUserDelegate {
   template <class T>
     requires std::derived_from<T, engine::Behaviour>
   RewardUserDelegate(T& target, void (T::*method)())
-      : target_(&target), call_([method](engine::Behaviour& b) { (static_cast<T&>(b).*method)(); }) {}
+      : target_(&target),
+        call_([method](engine::Behaviour& b) { (static_cast<T&>(b).*method)(); }),
+        same_([method](std::type_index type, const void* other) {
+          using Method = void (T::*)();
+          return type == std::type_index(typeid(Method)) && *static_cast<const Method*>(other) == method;
+        }) {}
 
   /// When the target is still alive, runs its method inside the runtime's error boundary (as the
   /// operation "reward callback": a wiring fault inside writes one error line and is swallowed)
@@ -33,8 +40,14 @@ class RewardUserDelegate {
   explicit operator bool() const { return static_cast<bool>(target_); }
   /// The bound target while it is alive, else null.
   engine::Behaviour* target() const { return target_.get(); }
+  /// Whether the bound method is `method` (whatever the target's state).
+  template <class T>
+  bool bindsTo(void (T::*method)()) const {
+    return same_ && same_(std::type_index(typeid(method)), &method);
+  }
 
  private:
   engine::Ref<engine::Behaviour> target_;
   std::function<void(engine::Behaviour&)> call_;
+  std::function<bool(std::type_index, const void*)> same_;
 };

@@ -2,6 +2,7 @@
 // state a completed countdown leaves behind.
 #include "ads/interstitial_matching.h"
 #include "ads/loading_delay.h"
+#include "ads/rewarded_loading_ads.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "placement_fixture.h"
@@ -15,6 +16,7 @@ enum class Manager { None, NothingReady, InterstitialReady };
 
 float loadingTimeOf(engine::Object& panel) {
   if (auto* d = panel.get<LoadingDelay>()) return d->Loading_Time;
+  if (auto* r = panel.get<RewardedLoadingAds>()) return r->Loading_Time;
   return panel.require<InterstitialMatching>().Loading_Time;
 }
 
@@ -33,6 +35,8 @@ TEST_F(Countdown, BarFillsInTenSecondsOverLoadingTimeAndClosesWithLabelZero) {
        "<size=25>50%</size>"},
       {"raised by the manager: 8", "InterstitialMatching", R"("Loading_Time": 8)", Manager::NothingReady, 1.25,
        "<size=150>80%</size>"},
+      {"raised while closed: 8", "RewardedLoadingAds", R"("Loading_Time": 8)", Manager::None, 1.25,
+       "<size=100>80%</size>"},
       {"no manager, online: 9", "InterstitialMatching", "", Manager::None, 1.11, "<size=150>90%</size>"},
   };
   for (const Case& c : cases) {
