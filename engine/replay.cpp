@@ -1,6 +1,7 @@
 #include "engine/replay.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/harness.h"
 #include "engine/runtime.h"
@@ -11,6 +12,12 @@
 namespace engine {
 
 namespace {
+
+std::string seconds(double t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", t);
+  return buf;
+}
 
 Vec2 point(const nlohmann::json& j, const std::string& where) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
@@ -82,7 +89,7 @@ void Replay::apply(Runtime& rt) {
     if (a.kind == ReplayAction::Kind::Tap) {
       Canvas* canvas = rt.findObjectOfType<Canvas>();
       if (!canvas) {
-        rt.console().error("replay: tap at " + std::to_string(a.at) + " s needs a canvas, and there is none");
+        rt.console().error("replay: tap at " + seconds(a.at) + " needs a canvas, and there is none");
         continue;
       }
       screen = canvas->canvasToScreen(a.point);
@@ -90,7 +97,7 @@ void Replay::apply(Runtime& rt) {
       Object* o = rt.find(a.path);
       RectTransform* t = o ? o->get<RectTransform>() : nullptr;
       if (!o || !o->activeInHierarchy() || !t) {
-        rt.console().error("replay: click at " + std::to_string(a.at) + " s: no active UI object at '" + a.path + "'");
+        rt.console().error("replay: click at " + seconds(a.at) + ": no active UI object at '" + a.path + "'");
         continue;
       }
       screen = t->screenRect().center();

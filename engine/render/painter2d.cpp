@@ -15,6 +15,7 @@ layout(location = 3) in vec2 aHalf;
 layout(location = 4) in float aRadius;
 layout(location = 5) in float aMode;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aClip;
 uniform vec2 uTarget;
 out vec2 vUv;
 out vec2 vLocal;
@@ -22,7 +23,9 @@ flat out vec2 vHalf;
 flat out float vRadius;
 flat out float vMode;
 out vec4 vColor;
+flat out vec4 vClip;
 void main() {
+  vClip = aClip;
   vUv = aUv;
   vLocal = aLocal;
   vHalf = aHalf;
@@ -40,6 +43,7 @@ flat in vec2 vHalf;
 flat in float vRadius;
 flat in float vMode;
 in vec4 vColor;
+flat in vec4 vClip;
 uniform sampler2D uGlyphs;
 uniform sampler2D uSprites;
 out vec4 fragColor;
@@ -49,6 +53,9 @@ float roundedCoverage() {
   return clamp(0.5 - d, 0.0, 1.0);
 }
 void main() {
+  // The scissor box clips too; this test makes the edge exact where a driver's multisampled
+  // scissor is off by a row.
+  if (any(lessThan(gl_FragCoord.xy, vClip.xy)) || any(greaterThanEqual(gl_FragCoord.xy, vClip.zw))) discard;
   vec4 c = vColor;
   if (vMode > 1.5) {
     c *= texture(uSprites, vUv);
@@ -87,6 +94,7 @@ Painter2D::Painter2D() {
   attr(4, 1, offsetof(Vertex, radius));
   attr(5, 1, offsetof(Vertex, mode));
   attr(6, 4, offsetof(Vertex, color));
+  attr(7, 4, offsetof(Vertex, clip));
   gl::bindVertexArray(0);
 }
 
@@ -101,6 +109,7 @@ void Painter2D::begin(int width, int height, gl::GLuint glyphTexture, gl::GLuint
   drawCalls_ = quads_ = 0;
   vertices_.clear();
   clip_.reset();
+  clipBox_ = kNoClip;
   gl::disable(gl::kDepthTest);
   gl::disable(gl::kCullFace);
   gl::disable(gl::kScissorTest);
@@ -129,7 +138,7 @@ void Painter2D::quad(const Rect& r, Vec4 uv, Color color, float radius, float mo
   auto vertex = [&](float x, float y) {
     Vec2 p(x, y);
     Vec2 t = (p - (c - half)) / (half * 2.0f);
-    return Vertex{p, Vec2(uv.x, uv.y) + t * uvScale, p - c, half, rad, mode, color};
+    return Vertex{p, Vec2(uv.x, uv.y) + t * uvScale, p - c, half, rad, mode, color, clipBox_};
   };
   Vertex a = vertex(lo.x, lo.y), b = vertex(hi.x, lo.y), cc = vertex(hi.x, hi.y), d = vertex(lo.x, hi.y);
   vertices_.insert(vertices_.end(), {a, b, cc, a, cc, d});
@@ -144,10 +153,12 @@ void Painter2D::setClip(std::optional<Rect> r) {
   if (r == clip_) return;
   flush();
   clip_ = r;
+  clipBox_ = clip_ ? Vec4(clip_->xMin(), clip_->yMin(), clip_->xMax(), clip_->yMax()) : kNoClip;
   if (clip_) {
     gl::enable(gl::kScissorTest);
-    int x0 = static_cast<int>(std::floor(clip_->xMin())), y0 = static_cast<int>(std::floor(clip_->yMin()));
-    int x1 = static_cast<int>(std::ceil(clip_->xMax())), y1 = static_cast<int>(std::ceil(clip_->yMax()));
+    // Pixels whose centres lie inside the clip, as the rasteriser decides for shapes.
+    int x0 = static_cast<int>(std::lround(clip_->xMin())), y0 = static_cast<int>(std::lround(clip_->yMin()));
+    int x1 = static_cast<int>(std::lround(clip_->xMax())), y1 = static_cast<int>(std::lround(clip_->yMax()));
     gl::scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
   } else {
     gl::disable(gl::kScissorTest);
@@ -169,6 +180,7 @@ void Painter2D::end() {
   flush();
   gl::disable(gl::kScissorTest);
   clip_.reset();
+  clipBox_ = kNoClip;
 }
 
 }  // namespace engine::render

@@ -44,7 +44,9 @@ class Painter2D {
     float radius;
     float mode;
     Vec4 color;
+    Vec4 clip;  ///< x0, y0, x1, y1 in pixels
   };
+  static constexpr Vec4 kNoClip{-1e9f, -1e9f, 1e9f, 1e9f};
   void quad(const Rect& r, Vec4 uv, Color color, float radius, float mode);
   void flush();
 
@@ -52,6 +54,7 @@ class Painter2D {
   gl::GLuint vao_ = 0, buffer_ = 0;
   std::vector<Vertex> vertices_;
   std::optional<Rect> clip_;
+  Vec4 clipBox_ = kNoClip;
   int width_ = 0, height_ = 0;
   int drawCalls_ = 0, quads_ = 0;
 };
