@@ -52,6 +52,9 @@ json parseJsonText(const std::string& text, const std::string& label) {
     auto pos = what.find("parse error");
     throw SceneError(label + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": invalid JSON: " +
                      (pos == std::string::npos ? what : what.substr(pos)));
+  } catch (const json::exception& e) {
+    // Numbers out of range and the like: no position to give.
+    throw SceneError(label + ": invalid JSON: " + e.what());
   }
 }
 

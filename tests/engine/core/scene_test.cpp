@@ -150,6 +150,7 @@ TEST_F(Scenes, BrokenFilesAreRejectedWholeWithFileAndPlace) {
       {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position", "expected an array of 3 numbers"},
       {R"({"objects": [{"colour": 1}]})", "/objects/0/colour", "unknown key"},
       {R"({"objects": {}})", "/objects", "expected an array"},
+      {"3e366e6", "bad.json", "invalid JSON"},
   };
   for (const Case& c : cases) {
     write("bad.json", c.text);
