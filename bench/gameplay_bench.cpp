@@ -17,29 +17,35 @@
 
 namespace {
 
-/// The shipped level file with the most cars.
-std::string densestLevel(const engine::Runtime& rt) {
-  std::string best;
+/// Level index of the shipped level file with the most cars.
+int densestLevel(const engine::Runtime& rt) {
+  int best = 0;
   size_t most = 0;
   for (int i = 0; std::filesystem::exists(rt.assetPath(levelFileName(i))); ++i) {
     size_t cars = loadLevelFile(rt.assetPath(levelFileName(i))).cars.size();
     if (cars > most) {
       most = cars;
-      best = levelFileName(i);
+      best = i;
     }
   }
   return best;
 }
 
-/// A scene with the camera, the manager and one level object made from `levelFile`.
-std::string writeLotScene(const std::string& levelFile) {
+/// A scene with the camera, the manager and `copies` level objects made from `levelFile`.
+std::string writeLotScene(const std::string& levelFile, int copies = 1) {
+  nlohmann::json levels = nlohmann::json::array(), paths = nlohmann::json::array();
+  for (int i = 0; i < copies; ++i) {
+    levels.push_back({{"generate", "level"}, {"file", levelFile}, {"name", "lot" + std::to_string(i)}});
+    paths.push_back("Levels/lot" + std::to_string(i));
+  }
   nlohmann::json scene = {
       {"objects",
        {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 24, 0}}, {"rotation", {90, 0, 0}},
          {"components", {{{"type", "Camera"}}}}},
-        {{"name", "GameManager"}, {"components", {{{"type", "VexlotManager"}, {"Levels", {"Levels/lot"}}}}}},
-        {{"name", "Levels"}, {"children", {{{"generate", "level"}, {"file", levelFile}, {"name", "lot"}}}}}}}};
-  std::string path = (std::filesystem::temp_directory_path() / "vexlot_gameplay_bench_scene.json").string();
+        {{"name", "GameManager"}, {"components", {{{"type", "VexlotManager"}, {"Levels", paths}}}}},
+        {{"name", "Levels"}, {"children", levels}}}}};
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("vexlot_gameplay_bench_" + std::to_string(copies) + ".json")).string();
   std::ofstream(path) << scene.dump();
   return path;
 }
@@ -60,7 +66,7 @@ void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
   app::registerAllTypes();
   engine::Harness h;
   h.prefs().setInt(Constantss::kLevel1, 0);
-  const std::string level = densestLevel(h.runtime());
+  const std::string level = levelFileName(densestLevel(h.runtime()));
   const std::string scene = writeLotScene(level);
   // Cars reverse and leave as they go; the lot is set up afresh every half second of play.
   constexpr int kFramesPerRun = 30;
@@ -81,12 +87,29 @@ void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Loading the level scene and its first frame, in which the level played (the densest) is built.
 void BM_LoadLevelScene(benchmark::State& state) {
   app::registerAllTypes();
   engine::Harness h(app::gameRuntimeOptions());
-  for (auto _ : state) h.loadScene(2);
+  h.prefs().setInt(Constantss::kLevel1, densestLevel(h.runtime()));
+  for (auto _ : state) {
+    h.loadScene(2);
+    h.stepFrames(1);
+  }
 }
 BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same for a scene of forty level objects, as many as the level advance reaches.
+void BM_LoadFortyLevelLot(benchmark::State& state) {
+  app::registerAllTypes();
+  engine::Harness h;
+  const std::string scene = writeLotScene(levelFileName(densestLevel(h.runtime())), 40);
+  for (auto _ : state) {
+    h.loadSceneFile(scene);
+    h.stepFrames(1);
+  }
+}
+BENCHMARK(BM_LoadFortyLevelLot)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -246,11 +246,12 @@ json shape(const char* kind, json size, const engine::Color& color, bool shadow 
 constexpr float kPrefabWidth = 1.1f;
 constexpr float kPrefabLength = 2.2f;
 constexpr float kFrontReach = 0.3f;  // how far the "CarFront" trigger reaches ahead of the nose
+constexpr const char* kLotName = "Lot";
 
 json carObject(const LevelCar& car) {
   const float w = car.size.x, l = car.size.y;
   json set = {
-      {"", {{"CarController", {{"path", "Paths/" + car.id}, {"speed", LevelMeasures::kDriveSpeed}}},
+      {"", {{"CarController", {{"path", std::string(kLotName) + "/Paths/" + car.id}, {"speed", LevelMeasures::kDriveSpeed}}},
             {"BoxCollider", {{"size", vec3(w, LevelMeasures::kCarHeight, l)}}}}},
       {"CarBody", {{"scale", vec3(w / kPrefabWidth, 1, l / kPrefabLength)}, {"Shape", {{"color", colorJson(car.color)}}}}},
       {"CarFront",
@@ -403,7 +404,7 @@ LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   return parseLevelText(ss.str(), name);
 }
 
-json levelToObjectJson(const LevelDesc& level) {
+json levelLotJson(const LevelDesc& level) {
   json bays = json::array(), paths = json::array(), cars = json::array(), exits = json::array(), coins = json::array();
   for (const LevelCar& car : level.cars) {
     bays.push_back(bayObject(car));
@@ -413,18 +414,29 @@ json levelToObjectJson(const LevelDesc& level) {
   for (const LevelExit& exit : level.exits) exits.push_back(exitObject(exit));
   for (size_t i = 0; i < level.coins.size(); ++i)
     coins.push_back({{"prefab", "coin"}, {"name", std::to_string(i)}, {"position", ground(level.coins[i].at, LevelMeasures::kRideHeight)}});
-
   json children = json::array({groundObject(level),
                                {{"name", "Bays"}, {"children", std::move(bays)}},
                                {{"name", "Paths"}, {"children", std::move(paths)}},
                                {{"name", "Cars"}, {"children", std::move(cars)}},
                                {{"name", "Exits"}, {"children", std::move(exits)}},
-                               {{"name", "Coins"}, {"children", std::move(coins)}},
-                               confettiObject()});
-  return {{"name", "Level"},
-          {"active", false},
-          {"components", json::array({{{"type", "VexlotLevelManager"}, {"ParticleConfetti", "Confetti"}, {"MoveToComplete", level.moves}}})},
-          {"children", std::move(children)}};
+                               {{"name", "Coins"}, {"children", std::move(coins)}}});
+  return {{"name", kLotName}, {"children", std::move(children)}};
+}
+
+namespace {
+
+// The level object without its lot: the budget, the confetti.
+json levelShell(const LevelDesc& level) {
+  json components = json::array({{{"type", "VexlotLevelManager"}, {"ParticleConfetti", "Confetti"}, {"MoveToComplete", level.moves}}});
+  return {{"name", "Level"}, {"active", false}, {"components", std::move(components)}, {"children", json::array({confettiObject()})}};
+}
+
+}  // namespace
+
+json levelToObjectJson(const LevelDesc& level) {
+  json object = levelShell(level);
+  object["children"].push_back(levelLotJson(level));
+  return object;
 }
 
 std::string levelFileName(int levelIndex) {
@@ -438,7 +450,9 @@ void registerLevelGenerator() {
     auto file = entry.find("file");
     if (file == entry.end() || !file->is_string()) throw LevelFileError("\"file\": expected the level file's asset path");
     const std::string rel = file->get<std::string>();
-    json object = levelToObjectJson(loadLevelFile(rt.assetPath(rel), rel));
+    // Checked now, built when first switched on (LevelContent).
+    json object = levelShell(loadLevelFile(rt.assetPath(rel), rel));
+    object["components"].push_back({{"type", "LevelContent"}, {"file", rel}});
     object["name"] = fileStem(rel);
     for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (it.key() == "generate" || it.key() == "file") continue;

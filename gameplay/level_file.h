@@ -11,10 +11,14 @@
 //   "children", "components", "comment") apply to the level object as for any OBJECT; without
 //   "name" it is named after the file ("level_000"). List the level objects in the manager by
 //   level index: { "type": "VexlotManager", "Levels": ["Levels/Level 0", "Levels/Level 1", ...] }.
+//   Loading the scene reads and checks the file (a broken one fails the load, naming both files);
+//   the lot itself is built by LevelContent when the level object is first switched on, so a
+//   scene of many levels loads fast and only the level played has cars.
 //   The level needs a main camera that sees its board: the boards lie on the ground plane (y = 0)
 //   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board).
-//   The level object's children: "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>",
-//   "Exits/<exit>", "Coins/<n>", "Confetti" (VexlotLevelManager.ParticleConfetti).
+//   The level object's children: "Confetti" (VexlotLevelManager.ParticleConfetti) and, once
+//   built, "Lot" with "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>", "Exits/<exit>",
+//   "Coins/<n>".
 //
 // THE FILE (coordinates are [x, z] on the ground, world units; headings are degrees about the up
 // axis, 0 = +Z ("north", up the screen), 90 = +X (right)):
@@ -99,8 +103,12 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label);
 /// Same for parsed JSON.
 LevelDesc parseLevel(const nlohmann::json& file, const std::string& label);
 
-/// The level object (an OBJECT of the scene format) for a checked level; uses the prefabs "car",
-/// "exit" and "coin". Its internal references are relative to its own root.
+/// The level's lot, the OBJECT "Lot" described above, for a checked level; uses the prefabs "car",
+/// "exit" and "coin". Its references are written "Lot/...": relative to the lot when it is
+/// instantiated on its own, relative to the level object when it is one of its children.
+nlohmann::json levelLotJson(const LevelDesc& level);
+/// The whole level object with its lot already in it (for tools; the scene generator leaves the
+/// lot to LevelContent). Its references are relative to its own root.
 nlohmann::json levelToObjectJson(const LevelDesc& level);
 
 /// Asset path of the shipped level file for a level index: "levels/level_007.json".

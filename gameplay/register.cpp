@@ -4,6 +4,7 @@
 #include "gameplay/car_controller.h"
 #include "gameplay/coin_handler.h"
 #include "gameplay/disabler.h"
+#include "gameplay/level_content.h"
 #include "gameplay/level_file.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
@@ -15,5 +16,6 @@ void registerGameplay(engine::TypeRegistry& registry) {
   registerPingPongNudges(registry);
   registerCoinHandler(registry);
   registerDisabler(registry);
+  registerLevelContent(registry);
   registerLevelGenerator();
 }

@@ -11,6 +11,7 @@ void registerVexlotLevelManager(engine::TypeRegistry& registry);
 void registerPingPongNudges(engine::TypeRegistry& registry);
 void registerCoinHandler(engine::TypeRegistry& registry);
 void registerDisabler(engine::TypeRegistry& registry);
+void registerLevelContent(engine::TypeRegistry& registry);
 /// Registers the scene-loader generator "level" (see gameplay/level_file.h).
 void registerLevelGenerator();
 /// Every behaviour of gameplay/ and the "level" generator at once.

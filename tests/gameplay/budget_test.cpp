@@ -41,9 +41,9 @@ TEST_F(Budget, EveryTapOnACarCostsAMoveAlsoOnAMovingCarAndOtherTapsAreFree) {
   EXPECT_TRUE(manager().BoolMoving);
 
   const std::string lvl = levelPath_;
-  const engine::Vec3 gate = h->runtime().find(lvl + "/Exits/north")->transform().position() + engine::Vec3(2, 1.2f, 0);
-  const engine::Vec3 front = h->runtime().find(lvl + "/Cars/f/CarFront")->transform().position() + engine::Vec3(0, 0.3f, 0);
-  const engine::Vec3 coin = h->runtime().find(lvl + "/Coins/1")->transform().position() + engine::Vec3(0, 0.4f, 0);
+  const engine::Vec3 gate = h->runtime().find(lvl + "/Lot/Exits/north")->transform().position() + engine::Vec3(2, 1.2f, 0);
+  const engine::Vec3 front = h->runtime().find(lvl + "/Lot/Cars/f/CarFront")->transform().position() + engine::Vec3(0, 0.3f, 0);
+  const engine::Vec3 coin = h->runtime().find(lvl + "/Lot/Coins/1")->transform().position() + engine::Vec3(0, 0.4f, 0);
   const engine::Vec3 ground{-5, 0, -8};
   for (engine::Vec3 p : {gate, front, coin, ground}) tapWorld(p);
   EXPECT_EQ(level().MoveToComplete, 8) << "an exit gate, a car's front trigger, a coin and the ground cost nothing";

@@ -60,6 +60,7 @@ void Lot::load(int levelIndex, bool withScreen) {
   h->loadSceneFile("scenes/test_lot.json");
   levelPath_ = "Levels/level_00" + std::to_string(levelIndex);
   if (withScreen) addScreen();
+  h->stepFrames(1);
 }
 
 void Lot::loadLevelText(const std::string& levelJson, int copies, bool withScreen) {
@@ -79,6 +80,7 @@ void Lot::loadLevelText(const std::string& levelJson, int copies, bool withScree
   h->loadSceneFile(writeTemp("scene.json", scene.dump()));
   levelPath_ = "Levels/fixture" + std::to_string(h->prefs().getInt(Constantss::kLevel1));
   if (withScreen) addScreen();
+  h->stepFrames(1);
 }
 
 std::string Lot::writeTemp(const std::string& name, const std::string& text) {
@@ -95,7 +97,7 @@ void Lot::addScreen() {
 }
 
 engine::Object& Lot::car(const std::string& id) {
-  engine::Object* o = h->runtime().find(levelPath_ + "/Cars/" + id);
+  engine::Object* o = h->runtime().find(levelPath_ + "/Lot/Cars/" + id);
   if (!o) throw std::runtime_error("no car " + id);
   return *o;
 }

@@ -23,6 +23,7 @@ class Lot : public ::testing::Test {
   void TearDown() override;
 
   /// Stores the level index and loads the test scene; with `screen`, a level screen is added.
+  /// Runs the first frame, in which the level starts and its lot is built.
   void load(int levelIndex, bool screen = true);
   /// Loads a scene of `copies` level objects made from one level file given as text (level index i
   /// plays copy i), with a camera like the test scene's.

@@ -12,11 +12,11 @@ using Props = Lot;
 
 TEST_F(Props, CoinFlashesForEightTenthsAfterACarPassedAndIgnoresOtherBodies) {
   load(1);
-  engine::Object& effect = h->runtime().find(levelPath_ + "/Coins/0")->child(0);
+  engine::Object& effect = h->runtime().find(levelPath_ + "/Lot/Coins/0")->child(0);
 
   // A moving body that is not a car passes over the coin.
   engine::Object& cart = h->runtime().currentScene()->create("Cart");
-  cart.transform().setPosition(h->runtime().find(levelPath_ + "/Coins/0")->transform().position());
+  cart.transform().setPosition(h->runtime().find(levelPath_ + "/Lot/Coins/0")->transform().position());
   cart.add<engine::Body>();
   cart.add<engine::BoxCollider>();
   h->stepFrames(2);
