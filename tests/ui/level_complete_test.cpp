@@ -15,11 +15,11 @@ using LevelComplete = LevelScreen;
 TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTimer) {
   startLevel(0);
   EXPECT_EQ(errorLines(), 0u) << h->console().texts().front();
-  tapCar("Levels/level_000/Cars/red");
-  tapCar("Levels/level_000/Cars/green");
+  tapCar(0, "red");
+  tapCar(0, "green");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 2; }, 10));
   h->advance(0.5);
-  tapCar("Levels/level_000/Cars/blue");
+  tapCar(0, "blue");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 3; }, 10));
 
   EXPECT_TRUE(active("Levels/level_000/Confetti"));

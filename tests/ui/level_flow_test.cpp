@@ -1,11 +1,13 @@
 // The level screen around play: the start of a level, pause and resume, restart, a failed level
 // and the ways out of it, and saved indices that point outside the level list.
 #include <climits>
+#include <filesystem>
 
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "gameplay/car_controller.h"
+#include "gameplay/level_file.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
@@ -20,6 +22,18 @@ constexpr const char* kHintFirst = "Canvas/TutorialHand/Hint First";
 constexpr const char* kHintNext = "Canvas/TutorialHand/Hint Next";
 constexpr const char* kMoveText = "Canvas/Hud/Moves/MoveText";
 
+TEST_F(LevelFlow, EveryShippedLevelIsPlayableAtItsIndex) {
+  startLevel(0);
+  const auto& levels = find("GameManager").require<VexlotManager>().Levels;
+  size_t shipped = 0;
+  while (std::filesystem::exists(h->runtime().assetPath(levelFileName(static_cast<int>(shipped))))) ++shipped;
+  ASSERT_EQ(levels.size(), shipped);
+  for (size_t i = 0; i < shipped; ++i) {
+    std::string file = levelFileName(static_cast<int>(i));
+    EXPECT_EQ(levels[i]->name(), std::filesystem::path(file).stem().string()) << "Levels[" << i << "]";
+  }
+}
+
 TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) {
   prefs().setString("Vibration", "VibrationOn");
   prefs().setInt("TotalCash", 40);
@@ -32,12 +46,12 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   EXPECT_TRUE(active(kHintFirst));
   EXPECT_EQ(prefs().getInt("Tutorial"), 1);
 
-  tapCar("Levels/level_000/Cars/red");
+  tapCar(0, "red");
   EXPECT_EQ(h->device().vibrationCount(), 0);
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 10));
   EXPECT_FALSE(active(kHintFirst));
   EXPECT_TRUE(active(kHintNext));
-  tapCar("Levels/level_000/Cars/green");
+  tapCar(0, "green");
   EXPECT_FALSE(active(kHintNext));
 
   // A second start of level index 0 shows no hint; any other level leaves vibration alone.
@@ -61,9 +75,9 @@ TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {
   EXPECT_TRUE(active("Canvas/LevelPause"));
   EXPECT_EQ(h->runtime().timeScale(), 0.0f);
 
-  tapCar("Levels/level_001/Cars/a");
+  tapCar(1, "a");
   EXPECT_EQ(text(kMoveText), "10");
-  EXPECT_FALSE(find("Levels/level_001/Cars/a").require<CarController>().enabled());
+  EXPECT_FALSE(car(1, "a").require<CarController>().enabled());
   h->advance(5);
   EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 0) << "the 2-second count stands still";
 
@@ -74,13 +88,13 @@ TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {
   EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 0);
   h->advance(0.15);
   EXPECT_EQ(VexlotManager::instance->TotalNumberCars, 6);
-  tapCar("Levels/level_001/Cars/a");
+  tapCar(1, "a");
   EXPECT_EQ(text(kMoveText), "9");
 }
 
 TEST_F(LevelFlow, RestartReloadsTheSameLevel) {
   startLevel(1);
-  tapCar("Levels/level_001/Cars/a");
+  tapCar(1, "a");
   ASSERT_EQ(text(kMoveText), "9");
   VexlotUiManager* before = VexlotUiManager::instance.get();
   click("Canvas/Hud/PauseButton");
@@ -120,17 +134,17 @@ TEST_P(FailedScreen, LastMoveFailsAtOnceAndTheLevelStaysLost) {
   prefs().setInt("MainMenu", 1);
   startLevel(1);
   VexlotLevelManager::instance->MoveToComplete = 1;
-  tapCar("Levels/level_001/Cars/a");  // the last move, and it sends a car out
+  tapCar(1, "a");  // the last move, and it sends a car out
   EXPECT_TRUE(active("Canvas/LevelFailed"));
   EXPECT_TRUE(active("Canvas/LoadingFail"));
   EXPECT_FALSE(active("Canvas/Hud/Moves"));
 
   h->advance(8);  // car a leaves meanwhile
-  tapCar("Levels/level_001/Cars/b");
+  tapCar(1, "b");
   h->advance(8);
   EXPECT_EQ(prefs().getInt("TotalCash"), 0);
   EXPECT_FALSE(active("Canvas/LevelComplete"));
-  EXPECT_FALSE(find("Levels/level_001/Cars/b").require<CarController>().enabled()) << "no tap is taken after the failure";
+  EXPECT_FALSE(car(1, "b").require<CarController>().enabled()) << "no tap is taken after the failure";
 
   find("Canvas/LoadingFail").setActive(false);  // its countdown comes with the ad screens
   click(GetParam().button);

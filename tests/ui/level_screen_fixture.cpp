@@ -1,5 +1,6 @@
 #include "level_screen_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -40,10 +41,29 @@ engine::Object& LevelScreen::find(const std::string& path) const {
 
 std::string LevelScreen::text(const std::string& path) const { return find(path).require<engine::Text>().plainText(); }
 
-void LevelScreen::tapCar(const std::string& carPath) {
+namespace {
+
+engine::Object* findCar(engine::Object& o, const std::string& id) {
+  if (o.name() == id && o.parent() && o.parent()->name() == "Cars") return &o;
+  for (auto& c : o.children())
+    if (engine::Object* found = findCar(*c, id)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+engine::Object& LevelScreen::car(int levelIndex, const std::string& id) const {
+  char level[32];
+  std::snprintf(level, sizeof level, "Levels/level_%03d", levelIndex);
+  engine::Object* o = findCar(find(level), id);
+  if (!o) throw std::runtime_error("no car " + id + " in " + level);
+  return *o;
+}
+
+void LevelScreen::tapCar(int levelIndex, const std::string& id) {
   engine::Camera* camera = engine::Camera::main(h->runtime());
   ASSERT_NE(camera, nullptr);
-  engine::Vec3 p = camera->worldToScreenPoint(find(carPath).transform().position(), h->runtime().screenSize());
+  engine::Vec3 p = camera->worldToScreenPoint(car(levelIndex, id).transform().position(), h->runtime().screenSize());
   h->tap({p.x, p.y});
 }
 

@@ -44,8 +44,10 @@ struct LevelScreen : ::testing::Test {
   bool active(const std::string& path) const { return find(path).activeInHierarchy(); }
   /// Shown text of the label at `path`.
   std::string text(const std::string& path) const;
-  /// Taps the screen point over a car of the active level ("Levels/level_000/Cars/red").
-  void tapCar(const std::string& carPath);
+  /// The car `id` of the level object for `levelIndex` (an object named `id` under "Cars").
+  engine::Object& car(int levelIndex, const std::string& id) const;
+  /// Taps the screen point over that car.
+  void tapCar(int levelIndex, const std::string& id);
   /// Clicks a button through hit testing and fails the test when nothing is there to click.
   void click(const std::string& path);
   /// Error lines written since the console was last cleared.
