@@ -30,8 +30,10 @@ void RewardedLoadingAds::onActivate() {
   } else {
     once = false;
     if (mediation_ && mediation_->IsRewardedAdReady()) {
-      giveReward(prefs().getInt(Constantss::kReward));
+      // Closed before the reward screen is reached: a scene without one gets its error line and
+      // still no panel left up.
       close();
+      giveReward(prefs().getInt(Constantss::kReward));
     } else if (mediation_) {
       mediation_->LoadRewardedVideo();
     }
@@ -47,11 +49,11 @@ void RewardedLoadingAds::onLateUpdate() {
   }
   if (once) return;
   if (!stepCountdown(*SliderBar, *loadingTxt, deltaTime(), Loading_Time, kRewardedLoadingLabel)) return;
-  if (mediation_ && adsOnline(*this)) giveReward(reward);
   close();
   SliderBar->setValue(0);
   loadingTxt->setText(std::string(kCountdownEndLabel));
   Loading_Time = 1.2f;
+  if (mediation_ && adsOnline(*this)) giveReward(reward);
 }
 
 void RewardedLoadingAds::onDeactivate() {

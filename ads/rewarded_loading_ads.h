@@ -8,16 +8,18 @@
 //   manager. Then:
 //   - "Reward" other than 0 or 1: sets `once` and closes at once, without a video or an ad call.
 //   - Offline: closes at once.
-//   - Online: clears `once`. With the manager present and a rewarded video ready, gives the
-//     reward of the index, sets `once` and closes. Otherwise, with the manager present, requests
-//     a rewarded video.
+//   - Online: clears `once`. With the manager present and a rewarded video ready, sets `once`,
+//     closes and gives the reward of the index. Otherwise, with the manager present, requests a
+//     rewarded video.
 //   Then, with the manager present, the device online, ads on and the panel still open,
 //   ShowMediumBanner(Bottom).
 // Late every frame: reads "Reward". Other than 0 or 1: sets `once` and closes. Otherwise, while
-//   `once` is clear, one countdown step with "<size=100>{0}%</size>"; when the bar is full: with
-//   the manager present and the device online, gives the reward of the index; then `once`,
-//   closes, bar 0, label "0", Loading_Time 1.2. The ad manager raises Loading_Time to 8 when a
+//   `once` is clear, one countdown step with "<size=100>{0}%</size>"; when the bar is full:
+//   `once`, closes, bar 0, label "0", Loading_Time 1.2, then, with the manager present and the
+//   device online, gives the reward of the index. The ad manager raises Loading_Time to 8 when a
 //   rewarded video has loaded, speeding up the rest of the bar.
+// The panel closes before the reward screen is called, so even a scene without a live
+// `RewardedVideoAdz` (a wiring fault: one error line) is not left with the panel up.
 // Deactivated: clears IsShowMedium, "NotPause" = 0, HideMediumBannerEvent with the manager
 //   present.
 #include "ads/mediation_handler.h"

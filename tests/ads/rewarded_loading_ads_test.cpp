@@ -24,14 +24,14 @@ TEST_F(RewardedLoading, PathsByRewardIndexAndReadiness) {
   };
   const Case cases[] = {
       {"level unlock, video ready: started at once", 0, true, true, true,
-       {"ShowRewardedVideo", "HideMediumBannerEvent"}, true, {}, &RewardedVideoAdz::Reward1},
+       {"HideMediumBannerEvent", "ShowRewardedVideo"}, true, {}, &RewardedVideoAdz::Reward1},
       {"coins, video ready: started at once", 1, true, true, true,
-       {"ShowRewardedVideo", "HideMediumBannerEvent"}, true, {}, &RewardedVideoAdz::Reward2},
+       {"HideMediumBannerEvent", "ShowRewardedVideo"}, true, {}, &RewardedVideoAdz::Reward2},
       {"coins, no video yet: requested, rectangle while waiting", 1, false, true, true,
-       {"LoadRewardedVideo", "ShowMediumBanner(1)"}, false, {"ShowRewardedVideo", "HideMediumBannerEvent"},
+       {"LoadRewardedVideo", "ShowMediumBanner(1)"}, false, {"HideMediumBannerEvent", "ShowRewardedVideo"},
        &RewardedVideoAdz::Reward2},
       {"level unlock, no video yet, ads off: no rectangle", 0, false, true, false, {"LoadRewardedVideo"}, false,
-       {"ShowRewardedVideo", "HideMediumBannerEvent"}, &RewardedVideoAdz::Reward1},
+       {"HideMediumBannerEvent", "ShowRewardedVideo"}, &RewardedVideoAdz::Reward1},
       {"offline: closes at once", 0, true, false, true, {"HideMediumBannerEvent"}, true, {}, nullptr},
       {"unknown index, video ready: closes at once", 2, true, true, true, {"HideMediumBannerEvent"}, true, {}, nullptr},
       {"unknown index, no video: closes at once", -1, false, true, true, {"HideMediumBannerEvent"}, true, {}, nullptr},
@@ -78,6 +78,17 @@ TEST_F(RewardedLoading, NoVideoByTheEndOfTheCountdownClosesWithoutOne) {
   EXPECT_GT(secondsUntilOff(panel), 0);
   EXPECT_EQ(m.take(), Calls{"HideMediumBannerEvent"});
   EXPECT_EQ(h.prefs().getInt("NotPause"), 0);
+}
+
+TEST_F(RewardedLoading, WithoutAReachableRewardScreenThePanelStillCloses) {
+  RecordingMediation& m = addManager();
+  m.rewardedReady = true;
+  h.prefs().setInt("Reward", 0);
+  engine::Object& panel = addCountdownPanel("RewardedLoadingAds");
+  panel.setActive(true);
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(h.prefs().getInt("NotPause"), 0);
+  EXPECT_EQ(errors().size(), 1u);
 }
 
 TEST_F(RewardedLoading, AnIndexChangedToAnUnknownValueWhileOpenClosesThePanel) {
