@@ -34,7 +34,7 @@ bool silent(E e) {
   }
 }
 
-std::string_view special(E e) {
+std::string_view fixedName(E e) {
   switch (e) {
     case E::Initializing: return "Admob_Initializing";
     case E::Initialized: return "Admob_Initialized";
@@ -101,7 +101,7 @@ const std::array<std::string, kAdmobGAEventCount>& eventNames() {
     for (int32_t i = 0; i < kAdmobGAEventCount; ++i) {
       auto e = static_cast<E>(i);
       if (e == E::InterstialOffline || silent(e)) continue;
-      std::string_view s = special(e);
+      std::string_view s = fixedName(e);
       t[static_cast<size_t>(i)] = s.empty() ? ruleName(enumeratorName(e)) : std::string(s);
     }
     return t;
