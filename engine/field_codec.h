@@ -153,4 +153,42 @@ struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, Object>>> {
   }
 };
 
+/// A list of references is an array of object paths, or {"childrenOf": path}: the children of
+/// that object in child order (for a component type, the component on each child).
+template <class T>
+struct FieldCodec<std::vector<Ref<T>>> {
+  static void read(std::vector<Ref<T>>& f, const nlohmann::json& j, FieldContext& ctx) {
+    if (j.is_object()) {
+      auto it = j.find("childrenOf");
+      detail::expect(j.size() == 1 && it != j.end() && it->is_string(), "an array of object paths or {\"childrenOf\": path}");
+      std::string path = it->get<std::string>();
+      std::vector<Ref<T>>* target = &f;
+      ctx.defer([target, path, &ctx] {
+        Object& parent = ctx.resolve(path);
+        target->clear();
+        for (auto& child : parent.children()) {
+          if constexpr (std::is_same_v<T, Object>) {
+            target->emplace_back(child.get());
+          } else {
+            T* t = child->get<T>();
+            if (!t) throw FieldError("child '" + child->name() + "' of '" + path + "' has no component of the field's type");
+            target->emplace_back(t);
+          }
+        }
+      });
+      return;
+    }
+    detail::expect(j.is_array(), "an array of object paths or {\"childrenOf\": path}");
+    f.clear();
+    f.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldCodec<Ref<T>>::read(f[i], j[i], ctx);
+      } catch (const FieldError& e) {
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
+  }
+};
+
 }  // namespace engine

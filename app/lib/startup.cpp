@@ -16,6 +16,7 @@
 #define VEXLOT_HAVE_SHAPE 1
 #endif
 #include "ads/register.h"
+#include "gameplay/level_set.h"
 #include "gameplay/register.h"
 #include "ui/register.h"
 
@@ -33,6 +34,7 @@ void registerAllTypes() {
 #endif
   registerAdsTypes(r);
   registerGameplay(r);
+  registerLevelSetGenerator();
   registerUiScreens(r);
 }
 

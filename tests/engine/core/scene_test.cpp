@@ -68,7 +68,7 @@ struct Scenes : ::testing::Test {
         {"prefab": "car", "name": "Car 1", "position": [1, 0, 2]},
         {"prefab": "car", "name": "Car 2", "set": {"": {"Linked": {"speed": 7, "list": ["/Lot/Car 1", "Lot/Car 1/Body"]}},
                                                  "Body": {"active": false}}}]},
-      {"name": "Ui", "components": [{"type": "Linked", "target": "Lot/Car 2/Body/Wheel", "recorder": "Manager",
+      {"name": "Ui", "components": [{"type": "Linked", "target": "Lot/Car 2/Body/Wheel", "recorder": "Manager", "list": {"childrenOf": "Lot"},
                                      "count": 3, "flag": true, "text": "hi", "offset": [1, 2, 3], "enabled": false}]}]})");
     write("b.json", R"({"objects": [{"name": "Manager", "components": [{"type": "Singleton"}]}, {"name": "Other"}]})");
     engine::RuntimeOptions opts;
@@ -111,6 +111,9 @@ TEST_F(Scenes, LoadsObjectsPrefabsOverridesAndReferences) {
   EXPECT_TRUE(ui->flag);
   EXPECT_EQ(ui->text, "hi");
   EXPECT_EQ(ui->offset, engine::Vec3(1, 2, 3));
+  ASSERT_EQ(ui->list.size(), 2u) << "a list written as the children of an object";
+  EXPECT_EQ(ui->list[0].get(), car1);
+  EXPECT_EQ(ui->list[1].get(), car2);
 }
 
 TEST_F(Scenes, LoadByIndexAtEndOfFrameKeepsSurvivorAndDropsSecondCopy) {
