@@ -103,7 +103,7 @@ void BM_DenseLotFrame(benchmark::State& state) {
   rt.step(engine::Runtime::kFixedDelta);
   engine::render::Window window(hiddenWindow());
   engine::render::Renderer renderer;
-  engine::render::FrameTarget target(4);
+  engine::render::FrameTarget target(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     target.bind(540, 960);
     renderer.render(rt, 540, 960);
@@ -115,7 +115,8 @@ void BM_DenseLotFrame(benchmark::State& state) {
   state.counters["shapes"] = renderer.stats().shapes;
   state.counters["drawCalls"] = renderer.stats().drawCalls;
 }
-BENCHMARK(BM_DenseLotFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument: multisampling of the frame (the window uses 4).
+BENCHMARK(BM_DenseLotFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

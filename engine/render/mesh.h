@@ -24,9 +24,9 @@ struct MeshData {
 MeshData makeUnitBox();
 /// A box of `size` whose edges are rounded by `radius` (clamped to half the smallest extent);
 /// `segments` steps per quarter circle.
-MeshData makeRoundedBox(Vec3 size, float radius, int segments = 4);
+MeshData makeRoundedBox(Vec3 size, float radius, int segments = 2);
 /// Axis along Y, diameter 1, height 1, with caps.
-MeshData makeUnitCylinder(int segments = 28);
+MeshData makeUnitCylinder(int segments = 20);
 /// Flat in XZ facing +Y.
 MeshData makeUnitQuad();
 /// A flat arrow pointing along +Z, 1 wide, 1 long, 1 thick.

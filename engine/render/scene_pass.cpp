@@ -52,11 +52,13 @@ float lightVisibility(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+  // Four filtered taps: each compares a 2 x 2 block, so 16 texels soften the edge.
   float sum = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - bias));
-  return sum / 9.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2((i & 1) == 0 ? -0.75 : 0.75, (i & 2) == 0 ? -0.75 : 0.75);
+    sum += texture(uShadow, vec3(p.xy + o * uShadowTexel, p.z - bias));
+  }
+  return sum * 0.25;
 }
 void main() {
   vec3 n = normalize(vNormal);
