@@ -2,10 +2,10 @@
 // car or exit, and the field; a scene that includes a broken level names both files.
 #include <gtest/gtest.h>
 
+#include "app/lib/startup.h"
 #include "engine/harness.h"
 #include "engine/scene_loader.h"
 #include "gameplay/level_file.h"
-#include "lot_fixture.h"
 
 namespace gameplaytest {
 namespace {
@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LevelFile, SceneIncludingABrokenLevelNamesTheSceneAndTheLevelFile) {
+  app::registerAllTypes();
   engine::Harness h;
   engine::SceneLoader loader(h.runtime());
   const std::string scene = R"({"objects": [{"name": "Levels", "children": [
