@@ -2,7 +2,6 @@
 // with no ad manager present.
 #include "engine/audio.h"
 #include "engine/prefs.h"
-#include "gameplay/level_file.h"
 #include "menu_fixture.h"
 #include "ui/constantss.h"
 
@@ -16,8 +15,7 @@ TEST_F(MenuTest, FreshInstallOpensOnTheMainPanelWithLevelOneOpen) {
   EXPECT_FALSE(active("Canvas/LevelSelection"));
   EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "0 $");
   EXPECT_EQ(text("Canvas/MainPanel/LevelCard/LevelText"), "1");
-  int moves = loadLevelFile(rt().assetPath(levelFileName(0))).moves;
-  EXPECT_EQ(text("Canvas/MainPanel/LevelCard/Moves/MoveText"), std::to_string(moves));
+  EXPECT_EQ(text("Canvas/MainPanel/LevelCard/Moves/MoveText"), std::to_string(firstLevelMoves()));
   EXPECT_TRUE(find("Music").require<engine::AudioSource>().isPlaying());
 
   EXPECT_TRUE(open(0));

@@ -6,6 +6,7 @@
 #include "engine/device.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "engine/scene_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
@@ -26,20 +27,22 @@ engine::RuntimeOptions optionsFor(const fs::path& assets) {
   return o;
 }
 
-bool registerOnce() {
-  app::registerAllTypes();
-  engine::TypeRegistry& r = engine::TypeRegistry::instance();
-  registerGameplay(r);
-  registerUiScreens(r);
-  registerMenuScreens(r);
-  return true;
-}
-
 }  // namespace
 
-fs::path MenuTest::makeAssets() {
-  static bool registered = registerOnce();
+void MenuTest::registerTypes() {
+  static bool registered = [] {
+    app::registerAllTypes();
+    engine::TypeRegistry& r = engine::TypeRegistry::instance();
+    registerGameplay(r);
+    registerUiScreens(r);
+    registerMenuScreens(r);
+    return true;
+  }();
   (void)registered;
+}
+
+fs::path MenuTest::makeAssets() {
+  registerTypes();
   std::string tmpl = (fs::temp_directory_path() / "vexlot-menu-assets-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary asset folder");
   fs::path dir = tmpl;
@@ -47,7 +50,12 @@ fs::path MenuTest::makeAssets() {
   fs::create_directory_symlink(real / "scenes", dir / "scenes");
   fs::create_directory_symlink(real / "prefabs", dir / "prefabs");
   fs::create_directory(dir / "levels");
-  for (int i = 0; i < kLevels; ++i) fs::copy_file(real / levelFileName(0), dir / levelFileName(i));
+  nlohmann::json level = engine::readJsonFile((real / levelFileName(0)).string(), levelFileName(0));
+  int moves = level.at("moves").get<int>();
+  for (int i = 0; i < kLevels; ++i) {
+    level["moves"] = moves + i;
+    std::ofstream(dir / levelFileName(i)) << level.dump(1);
+  }
   return dir;
 }
 
@@ -64,6 +72,8 @@ FakeMediation& MenuTest::addAdManager() {
   engine::Object& o = rt().survivors().create("Ad Manager");
   return o.add<FakeMediation>();
 }
+
+int MenuTest::firstLevelMoves() { return loadLevelFile(std::string(VEXLOT_ASSET_DIR) + "/" + levelFileName(0)).moves; }
 
 engine::Object& MenuTest::find(const std::string& path) {
   engine::Object* o = rt().find(path);

@@ -1,7 +1,8 @@
 #pragma once
 // The menu tests' world: the game's scenes and prefabs over a level folder of our own (40 copies
-// of the first shipped level, the count the game ships), a harness with every type registered,
-// and a recording ad manager that can be put among the survivors.
+// of the first shipped level, the count the game ships, level i with a budget of
+// firstLevelMoves() + i moves), a harness with every type registered, and a recording ad manager
+// that can be put among the survivors.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,8 +45,12 @@ struct MenuTest : ::testing::Test {
 
   MenuTest();
   ~MenuTest() override;
+  /// Registers every engine and game type once per process.
+  static void registerTypes();
 
   engine::Runtime& rt() { return h.runtime(); }
+  /// The move budget of the first shipped level (level i of the fixture has this + i).
+  int firstLevelMoves();
   engine::Prefs& prefs() { return h.prefs(); }
   /// An online device with a recording ad manager kept across loads.
   FakeMediation& addAdManager();

@@ -1,0 +1,111 @@
+// The main panel's ways on: Play or a level button starting a level 5 seconds later, the settings
+// switches, and the level list matching the shipped level files.
+#include <filesystem>
+
+#include "app/lib/startup.h"
+#include "engine/audio.h"
+#include "engine/prefs.h"
+#include "gameplay/level_file.h"
+#include "menu_fixture.h"
+#include "ui/constantss.h"
+#include "ui/vx_menu_manager.h"
+
+namespace menutest {
+namespace {
+
+struct StartCase {
+  const char* name;
+  int mainMenu;        // 1: the menu opens on level selection
+  const char* button;  // what the player taps
+  int level;           // the level index stored
+};
+
+struct StartTest : MenuTest, ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, StoresTheLevelAndLoadsTheLevelSceneFiveSecondsLater) {
+  const StartCase c = GetParam();
+  prefs().setInt(Constantss::kLevel1, 3);  // the level played last
+  prefs().setInt(Constantss::kLevel1Unlocked, 12);
+  prefs().setInt(Constantss::kMainMenu, c.mainMenu);
+  loadMenu();
+  click(c.button);
+  double pressed = rt().time().time;
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1), c.level);
+  EXPECT_TRUE(active("Canvas/LoadingPanel"));
+  ASSERT_TRUE(h.runUntil([&] { return rt().currentScene()->buildIndex() == 2; }, 6));
+  double waited = rt().time().time - pressed;
+  EXPECT_GE(waited, 5.0 - 1e-6);
+  EXPECT_LE(waited, 5.0 + engine::Runtime::kFixedDelta + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StartTest,
+                         ::testing::Values(StartCase{"main_panel_play", 0, "Canvas/MainPanel/PlayButton", 12},
+                                           StartCase{"level_selection_play", 1, "Canvas/LevelSelection/PlayButton", 12},
+                                           StartCase{"level_button_10", 1, "Canvas/LevelSelection/Viewport/Content/Level 10", 10}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(MenuTest, SettingsSwitchesStoreTheChoiceAndShowTheirFace) {
+  loadMenu();
+  click("Canvas/MainPanel/SettingsButton");
+  const std::string row = "Canvas/SettingsPanel/Panel/";
+  auto& music = find("Music").require<engine::AudioSource>();
+  const struct {
+    const char* tap;  // the face shown now; it switches to the other one
+    const char* key;
+    const char* stored;
+    const char* faceOn;
+    const char* faceOff;
+    float volume;
+  } steps[] = {
+      {"MusicRow/MusicOn", Constantss::kMusic, "MusicOff", "MusicRow/MusicOff", "MusicRow/MusicOn", 0},
+      {"MusicRow/MusicOff", Constantss::kMusic, "MusicOn", "MusicRow/MusicOn", "MusicRow/MusicOff", 1},
+      {"VibrationRow/VibrationOff", Constantss::kVibration, "VibrationOn", "VibrationRow/VibrationOn", "VibrationRow/VibrationOff", 1},
+      {"VibrationRow/VibrationOn", Constantss::kVibration, "VibrationOff", "VibrationRow/VibrationOff", "VibrationRow/VibrationOn", 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.tap);
+    click(row + s.tap);
+    EXPECT_EQ(prefs().getString(s.key), s.stored);
+    EXPECT_TRUE(active(row + s.faceOn));
+    EXPECT_FALSE(active(row + s.faceOff));
+    EXPECT_EQ(music.volume, s.volume);
+  }
+
+  auto& clickSound = find("Button Click").require<engine::AudioSource>();
+  clickSound.stop();
+  VX_MenuManager::instance->SettingBtnWorking("Loud");
+  VX_MenuManager::instance->SettingBtnWorking("");
+  EXPECT_TRUE(clickSound.isPlaying()) << "the click still sounds";
+  EXPECT_EQ(prefs().getString(Constantss::kMusic), "MusicOn");
+  EXPECT_EQ(prefs().getString(Constantss::kVibration), "VibrationOff");
+
+  click(row + "MusicRow/MusicOn");
+  click(row + "VibrationRow/VibrationOff");
+  click(row + "CloseButton");
+  EXPECT_FALSE(active("Canvas/SettingsPanel"));
+  loadMenu();
+  EXPECT_EQ(find("Music").require<engine::AudioSource>().volume, 0.6f) << "music plays at the scene's volume again";
+  EXPECT_TRUE(find(row + "MusicRow/MusicOn").activeSelf());
+  EXPECT_TRUE(find(row + "VibrationRow/VibrationOn").activeSelf()) << "the vibration switch shows the stored choice";
+  EXPECT_FALSE(find(row + "VibrationRow/VibrationOff").activeSelf());
+}
+
+TEST(MenuLevelList, OneButtonPerShippedLevelFile) {
+  engine::Harness h(app::gameRuntimeOptions());
+  MenuTest::registerTypes();
+  h.loadScene(1);
+  size_t files = 0;
+  while (std::filesystem::exists(h.runtime().assetPath(levelFileName(static_cast<int>(files))))) ++files;
+  ASSERT_TRUE(VX_MenuManager::instance);
+  EXPECT_EQ(VX_MenuManager::instance->VX_Levels.size(), files);
+  EXPECT_EQ(VX_MenuManager::instance->watchAd.size(), files);
+  ASSERT_EQ(VX_MenuManager::instance->MoveToComplete.size(), files);
+  for (size_t i = 0; i < files; ++i)
+    EXPECT_EQ(VX_MenuManager::instance->MoveToComplete[i], loadLevelFile(h.runtime().assetPath(levelFileName(static_cast<int>(i)))).moves);
+  EXPECT_EQ(h.runtime().find("Canvas/LevelSelection/Viewport/Content/Level " + std::to_string(files)), nullptr);
+  EXPECT_EQ(h.console().count("menu: " + std::to_string(files) + " level files shipped; level selection needs at least 39"),
+            files < 39 ? 1u : 0u);
+}
+
+}  // namespace
+}  // namespace menutest
