@@ -1,5 +1,6 @@
 #include "engine/render/game_loop.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -16,6 +17,9 @@
 namespace engine::render {
 
 namespace {
+
+// Taken while the program starts (static initialisation), for the first-frame line.
+const auto kProgramStart = std::chrono::steady_clock::now();
 
 float aspectOf(const WindowOptions& o, Runtime& rt) {
   if (o.gameAspect > 0) return o.gameAspect;
@@ -186,8 +190,10 @@ int runGame(Runtime& rt, const WindowOptions& options) {
     window->swap();
     if (first) {
       first = false;
-      rt.console().log("window: first frame after " + std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms (" +
-                       window->driver() + ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
+      auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
+      rt.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
+                       std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms after the window opened (" + window->driver() +
+                       ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
     }
     // Without vsync the swap returns at once: wait for the next step instead of spinning.
     double afterSwap = window->seconds();

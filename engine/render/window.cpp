@@ -1,9 +1,13 @@
 #include "engine/render/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/render/gl.h"
 #include "engine/render/shader.h"
@@ -29,6 +33,26 @@ void chooseDriver() {
   bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) || (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
   if ((named && std::strcmp(named, "dummy") == 0) || ((!named || !*named) && !display))
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+}
+
+/// Keeps the graphics driver libraries loaded until the process ends. SDL unloads them with the
+/// last window; allocations they never free would then be reported by leak checkers against an
+/// unknown module, where the driver suppressions cannot name them.
+void pinDriverLibraries() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string path = info->dlpi_name ? info->dlpi_name : "";
+        for (const char* part : {"dri", "EGL", "GLX", "libGL", "glapi", "LLVM", "gbm"}) {
+          if (path.find(part) != std::string::npos) {
+            static_cast<std::vector<std::string>*>(out)->push_back(path);
+            break;
+          }
+        }
+        return 0;
+      },
+      &paths);
+  for (const std::string& p : paths) dlopen(p.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -68,6 +92,7 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
     throw RenderError(std::string("OpenGL function missing: ") + missing);
   }
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  pinDriverLibraries();
   impl_->start = SDL_GetPerformanceCounter();
 }
 
