@@ -343,6 +343,22 @@ struct SceneLoader::Impl : FieldContext {
     return o;
   }
 
+  // Reads objects into `target` with `read`, then links their references; on any error the
+  // loader is left clean for the next file and the error goes on to the caller.
+  void readInto(Scene& target, const std::function<void()>& read) {
+    scene = &target;
+    try {
+      read();
+      link();
+    } catch (...) {
+      deferred.clear();
+      contexts.clear();
+      scene = nullptr;
+      throw;
+    }
+    scene = nullptr;
+  }
+
   void link() {
     for (size_t i = 0; i < deferred.size(); ++i) {
       try {
@@ -374,8 +390,7 @@ std::unique_ptr<Scene> SceneLoader::loadSceneText(const std::string& text, const
   if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
   if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
   auto scene = std::make_unique<Scene>(impl_->rt, name, buildIndex);
-  impl_->scene = scene.get();
-  try {
+  impl_->readInto(*scene, [&] {
     if (!j.is_object()) throw SceneError(label + ": /: expected a scene (a JSON object with \"objects\")");
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && it.key() != "comment") throw SceneError(label + ": /" + it.key() + ": unknown key");
@@ -383,14 +398,7 @@ std::unique_ptr<Scene> SceneLoader::loadSceneText(const std::string& text, const
     if (objects == j.end() || !objects->is_array()) throw SceneError(label + ": /objects: expected an array of objects");
     FileScope scope{label, nullptr};
     for (size_t i = 0; i < objects->size(); ++i) impl_->readObject((*objects)[i], label + ": /objects/" + std::to_string(i), nullptr, scope);
-    impl_->link();
-  } catch (...) {
-    impl_->deferred.clear();
-    impl_->contexts.clear();
-    impl_->scene = nullptr;
-    throw;
-  }
-  impl_->scene = nullptr;
+  });
   return scene;
 }
 
@@ -401,19 +409,11 @@ Object& SceneLoader::instantiate(const std::string& prefab, Scene& scene, Object
 Object& SceneLoader::instantiateJson(const json& object, const std::string& label, Scene& scene, Object* parent) {
   // Built in a scene that is not live, then moved into place, so nothing runs half-made.
   Scene staging(impl_->rt, "staging", -3);
-  impl_->scene = &staging;
   Object* made = nullptr;
-  try {
+  impl_->readInto(staging, [&] {
     FileScope scope{label, nullptr};
     made = &impl_->readObject(object, label + ": ", nullptr, scope);
-    impl_->link();
-  } catch (...) {
-    impl_->deferred.clear();
-    impl_->contexts.clear();
-    impl_->scene = nullptr;
-    throw;
-  }
-  impl_->scene = nullptr;
+  });
   made->moveTo(scene, parent);
   return *made;
 }
