@@ -9,6 +9,7 @@
 #include "ui/constantss.h"
 #include "ui/scroller_handler.h"
 #include "ui/vexlot_ui_manager.h"
+#include "ui/vx_menu_manager.h"
 
 namespace menutest {
 namespace {
@@ -122,6 +123,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnlockTest,
                          ::testing::Values(UnlockCase{"opens_button_5", 0, 4, 5, true}, UnlockCase{"mode_1_only_refreshes", 1, 4, 4, false},
                                            UnlockCase{"at_the_last_button", 0, 39, 39, false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(MenuTest, UnlockedIndexBeyondTheButtonsOpensThemAllWithoutFaults) {
+  // Reachable whenever fewer levels ship than the level advance goes up to (38).
+  prefs().setInt(Constantss::kLevel1Unlocked, kLevels + 5);
+  prefs().setInt(Constantss::kMainMenu, 1);
+  loadMenu();
+  for (int i = 0; i < kLevels; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(open(i));
+    EXPECT_FALSE(badge(i));
+    EXPECT_FALSE(offer(i));
+  }
+  EXPECT_EQ(text("Canvas/MainPanel/LevelCard/Moves/MoveText"), "0") << "no moves entry: the text stays as the scene has it";
+  VX_MenuManager::instance->LevelSelectionAd();
+  click("Canvas/LevelSelection/BackButton");
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1Unlocked), kLevels + 5);
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
 
 TEST_F(MenuTest, NextFromTheLevelSceneOpensLevelSelection) {
   prefs().setInt(Constantss::kLevel1, 11);
