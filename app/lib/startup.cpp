@@ -18,6 +18,7 @@
 #include "ads/register.h"
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
+#include "ui/menu_register.h"
 #include "ui/register.h"
 
 namespace app {
@@ -36,6 +37,7 @@ void registerAllTypes() {
   registerGameplay(r);
   registerLevelSetGenerator();
   registerUiScreens(r);
+  registerMenuScreens(r);
 }
 
 engine::RuntimeOptions gameRuntimeOptions() {
