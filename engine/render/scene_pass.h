@@ -59,7 +59,7 @@ class ScenePass {
   gl::GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   gl::GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-  int shadowSize_ = 2048;
+  int shadowSize_ = 1024;
   Mat4 lightViewProj_{1};
   Vec3 boundsMin_{0}, boundsMax_{0};
   bool haveBounds_ = false;

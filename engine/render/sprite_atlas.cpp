@@ -149,6 +149,28 @@ void drawSprite(Bitmap& b, const std::string& name) {
   }
 }
 
+/// The next mipmap level of a square RGBA image: 2 x 2 blocks averaged with alpha weighting, so
+/// transparent pixels do not darken the edges.
+std::vector<uint8_t> halve(const std::vector<uint8_t>& src, size_t size) {
+  size_t half = size / 2;
+  std::vector<uint8_t> out(half * half * 4);
+  for (size_t y = 0; y < half; ++y) {
+    for (size_t x = 0; x < half; ++x) {
+      float rgb[3] = {0, 0, 0}, alpha = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        const uint8_t* p = src.data() + (((2 * y + k / 2) * size) + 2 * x + k % 2) * 4;
+        float a = p[3] / 255.0f;
+        for (int c = 0; c < 3; ++c) rgb[c] += p[c] * a;
+        alpha += a;
+      }
+      uint8_t* d = out.data() + (y * half + x) * 4;
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(alpha > 0 ? std::lround(rgb[c] / alpha) : 0);
+      d[3] = static_cast<uint8_t>(std::lround(alpha / 4 * 255));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<std::string>& spriteNames() {
@@ -168,19 +190,27 @@ SpriteAtlas::SpriteAtlas() {
   const auto& names = spriteNames();
   int rows = (static_cast<int>(names.size()) + columns_ - 1) / columns_;
   atlasSize_ = kSpriteSize * std::max(columns_, rows);
-  gl::genTextures(1, &texture_);
-  gl::bindTexture(gl::kTexture2D, texture_);
-  std::vector<uint8_t> blank(static_cast<size_t>(atlasSize_) * atlasSize_ * 4, 0);
-  gl::pixelStorei(gl::kUnpackAlignment, 1);
-  gl::texImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kRgba8), atlasSize_, atlasSize_, 0, gl::kRgba, gl::kUnsignedByte,
-                 blank.data());
+  const auto size = static_cast<size_t>(atlasSize_);
+  std::vector<uint8_t> atlas(size * size * 4, 0);
   for (size_t i = 0; i < names.size(); ++i) {
     std::vector<uint8_t> image = makeSpriteImage(names[i]);
-    int col = static_cast<int>(i) % columns_, row = static_cast<int>(i) / columns_;
-    gl::texSubImage2D(gl::kTexture2D, 0, col * kSpriteSize, row * kSpriteSize, kSpriteSize, kSpriteSize, gl::kRgba, gl::kUnsignedByte,
-                      image.data());
+    size_t col = i % static_cast<size_t>(columns_), row = i / static_cast<size_t>(columns_);
+    for (size_t y = 0; y < kSpriteSize; ++y)
+      std::copy_n(image.data() + y * kSpriteSize * 4, kSpriteSize * 4,
+                  atlas.data() + ((row * kSpriteSize + y) * size + col * kSpriteSize) * 4);
   }
-  gl::generateMipmap(gl::kTexture2D);
+  gl::genTextures(1, &texture_);
+  gl::bindTexture(gl::kTexture2D, texture_);
+  gl::pixelStorei(gl::kUnpackAlignment, 1);
+  // Mipmaps are made here rather than by the driver: a software driver compiles a shader for
+  // that, which costs more start-up time than the averaging below.
+  int level = 0;
+  for (size_t s = size;; s /= 2, ++level) {
+    gl::texImage2D(gl::kTexture2D, level, static_cast<gl::GLint>(gl::kRgba8), static_cast<gl::GLsizei>(s), static_cast<gl::GLsizei>(s), 0,
+                   gl::kRgba, gl::kUnsignedByte, atlas.data());
+    if (s == 1) break;
+    atlas = halve(atlas, s);
+  }
   gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinearMipmapLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);
