@@ -1,6 +1,8 @@
 #include "ui/level_buttons.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"

@@ -208,7 +208,7 @@ void VX_MenuManager::SettingBtnWorking(std::string ButtonName) {
 void VX_MenuManager::LevelSelectionAd() {
   engine::Prefs& p = prefs();
   int32_t unlocked = unlockedIndex();
-  bool buttonBeyond = unlocked < 0 || static_cast<size_t>(unlocked) + 1 < VX_Levels.size();
+  bool buttonBeyond = unlocked < 0 ? !VX_Levels.empty() : static_cast<size_t>(unlocked) + 1 < VX_Levels.size();
   if (p.getInt(Constantss::kMode) == 0 && buttonBeyond) {
     if (unlocked >= 0) newestBadge(button(static_cast<size_t>(unlocked))).setActive(false);
     p.setInt(Constantss::kLevel1Unlocked, unlocked + 1);
