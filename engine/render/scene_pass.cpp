@@ -199,7 +199,10 @@ void ScenePass::addParticles(const ParticleEffect& fx) {
     Vec3 axis = glm::normalize(Vec3(std::sin(seed * 3.1f), std::cos(seed * 1.7f), std::sin(seed * 2.3f) + 0.01f));
     Mat4 model = glm::translate(Mat4(1), p.position);
     model = glm::rotate(model, seed + p.age * (6.0f + std::fmod(seed, 4.0f)), axis);
-    model = glm::scale(model, Vec3(p.size, p.size * 0.12f, p.size * 0.7f));
+    // Shrinking through the last quarter of its life, a particle leaves without popping out.
+    float fade = p.lifetime > 0 ? std::clamp((p.lifetime - p.age) / (0.25f * p.lifetime), 0.0f, 1.0f) : 1.0f;
+    if (fade <= 0) continue;
+    model = glm::scale(model, Vec3(p.size, p.size * 0.12f, p.size * 0.7f) * fade);
     glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
     Color c = p.color;
     c.a = 1;
