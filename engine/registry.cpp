@@ -24,12 +24,19 @@ TypeRegistry& TypeRegistry::instance() {
   return registry;
 }
 
-void TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
-  auto type = info->type;
-  std::string name = info->name;
-  TypeInfo* raw = info.get();
-  byName_[name] = std::move(info);  // registering again replaces: start-up code may run twice in tests
-  byType_[type] = raw;
+TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+  auto it = byName_.find(info->name);
+  TypeInfo* entry = nullptr;
+  if (it != byName_.end()) {
+    entry = it->second.get();
+    byType_.erase(entry->type);
+    *entry = std::move(*info);  // start-up code may run twice in tests; the address stays
+  } else {
+    entry = info.get();
+    byName_[entry->name] = std::move(info);
+  }
+  byType_[entry->type] = entry;
+  return *entry;
 }
 
 const TypeInfo* TypeRegistry::find(const std::string& name) const {

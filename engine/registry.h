@@ -106,9 +106,7 @@ class TypeRegistry {
     } else {
       info->addTo = [](Object& o) -> Behaviour& { return o.add<T>(); };
     }
-    TypeInfo& ref = *info;
-    insert(std::move(info));
-    return TypeBuilder<T>(ref);
+    return TypeBuilder<T>(insert(std::move(info)));
   }
 
   const TypeInfo* find(const std::string& name) const;
@@ -116,7 +114,8 @@ class TypeRegistry {
   std::vector<std::string> names() const;
 
  private:
-  void insert(std::unique_ptr<TypeInfo> info);
+  /// Registering a name again refills its entry in place, so types that inherit from it stay valid.
+  TypeInfo& insert(std::unique_ptr<TypeInfo> info);
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
 };
