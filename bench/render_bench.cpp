@@ -84,7 +84,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     rt.loadSceneFileNow("scenes/render_demo.json");
     engine::render::Window window(hiddenWindow());
     engine::render::Renderer renderer;
-    engine::render::FrameTarget target(4);
+    engine::render::FrameTarget target(static_cast<int>(state.range(0)));
     rt.step(engine::Runtime::kFixedDelta);
     target.bind(540, 960);
     renderer.render(rt, 540, 960);
@@ -94,7 +94,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     engine::render::gl::finish();
   }
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument: multisampling (an interactive window on llvmpipe uses 0, screenshots 4). Excludes
+// the process start and type registration, which the first-frame console line includes.
+BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DenseLotFrame(benchmark::State& state) {
   engine::Runtime rt;
@@ -115,7 +117,7 @@ void BM_DenseLotFrame(benchmark::State& state) {
   state.counters["shapes"] = renderer.stats().shapes;
   state.counters["drawCalls"] = renderer.stats().drawCalls;
 }
-// Argument: multisampling of the frame (the window uses 4).
+// Argument: multisampling of the frame.
 BENCHMARK(BM_DenseLotFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

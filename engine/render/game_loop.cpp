@@ -39,6 +39,18 @@ struct SessionGuard {
   }
 };
 
+bool softwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(gl::getString(gl::kRenderer));
+  std::string r = name ? name : "";
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+         r.find("Software") != std::string::npos || r.find("SwiftShader") != std::string::npos;
+}
+
+int samplesFor(const WindowOptions& o, bool interactive) {
+  if (o.samples >= 0) return o.samples;
+  return interactive && softwareRenderer() ? 0 : 4;
+}
+
 void drawFrame(Runtime& rt, Renderer& renderer, FrameTarget& target, const GameViewport& vp) {
   target.bind(vp.width, vp.height);
   renderer.render(rt, vp.width, vp.height);
@@ -69,7 +81,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   try {
     window = std::make_unique<Window>(hidden);
     renderer = std::make_unique<Renderer>();
-    target = std::make_unique<FrameTarget>(options.samples);
+    target = std::make_unique<FrameTarget>(samplesFor(options, false));
   } catch (const RenderError& e) {
     return report(e.what());
   }
@@ -125,7 +137,7 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   try {
     window = std::make_unique<Window>(options);
     renderer = std::make_unique<Renderer>();
-    target = std::make_unique<FrameTarget>(options.samples);
+    target = std::make_unique<FrameTarget>(samplesFor(options, true));
   } catch (const RenderError& e) {
     fail(rt, e.what());
     return kRunNoWindow;

@@ -18,8 +18,10 @@ struct WindowOptions {
   bool hidden = false;
   bool vsync = true;
   std::string title = "Vexlot";
-  /// Multisampling of the game image; 0 or 1: none.
-  int samples = 4;
+  /// Multisampling of the game image; 0 or 1: none. Negative: automatic, 4 except in an
+  /// interactive window on a software renderer (llvmpipe), where it would cost a third of the
+  /// frame time and a third of the start-up time; screenshots always get 4.
+  int samples = -1;
   /// Game width / height kept by letterboxing; 0: the runtime's screen aspect at start.
   float gameAspect = 0;
   /// Screenshot mode: run to screenshotAt seconds of simulated time as fast as possible, write
