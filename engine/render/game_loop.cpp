@@ -158,6 +158,8 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   FixedStepClock clock;
   double last = window->seconds();
   bool held = false, first = true;
+  long framesDrawn = 0;
+  double firstFrameAt = 0;
   for (;;) {
     bool quit = false;
     for (const WindowEvent& e : window->pollEvents()) {
@@ -200,8 +202,10 @@ int runGame(Runtime& rt, const WindowOptions& options) {
                          static_cast<int>(drawable.y));
     double beforeSwap = window->seconds();
     window->swap();
+    ++framesDrawn;
     if (first) {
       first = false;
+      firstFrameAt = window->seconds();
       auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
       rt.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
                        std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms after the window opened (" + window->driver() +
@@ -210,6 +214,13 @@ int runGame(Runtime& rt, const WindowOptions& options) {
     // Without vsync the swap returns at once: wait for the next step instead of spinning.
     double afterSwap = window->seconds();
     if (afterSwap - beforeSwap < 0.002) Window::wait(Runtime::kFixedDelta - clock.leftover() - (afterSwap - now));
+  }
+  if (framesDrawn > 1) {
+    double span = window->seconds() - firstFrameAt;
+    char line[160];
+    std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, %.1f ms a frame", framesDrawn - 1, span,
+                  span * 1000.0 / static_cast<double>(framesDrawn - 1));
+    rt.console().log(line);
   }
   return kRunOk;
 }

@@ -2,6 +2,7 @@
 // draws darker; a scroll view clips what lies outside its viewport.
 #include <gtest/gtest.h>
 
+#include "engine/render/overlay.h"
 #include "engine/render/ui_pass.h"
 #include "engine/ui/ui.h"
 #include "tests/render/gl_fixture.h"
@@ -107,6 +108,19 @@ TEST_F(UiRenderTest, ScrollViewClipsContentToItsViewport) {
   Ink ink = inkOf(frame, Color(frame.at(0, 0)), viewport);
   EXPECT_EQ(ink.inside, 200 * 100);
   EXPECT_EQ(ink.outside, 0);
+}
+
+TEST_F(UiRenderTest, OverlaysDrawAboveTheUiInScreenPixels) {
+  engine::Runtime rt;
+  engine::Object& canvas = makeCanvas(rt);
+  element(canvas, "Panel", {0, 0, 300, 200}).add<engine::Image>().color = Color(0, 0, 1, 1);
+  rt.system<engine::render::OverlayLayer>().add([](engine::render::OverlayPainter& p) {
+    EXPECT_EQ(p.screenSize(), Vec2(300, 200));
+    p.rect({200, 20, 60, 40}, Color(1, 0, 0, 1));
+  });
+  engine::render::FrameImage frame = draw(rt);
+  EXPECT_LT(render_test::colourDistance(frame.at(230, 40), Color(1, 0, 0, 1)), 0.02f);
+  EXPECT_LT(render_test::colourDistance(frame.at(150, 100), Color(0, 0, 1, 1)), 0.02f);
 }
 
 }  // namespace
