@@ -1,0 +1,46 @@
+// The window turns mouse and touch input into pointer events in window units.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "tests/render/gl_fixture.h"
+
+namespace {
+
+using Kind = engine::render::WindowEvent::Kind;
+
+class WindowEventsTest : public render_test::GlTest {};
+
+TEST_F(WindowEventsTest, MouseAndFirstFingerBecomePointerEvents) {
+  window_->pollEvents();  // whatever the window system sent while opening
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 200;
+  push(e);
+  e.button.which = SDL_TOUCH_MOUSEID;  // the same press echoed from a touch: ignored
+  push(e);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 7;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  push(f);
+  f.tfinger.fingerId = 8;  // a second finger is not the pointer
+  push(f);
+  f.type = SDL_FINGERUP;
+  f.tfinger.fingerId = 7;
+  push(f);
+
+  std::vector<engine::render::WindowEvent> events = window_->pollEvents();
+  engine::Vec2 size = window_->windowSize();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, Kind::PointerDown);
+  EXPECT_EQ(events[0].position, engine::Vec2(100, 200));
+  EXPECT_EQ(events[1].kind, Kind::PointerDown);
+  EXPECT_EQ(events[1].position, engine::Vec2(size.x * 0.5f, size.y * 0.25f));
+  EXPECT_EQ(events[2].kind, Kind::PointerUp);
+}
+
+}  // namespace
