@@ -160,11 +160,13 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   bool held = false, first = true;
   long framesDrawn = 0;
   double firstFrameAt = 0;
+  bool redraw = true;
   for (;;) {
     bool quit = false;
     for (const WindowEvent& e : window->pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
       if (e.kind == WindowEvent::Kind::Resized) {
+        redraw = true;
         vp = window->gameViewport(aspect);
         rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
         continue;
@@ -194,13 +196,18 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       rt.step(Runtime::kFixedDelta);
     }
     if (options.quitAt > 0 && rt.time().unscaledTime + 1e-6 >= options.quitAt) break;
+    // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
+    if (steps == 0 && !redraw && shake.offset(now, static_cast<float>(vp.height)) == Vec2(0)) {
+      Window::wait(Runtime::kFixedDelta - clock.leftover());
+      continue;
+    }
+    redraw = false;
 
     drawFrame(rt, *renderer, *target, vp);
     Vec2 offset = shake.offset(window->seconds(), static_cast<float>(vp.height));
     Vec2 drawable = window->drawableSize();
     target->blitToWindow(vp.x + static_cast<int>(offset.x), vp.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
                          static_cast<int>(drawable.y));
-    double beforeSwap = window->seconds();
     window->swap();
     ++framesDrawn;
     if (first) {
@@ -211,14 +218,11 @@ int runGame(Runtime& rt, const WindowOptions& options) {
                        std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms after the window opened (" + window->driver() +
                        ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
     }
-    // Without vsync the swap returns at once: wait for the next step instead of spinning.
-    double afterSwap = window->seconds();
-    if (afterSwap - beforeSwap < 0.002) Window::wait(Runtime::kFixedDelta - clock.leftover() - (afterSwap - now));
   }
   if (framesDrawn > 1) {
     double span = window->seconds() - firstFrameAt;
     char line[160];
-    std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, %.1f ms a frame", framesDrawn - 1, span,
+    std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, one every %.1f ms", framesDrawn - 1, span,
                   span * 1000.0 / static_cast<double>(framesDrawn - 1));
     rt.console().log(line);
   }
