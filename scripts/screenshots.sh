@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Renders the main screens into docs/screenshots/ from the replays in docs/replays/ (needs Xvfb).
+# Usage: scripts/screenshots.sh [path/to/vexlot]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+game="${1:-$root/build/release/app/vexlot}"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+shot() {  # name, seconds, extra arguments...
+  local name="$1" at="$2"
+  shift 2
+  local data
+  data="$(mktemp -d)"
+  xvfb-run -a -s "-screen 0 720x1280x24" "$game" --data-dir "$data" --screenshot "$out/$name.png" --at "$at" "$@"
+  rm -rf "$data"
+}
+shot menu 1
+shot level_select 11 --replay "$root/docs/replays/level_select.json"
+shot level 1.5 --scene scenes/level.json
+shot pause 2 --scene scenes/level.json --replay "$root/docs/replays/level_pause.json"
+shot complete 16 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"
+shot failed 19 --scene scenes/level.json --replay "$root/docs/replays/level_failed.json"
