@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelAdvance,
                                            AdvanceCase{"largest level index", INT_MAX, INT_MAX, 0, kHome, INT_MAX, INT_MAX, 0}),
                          ByName());
 
+constexpr const char* kSliderButton = "Canvas/LevelComplete/CompletePanel/RewardSlider/WatchVideoButton";
+
 TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
   struct CoinCase {
     int balance;
@@ -135,13 +137,14 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
     EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterCompletion);
     h->advance(3.05);
 
-    // The coin reward of the slider, paid once its video was watched.
-    VexlotUiManager::instance->rewardCash = 600;
-    click("Canvas/LevelComplete/CompletePanel/WatchVideoButton");
+    // The coin reward of the slider, paid once its video was watched (no ad manager here: the
+    // rewarded panel counts down and closes, and the reward is handed over as the video would).
+    click(kSliderButton);
     EXPECT_EQ(prefs().getInt("Reward"), 1);
     EXPECT_TRUE(active("Canvas/LoadingReward"));
     EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
-    find("Canvas/LoadingReward").setActive(false);  // its countdown and video come with the ad screens
+    ASSERT_TRUE(h->runUntil([&] { return !active("Canvas/LoadingReward"); }, 9));
+    VexlotUiManager::instance->rewardCash = 600;  // the pointer stopped in the middle zone
     VexlotUiManager::instance->OnWatchVideoReward();
     h->advance(0.95);
     EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterCompletion);
@@ -149,7 +152,7 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
     EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterReward);
     EXPECT_EQ(coinLabel(prefs().getInt("TotalCash")), c.afterReward);
     EXPECT_TRUE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
-    EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/WatchVideoButton"));
+    EXPECT_FALSE(active(kSliderButton));
     EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/RewardSlider"));
   }
 }

@@ -146,7 +146,7 @@ TEST_P(FailedScreen, LastMoveFailsAtOnceAndTheLevelStaysLost) {
   EXPECT_FALSE(active("Canvas/LevelComplete"));
   EXPECT_FALSE(car(1, "b").require<CarController>().enabled()) << "no tap is taken after the failure";
 
-  find("Canvas/LoadingFail").setActive(false);  // its countdown comes with the ad screens
+  EXPECT_FALSE(active("Canvas/LoadingFail")) << "its countdown has closed it, so the buttons can be reached";
   click(GetParam().button);
   h->stepFrames(1);
   EXPECT_EQ(sceneIndex(), GetParam().sceneAfter);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/lib/startup.h"
+#include "engine/device.h"
 #include "engine/physics/camera.h"
 #include "engine/ui/text.h"
 
@@ -18,6 +19,7 @@ LevelScreen::LevelScreen() {
   engine::RuntimeOptions options;
   options.buildList = {(stubDir / "start.json").string(), (stubDir / "menu.json").string(), "scenes/level.json"};
   h = std::make_unique<engine::Harness>(options);
+  h->device().overrideReachability(engine::Reachability::LocalNetwork);
 }
 
 LevelScreen::~LevelScreen() {

@@ -1,6 +1,7 @@
 #pragma once
-// The level scene as the player meets it: the shipped scene file in a headless harness, with a
-// stand-in menu scene at build index 1 so the ways home can be seen to arrive.
+// The level scene as the player meets it: the shipped scene file in a headless harness on an
+// online device (the loading panels depend on it), with a stand-in menu scene at build index 1 so
+// the ways home can be seen to arrive.
 #include <gtest/gtest.h>
 
 #include <cctype>
