@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
+#include "app/levels/autoplay.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -22,6 +24,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool autoplay = false;
   std::string dataDir;
   double seconds = 0;
   long frames = 0;
@@ -70,6 +73,9 @@ int main(int argc, char** argv) {
   CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
   Options o;
   cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
+               "--data-dir, else a temporary folder)");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
   cli.add_option("--seconds", o.seconds, "Headless: stop after this much game time")->check(CLI::NonNegativeNumber);
   cli.add_option("--frames", o.frames, "Headless: stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -87,6 +93,12 @@ int main(int argc, char** argv) {
 
   engine::WebRequest::globalInit();
   app::registerAllTypes();
+  if (o.autoplay) {
+    engine::HarnessOptions harnessOptions;
+    harnessOptions.dataDir = o.dataDir;
+    engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+    return levels::runAutoplay(harness, std::cout);
+  }
   engine::Runtime rt(app::gameRuntimeOptions());
 
   std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;

@@ -1,0 +1,198 @@
+#include "app/levels/autoplay.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "app/levels/blocking_graph.h"
+#include "app/levels/level_check.h"
+#include "app/levels/tap_player.h"
+#include "engine/prefs.h"
+#include "engine/ui/button.h"
+#include "gameplay/level_set.h"
+#include "gameplay/vexlot_manager.h"
+#include "ui/constantss.h"
+#include "ui/rewarded_video_adz.h"
+#include "ui/vexlot_ui_manager.h"
+#include "ui/vx_menu_manager.h"
+
+namespace levels {
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr int kLevelScene = 2;
+// Longest waits of the flow, in simulated seconds: the menu's delayed start is 5 s, the Next
+// button comes 6 s after the complete screen.
+constexpr double kSceneWait = 8;
+constexpr double kNextWait = 9;
+
+struct PlannedLevel {
+  std::string file;
+  std::vector<std::string> order;
+  std::string problem;  // why it cannot be played
+};
+
+PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
+  PlannedLevel p{file, {}, {}};
+  try {
+    CheckedLevel level = checkLevelFile(rt.assetPath(file), file);
+    const BlockingOrder order = orderCars(buildBlockingGraph(level.level, level.sweeps));
+    if (!order.solvable) p.problem = "the solver finds no order";
+    for (int c : order.order) p.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
+  } catch (const LevelFileError& e) {
+    p.problem = e.what();
+  }
+  return p;
+}
+
+int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene()->buildIndex() : -1; }
+
+bool waitForScene(engine::Harness& h, int buildIndex) {
+  return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() < 0; }, kSceneWait);
+}
+
+// The path of the active, interactable button bound to `method`; empty when there is none.
+std::string buttonFor(engine::Runtime& rt, const std::string& method) {
+  std::string path;
+  rt.forEachActiveObject([&](engine::Object& o) {
+    auto* b = o.get<engine::Button>();
+    if (b && b->enabled() && b->interactable)
+      for (const engine::ButtonBinding& binding : b->onClick)
+        if (binding.method == method) path = o.path();
+    return path.empty();
+  });
+  return path;
+}
+
+// From the menu, into the level scene at `index`. Returns what went wrong, empty when it worked.
+std::string startFromMenu(engine::Harness& h, int index) {
+  engine::Prefs& prefs = h.prefs();
+  if (!VX_MenuManager::instance) return "the menu did not come up";
+  VX_MenuManager& menu = *VX_MenuManager::instance;
+  if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
+    // Beyond the level advance: the rewarded unlock, paid as a completed video pays it.
+    if (RewardedVideoAdz::ins)
+      RewardedVideoAdz::ins->Reward1();
+    else
+      menu.LevelSelectionAd();
+    h.stepFrames(1);
+    if (prefs.getInt(Constantss::kLevel1Unlocked) < index) return "the rewarded unlock did not open level index " + std::to_string(index);
+  }
+  const bool onSelection = menu.levelSelectionPanel && menu.levelSelectionPanel->activeInHierarchy();
+  if (!onSelection && prefs.getInt(Constantss::kLevel1Unlocked) == index) {
+    if (!h.click(buttonFor(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
+  } else {
+    if (!onSelection && !h.click(buttonFor(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
+    if (static_cast<size_t>(index) >= menu.VX_Levels.size() || !menu.VX_Levels[static_cast<size_t>(index)])
+      return "level selection has no button for level index " + std::to_string(index);
+    if (!h.click(menu.VX_Levels[static_cast<size_t>(index)]->path())) return "the button of level index " + std::to_string(index) + " cannot be pressed";
+  }
+  if (!waitForScene(h, kLevelScene)) return "the level scene did not load after the menu";
+  return "";
+}
+
+// Presses Next until the scene it asks for starts loading (a panel still closing over the
+// button takes the first presses, as it would a player's).
+bool pressNext(engine::Harness& h) {
+  engine::Runtime& rt = h.runtime();
+  const int from = sceneIndex(rt);
+  int presses = 0;
+  return h.runUntil(
+      [&] {
+        if (sceneIndex(rt) != from || rt.pendingLoad() >= 0 || !rt.lastLoadError().empty()) return true;
+        if (!VexlotUiManager::instance || !VexlotUiManager::instance->nextBtn) return false;
+        if (rt.time().frame % 15 == 0 && presses++ < 40) h.click(VexlotUiManager::instance->nextBtn->path());
+        return false;
+      },
+      kNextWait);
+}
+
+std::string levelLine(int index, int total, const PlannedLevel& p, const PlayResult& r) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "[%2d/%d] %s: %zu cars, %d taps, %s with %d of %d moves left, %.1f s", index + 1, total, p.file.c_str(),
+                p.order.size(), r.movesUsed, r.completed ? "won" : "NOT WON", r.movesLeft, r.budget, r.seconds);
+  return buf;
+}
+
+}  // namespace
+
+int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& options) {
+  engine::Runtime& rt = h.runtime();
+  const std::vector<std::string> files = shippedLevelFiles(rt);
+  const int total = static_cast<int>(files.size());
+  const int first = std::max(0, options.first);
+  const int last = options.count < 0 ? total : std::min(total, first + options.count);
+  const bool viaMenu = rt.options().buildList.size() > kMenuScene &&
+                       std::filesystem::exists(rt.assetPath(rt.options().buildList[kMenuScene]));
+  out << "autoplay: " << (last - first) << " of " << total << " levels, " << (viaMenu ? "through the menu" : "started in the level scene")
+      << "\n";
+
+  engine::Prefs& prefs = h.prefs();
+  if (first > 0) {
+    prefs.setInt(Constantss::kLevel1, first);
+    prefs.setInt(Constantss::kLevel1Unlocked, first);
+  }
+  int completed = 0, taps = 0;
+  double seconds = 0;
+  const double startTime = rt.time().time;
+  std::string failure;
+  try {
+    if (viaMenu) {
+      h.loadScene(kMenuScene);
+      h.stepFrames(1);
+    }
+    for (int i = first; i < last && failure.empty(); ++i) {
+      const PlannedLevel p = plan(rt, files[static_cast<size_t>(i)]);
+      if (!p.problem.empty()) {
+        failure = p.file + ": " + p.problem;
+        break;
+      }
+      if (viaMenu) {
+        failure = startFromMenu(h, i);
+        if (!failure.empty()) break;
+      } else {
+        prefs.setInt(Constantss::kLevel1, i);
+        h.loadScene(kLevelScene);
+      }
+      h.stepFrames(1);
+      if (prefs.getInt(Constantss::kLevel1) != i) {
+        failure = "the level scene opened level index " + std::to_string(prefs.getInt(Constantss::kLevel1)) + ", not " + std::to_string(i);
+        break;
+      }
+      if (!VexlotManager::instance || static_cast<size_t>(i) >= VexlotManager::instance->Levels.size() ||
+          !VexlotManager::instance->Levels[static_cast<size_t>(i)]) {
+        failure = "the level scene has no level object for level index " + std::to_string(i);
+        break;
+      }
+      const PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order);
+      out << levelLine(i, total, p, r) << "\n" << std::flush;
+      taps += r.movesUsed;
+      seconds += r.seconds;
+      if (!r.completed) {
+        failure = p.file + ": " + r.failure;
+        break;
+      }
+      ++completed;
+      // Next, once the complete screen shows it.
+      const bool next = h.runUntil(
+          [] { return VexlotUiManager::instance && VexlotUiManager::instance->nextBtn && VexlotUiManager::instance->nextBtn->activeInHierarchy(); },
+          kNextWait);
+      if (!next) {
+        failure = p.file + ": the Next button did not come up";
+        break;
+      }
+      if (!pressNext(h) || (viaMenu && !waitForScene(h, kMenuScene))) failure = p.file + ": Next did not lead back to the menu";
+    }
+  } catch (const std::exception& e) {
+    failure = std::string("the game stopped: ") + e.what();
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "autoplay: %d of %d levels completed, %d taps, %.0f s of play in %.0f s of game time", completed, last - first,
+                taps, seconds, rt.time().time - startTime);
+  out << buf << "\n";
+  if (!failure.empty()) out << "autoplay: stopped: " << failure << "\n";
+  return failure.empty() && completed == last - first ? 0 : 1;
+}
+
+}  // namespace levels

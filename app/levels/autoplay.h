@@ -1,0 +1,25 @@
+#pragma once
+// `vexlot --headless --autoplay`: plays every shipped level through the game's real flow, the
+// way a player would: the menu's Play (or the level's button in level selection), the level
+// scene, the solver's taps on the cars, the complete screen, Next back to the menu, and on to
+// the next level. Without a menu scene, each level is started directly in the level scene.
+// The last level lies beyond the level advance (which stops at index 38): it is opened by the
+// menu's rewarded unlock, whose reward autoplay grants the way a watched video does.
+#include <iosfwd>
+
+#include "engine/harness.h"
+
+namespace levels {
+
+struct AutoplayOptions {
+  /// Level indices to play, from `first`, `count` of them (all from first when negative).
+  int first = 0;
+  int count = -1;
+};
+
+/// Plays the levels in `harness` (its saved state is the player's: use a fresh one), writing a
+/// progress line per level and a summary to `out`. Returns 0 when every level was completed,
+/// 1 when one was not (the run stops there).
+int runAutoplay(engine::Harness& harness, std::ostream& out, const AutoplayOptions& options = {});
+
+}  // namespace levels

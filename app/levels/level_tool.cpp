@@ -1,0 +1,208 @@
+#include "app/levels/level_tool.h"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <ostream>
+
+#include "app/levels/level_check.h"
+#include "app/levels/level_generator.h"
+#include "app/levels/level_render.h"
+#include "app/levels/level_solver.h"
+#include "app/levels/level_writer.h"
+#include "engine/scene_loader.h"
+
+namespace levels {
+
+namespace {
+
+int validateFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& f : files) {
+    try {
+      CheckedLevel level = checkLevelFile(f);
+      out << f << ": ok (" << level.level.cars.size() << " cars, " << level.level.exits.size() << " exits, " << level.level.moves
+          << " moves)\n";
+    } catch (const LevelFileError& e) {
+      err << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int solveFiles(const std::vector<std::string>& files, bool play, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  engine::Harness harness = makePlayHarness();
+  SolveOptions options;
+  options.verify = play;
+  for (const std::string& f : files) {
+    try {
+      SolveReport report = solveLevel(checkLevelFile(f), harness, options);
+      (report.solved ? out : err) << describeReport(report);
+      if (!report.solved) status = 1;
+    } catch (const LevelFileError& e) {
+      err << e.what() << "\n";
+      status = 1;
+    } catch (const engine::SceneError& e) {
+      err << f << ": cannot play: " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+// "easy", "medium", "hard", "expert" or a number from 0 to 1.
+bool parseDifficulty(const std::string& text, float& out) {
+  if (text == "easy") out = 0.2f;
+  else if (text == "medium") out = 0.5f;
+  else if (text == "hard") out = 0.8f;
+  else if (text == "expert") out = 1.0f;
+  else {
+    try {
+      size_t used = 0;
+      out = std::stof(text, &used);
+      if (used != text.size() || !(out >= 0.0f && out <= 1.0f)) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct GenerateArgs {
+  GenerateOptions options;
+  std::string difficulty = "medium";
+  std::string rows;
+  int columns = 0;
+  bool noNorth = false, noSouth = false, noSides = false, noTurns = false;
+  std::string out;
+};
+
+int generateFile(GenerateArgs& a, std::ostream& out, std::ostream& err) {
+  if (!parseDifficulty(a.difficulty, a.options.difficulty)) {
+    err << "--difficulty: expected easy, medium, hard, expert or a number from 0 to 1, not '" << a.difficulty << "'\n";
+    return 2;
+  }
+  if (!a.rows.empty() || a.columns > 0 || a.noNorth || a.noSouth || a.noSides || a.noTurns) {
+    LotLayout layout;
+    if (!a.rows.empty() && !layout.setRows(a.rows)) {
+      err << "--rows: expected up to " << kMaxRows << " letters B (bays) and A (aisle), north first, not '" << a.rows << "'\n";
+      return 2;
+    }
+    if (a.rows.empty()) layout.setRows("BBABBAB");
+    if (a.columns > 0) layout.columns = a.columns;
+    layout.northExit = !a.noNorth;
+    layout.southExit = !a.noSouth;
+    layout.sideExits = !a.noSides;
+    layout.turns = !a.noTurns;
+    a.options.layout = layout;
+  }
+  engine::Harness harness = makePlayHarness();
+  GeneratedLevel g;
+  try {
+    g = generateLevel(a.options, harness);
+  } catch (const GenerateError& e) {
+    err << "generate: " << e.what() << "\n";
+    return 1;
+  }
+  const std::string text = levelToText(g.level, g.comment);
+  if (a.out.empty()) {
+    out << text;
+  } else {
+    if (!writeLevelFile(a.out, g.level, g.comment)) {
+      err << a.out << ": cannot write the level file\n";
+      return 1;
+    }
+    out << a.out << ": written\n";
+  }
+  (a.out.empty() ? err : out) << describeReport(g.report);
+  return 0;
+}
+
+struct RenderArgs {
+  std::string file;
+  std::string png;
+  bool order = false;
+  float scale = 40;
+};
+
+int renderFile(const RenderArgs& a, std::ostream& out, std::ostream& err) {
+  try {
+    CheckedLevel level = checkLevelFile(a.file);
+    RenderOptions o;
+    o.scale = a.scale;
+    std::string name = a.file.substr(a.file.find_last_of('/') == std::string::npos ? 0 : a.file.find_last_of('/') + 1);
+    o.title = name + "  " + std::to_string(level.level.cars.size()) + " CARS  " + std::to_string(level.level.moves) + " MOVES";
+    if (a.order) {
+      const BlockingOrder order = orderCars(buildBlockingGraph(level.level, level.sweeps));
+      for (int c : order.order) o.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
+    }
+    if (!renderLevel(level, o).writePng(a.png)) {
+      err << a.png << ": cannot write the picture\n";
+      return 1;
+    }
+    out << a.png << ": written\n";
+    return 0;
+  } catch (const LevelFileError& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App cli{"vexlot-levels: check, solve, generate and draw Vexlot level files"};
+  cli.require_subcommand(1);
+  std::vector<std::string> files;
+  bool modelOnly = false;
+  auto* validate = cli.add_subcommand("validate", "Check level files: format, geometry, every path out through a gate");
+  validate->add_option("files", files, "Level files")->required();
+  auto* solve = cli.add_subcommand("solve", "Prove level files solvable within their budgets, playing them with the real game");
+  solve->add_option("files", files, "Level files")->required();
+  solve->add_flag("--model-only", modelOnly, "Use the blocking model alone; do not play the order");
+
+  GenerateArgs gen;
+  auto* generate = cli.add_subcommand("generate", "Make a new level that solve proves, from a seed");
+  generate->add_option("--seed", gen.options.seed, "Random seed; the same options give the same level")->required();
+  generate->add_option("--cars", gen.options.cars, "Number of cars")->required()->check(CLI::Range(1, 60));
+  generate->add_option("--difficulty", gen.difficulty, "easy, medium, hard, expert or 0..1 (sets the targets not given)");
+  generate->add_option("--chain", gen.options.chain, "Target: cars on the longest blocking chain")->check(CLI::PositiveNumber);
+  generate->add_option("--free", gen.options.free, "Target: cars free at the start")->check(CLI::PositiveNumber);
+  generate->add_option("--spare", gen.options.spare, "Spare moves in the budget")->check(CLI::NonNegativeNumber);
+  generate->add_option("--rows", gen.rows, "Lot rows, north first: B a row of bays, A an aisle (e.g. BBABBAB)");
+  generate->add_option("--columns", gen.columns, "Bays per row")->check(CLI::Range(1, kMaxColumns));
+  generate->add_flag("--no-north", gen.noNorth, "No gate at the north end");
+  generate->add_flag("--no-south", gen.noSouth, "No gate at the south end");
+  generate->add_flag("--no-sides", gen.noSides, "No gates at the ends of the aisles");
+  generate->add_flag("--no-turns", gen.noTurns, "Bay cars drive straight out only (no shared roads)");
+  generate->add_option("--attempts", gen.options.attempts, "Builds tried")->check(CLI::Range(1, 100000));
+  generate->add_option("--out", gen.out, "Level file to write (default: standard output)");
+
+  RenderArgs ren;
+  auto* render = cli.add_subcommand("render", "Draw a level from above into a PNG picture");
+  render->add_option("file", ren.file, "Level file")->required();
+  render->add_option("--out", ren.png, "PNG file to write")->required();
+  render->add_flag("--order", ren.order, "Number the cars in the model's tap order");
+  render->add_option("--scale", ren.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 200.0f));
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = cli.exit(e, out, err);
+    return code == 0 ? 0 : 2;
+  }
+  try {
+    if (*validate) return validateFiles(files, out, err);
+    if (*solve) return solveFiles(files, !modelOnly, out, err);
+    if (*generate) return generateFile(gen, out, err);
+    if (*render) return renderFile(ren, out, err);
+  } catch (const std::exception& e) {
+    err << "vexlot-levels: " << e.what() << "\n";
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace levels
