@@ -22,11 +22,17 @@ constexpr const char* kHintFirst = "Canvas/TutorialHand/Hint First";
 constexpr const char* kHintNext = "Canvas/TutorialHand/Hint Next";
 constexpr const char* kMoveText = "Canvas/Hud/Moves/MoveText";
 
+/// How many level files ship (level_000, level_001, ... without a gap).
+int shippedLevels(engine::Runtime& rt) {
+  int n = 0;
+  while (std::filesystem::exists(rt.assetPath(levelFileName(n)))) ++n;
+  return n;
+}
+
 TEST_F(LevelFlow, EveryShippedLevelIsPlayableAtItsIndex) {
   startLevel(0);
   const auto& levels = find("GameManager").require<VexlotManager>().Levels;
-  size_t shipped = 0;
-  while (std::filesystem::exists(h->runtime().assetPath(levelFileName(static_cast<int>(shipped))))) ++shipped;
+  size_t shipped = static_cast<size_t>(shippedLevels(h->runtime()));
   ASSERT_EQ(levels.size(), shipped);
   for (size_t i = 0; i < shipped; ++i) {
     std::string file = levelFileName(static_cast<int>(i));
@@ -161,10 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
                                            FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
                          ByName());
 
+/// Stands for the shipped level count in the table below: the first index past the list.
+constexpr int kPastTheLast = INT_MIN;
+
 struct OutsideCase {
   const char* name;
   int modeNo, level1, level2;
-  const char* levelNumber;
+  const char* levelNumber;  ///< null: the number of the level one past the last
   friend void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -172,24 +181,26 @@ class OutsideLevelList : public LevelScreen, public ::testing::WithParamInterfac
 
 TEST_P(OutsideLevelList, IsOneSetupErrorAndTheScreenStillWorks) {
   const OutsideCase& c = GetParam();
+  const int past = shippedLevels(h->runtime());
+  auto index = [past](int i) { return i == kPastTheLast ? past : i; };
   prefs().setInt("ModeNo", c.modeNo);
-  prefs().setInt("Level2", c.level2);
-  startLevel(c.level1);
+  prefs().setInt("Level2", index(c.level2));
+  startLevel(index(c.level1));
   h->advance(3);
   EXPECT_EQ(errorLines(), 1u);
   EXPECT_TRUE(h->console().lines().back().text.find("outside the level list") != std::string::npos)
       << h->console().lines().back().text;
-  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber);
+  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber ? c.levelNumber : std::to_string(past + 1));
   click("Canvas/Hud/PauseButton");
   click("Canvas/LevelPause/HomeButton");
   EXPECT_EQ(sceneIndex(), kMenuScene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutsideLevelList,
-                         ::testing::Values(OutsideCase{"one past the last level", 0, 3, 0, "4"},
+                         ::testing::Values(OutsideCase{"one past the last level", 0, kPastTheLast, 0, nullptr},
                                            OutsideCase{"negative", 0, -1, 0, "0"},
                                            OutsideCase{"largest int", 0, INT_MAX, 0, "2147483648"},
-                                           OutsideCase{"Level2 in mode 1", 1, 0, 7, "1"}),
+                                           OutsideCase{"Level2 in mode 1", 1, 0, kPastTheLast, "1"}),
                          ByName());
 
 }  // namespace
