@@ -116,6 +116,8 @@ void Raster::blend(int x, int y, Rgb c, float alpha) {
 
 void Raster::fillConvex(const std::vector<Vec2>& points, Rgb colour, float alpha) {
   if (points.size() < 3) return;
+  for (Vec2 q : points)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
   // Counter-clockwise in pixel space, so every inside sample is left of every edge.
   std::vector<Vec2> p = points;
   float area = 0;
@@ -126,6 +128,9 @@ void Raster::fillConvex(const std::vector<Vec2>& points, Rgb colour, float alpha
     lo = glm::min(lo, q);
     hi = glm::max(hi, q);
   }
+  // Bounds clamped to the image before they become pixel numbers (shapes may reach far off it).
+  lo = glm::clamp(lo, Vec2(-1.0f), Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+  hi = glm::clamp(hi, Vec2(-1.0f), Vec2(static_cast<float>(width_), static_cast<float>(height_)));
   const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), x1 = std::min(width_ - 1, static_cast<int>(std::ceil(hi.x)));
   const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))), y1 = std::min(height_ - 1, static_cast<int>(std::ceil(hi.y)));
   for (int y = y0; y <= y1; ++y)
@@ -144,7 +149,8 @@ void Raster::fillConvex(const std::vector<Vec2>& points, Rgb colour, float alpha
 
 void Raster::fillCircle(Vec2 centre, float radius, Rgb colour, float alpha) {
   std::vector<Vec2> poly;
-  const int segments = std::clamp(static_cast<int>(radius * 2), 12, 64);
+  if (!(radius > 0) || !std::isfinite(radius)) return;
+  const int segments = std::clamp(static_cast<int>(std::min(radius, 64.0f) * 2), 12, 64);
   for (int i = 0; i < segments; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
     poly.push_back(centre + radius * Vec2(std::cos(a), std::sin(a)));
@@ -167,7 +173,9 @@ void Raster::strokePolyline(const std::vector<Vec2>& points, float width, Rgb co
 int Raster::textWidth(const std::string& text, int scale) { return static_cast<int>(text.size()) * 6 * scale - scale; }
 
 void Raster::drawText(const std::string& text, Vec2 centre, int scale, Rgb colour) {
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
   const int w = textWidth(text, scale), h = 7 * scale;
+  centre = glm::clamp(centre, Vec2(-1e6f), Vec2(1e6f));
   int left = static_cast<int>(std::lround(centre.x - w / 2.0f)), top = static_cast<int>(std::lround(centre.y - h / 2.0f));
   for (char raw : text) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
