@@ -7,6 +7,7 @@
 #include "app/levels/blocking_graph.h"
 #include "app/levels/level_check.h"
 #include "app/levels/tap_player.h"
+#include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "engine/ui/button.h"
 #include "gameplay/level_set.h"
@@ -79,10 +80,11 @@ std::string startFromMenu(engine::Harness& h, int index) {
     h.stepFrames(1);
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) return "the rewarded unlock did not open level index " + std::to_string(index);
   }
-  const bool onSelection = menu.levelSelectionPanel && menu.levelSelectionPanel->activeInHierarchy();
-  if (!onSelection && prefs.getInt(Constantss::kLevel1Unlocked) == index) {
+  // Play opens the newest open level; an older one is replayed from its button in level selection.
+  if (prefs.getInt(Constantss::kLevel1Unlocked) == index) {
     if (!h.click(buttonFor(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
   } else {
+    const bool onSelection = menu.levelSelectionPanel && menu.levelSelectionPanel->activeInHierarchy();
     if (!onSelection && !h.click(buttonFor(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
     if (static_cast<size_t>(index) >= menu.VX_Levels.size() || !menu.VX_Levels[static_cast<size_t>(index)])
       return "level selection has no button for level index " + std::to_string(index);
@@ -118,6 +120,7 @@ std::string levelLine(int index, int total, const PlannedLevel& p, const PlayRes
 }  // namespace
 
 int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& options) {
+  app::registerAllTypes();
   engine::Runtime& rt = h.runtime();
   const std::vector<std::string> files = shippedLevelFiles(rt);
   const int total = static_cast<int>(files.size());

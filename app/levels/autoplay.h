@@ -17,7 +17,8 @@ struct AutoplayOptions {
   int count = -1;
 };
 
-/// Plays the levels in `harness` (its saved state is the player's: use a fresh one), writing a
+/// Plays the levels in `harness` (its saved state is the player's: use a fresh one; the game's
+/// types are registered first), writing a
 /// progress line per level and a summary to `out`. Returns 0 when every level was completed,
 /// 1 when one was not (the run stops there).
 int runAutoplay(engine::Harness& harness, std::ostream& out, const AutoplayOptions& options = {});

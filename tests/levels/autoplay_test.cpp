@@ -1,9 +1,11 @@
 // vexlot --headless --autoplay: levels played through the real flow (the menu's Play or level
 // button, the level scene, the complete screen, Next back to the menu), one line per level and a
-// summary; the last level is reached through the rewarded unlock.
+// summary; the last level is reached through the rewarded unlock. Without a menu scene each level
+// starts in the level scene.
 #include <sstream>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "level_workbench.h"
 #include "ui/constantss.h"
@@ -14,15 +16,19 @@ namespace {
 struct Stretch {
   int first, count;
   int unlockedAfter;
+  bool menu;
 };
 
 class Autoplay : public LevelWorkbench, public ::testing::WithParamInterface<Stretch> {};
 
-TEST_P(Autoplay, PlaysLevelsThroughTheMenuAndMovesTheSavedGameOn) {
+TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   const Stretch& s = GetParam();
-  engine::Harness& h = harness();
+  engine::RuntimeOptions options = app::gameRuntimeOptions();
+  if (!s.menu) options.buildList[1] = "scenes/no_menu_yet.json";
+  engine::Harness h(options);
   std::ostringstream out;
   EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count}), 0) << out.str();
+  EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), " won with "), static_cast<size_t>(s.count)) << out.str();
   EXPECT_EQ(countLines(out.str(), "autoplay: " + std::to_string(s.count) + " of " + std::to_string(s.count) + " levels completed"), 1u)
       << out.str();
@@ -30,8 +36,8 @@ TEST_P(Autoplay, PlaysLevelsThroughTheMenuAndMovesTheSavedGameOn) {
   EXPECT_EQ(h.prefs().getInt(Constantss::kTotalCash), 150 * s.count) << "each completion paid";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stretches, Autoplay, ::testing::Values(Stretch{0, 3, 3}, Stretch{37, 3, 39}),
-                         [](const auto& p) { return "from_" + std::to_string(p.param.first); });
+INSTANTIATE_TEST_SUITE_P(Stretches, Autoplay, ::testing::Values(Stretch{0, 3, 3, true}, Stretch{37, 3, 39, true}, Stretch{0, 2, 2, false}),
+                         [](const auto& p) { return "from_" + std::to_string(p.param.first) + (p.param.menu ? "" : "_without_menu"); });
 
 }  // namespace
 }  // namespace levelstest
