@@ -34,7 +34,7 @@ TEST_P(ShippedLevel, TappingTheCarsInAFreeingOrderWinsTheLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, ShippedLevel,
     ::testing::Values(Solution{0, {"red", "green", "blue"}}, Solution{1, {"a", "b", "f", "e", "d", "c"}},
-                      Solution{2, {"a1", "a2", "b1", "c1", "c2", "c3", "h1", "h2", "b3", "b2", "a3", "d3", "d2", "d1"}}),
+                      Solution{2, {"A2", "A3", "B2", "B3", "C2", "C3"}}),
     [](const auto& p) { return "level_" + std::to_string(p.param.level); });
 
 }  // namespace
