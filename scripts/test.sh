@@ -11,6 +11,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export ALSOFT_DRIVERS=null
+
+# The code that crosses threads (web requests, work posted to the main thread) once more under
+# ThreadSanitizer.
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
+
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
@@ -19,3 +27,4 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
 else
   "${run[@]}"
 fi
+
