@@ -19,6 +19,8 @@ static const char* prefixOf(LogLevel level) {
 void Console::write(LogLevel level, std::string_view text) {
   if (!enabled_ && level != LogLevel::Error) return;
   std::lock_guard lock(mutex_);
+  // A long session must not grow without end: past the limit the older half goes.
+  if (captured_.size() >= kCaptureLimit) captured_.erase(captured_.begin(), captured_.begin() + kCaptureLimit / 2);
   captured_.push_back({level, std::string(text)});
   const char* prefix = prefixOf(level);
   if (stdout_) {

@@ -36,7 +36,9 @@ class Console {
   bool openLogFile(const std::string& path);
   void setStdout(bool on) { stdout_ = on; }
 
-  /// Everything written since the last clear, for tests and the harness. Safe from any thread.
+  /// What was written since the last clear (the newest lines, at most about kCaptureLimit), for
+  /// tests and the harness. Safe from any thread.
+  static constexpr size_t kCaptureLimit = 50000;
   std::vector<LogLine> lines() const;
   std::vector<std::string> texts() const;
   bool contains(std::string_view text) const;

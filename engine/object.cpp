@@ -10,6 +10,11 @@ namespace engine {
 
 // ---- Transform
 
+void Transform::noteMoved() {
+  listed_ = true;
+  owner_.runtime().noteMoved(owner_);
+}
+
 Mat4 Transform::localMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
   m *= glm::mat4_cast(localRotation_);
@@ -23,9 +28,14 @@ Mat4 Transform::worldMatrix() const {
 }
 
 Vec3 Transform::position() const {
-  Object* p = owner_.parent();
-  if (!p) return localPosition_;
-  return Vec3(p->transform().worldMatrix() * Vec4(localPosition_, 1.0f));
+  // The local point through each parent's translate-rotate-scale, innermost first: exact, and far
+  // cheaper than multiplying matrices.
+  Vec3 p = localPosition_;
+  for (Object* a = owner_.parent(); a; a = a->parent()) {
+    const Transform& t = a->transform();
+    p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+  }
+  return p;
 }
 
 Quat Transform::rotation() const {
@@ -41,7 +51,7 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& world) {
-  ++changeCount_;
+  touch();
   Object* p = owner_.parent();
   if (!p) {
     localPosition_ = world;
@@ -51,7 +61,7 @@ void Transform::setPosition(const Vec3& world) {
 }
 
 void Transform::setRotation(const Quat& world) {
-  ++changeCount_;
+  touch();
   Object* p = owner_.parent();
   localRotation_ = p ? glm::normalize(glm::inverse(p->transform().rotation()) * world) : world;
 }
@@ -183,7 +193,7 @@ void Object::moveTo(Scene& scene, Object* newParent) {
   detachChild(this, self);
   if (!self) return;
   parent_ = newParent;
-  ++Transform::changeCount_;
+  transform_.touch();
   auto setScene = [](auto& rec, Object& o, Scene* s) -> void {
     o.scene_ = s;
     for (auto& c : o.children_) rec(rec, *c, s);

@@ -24,9 +24,18 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; ++changeCount_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q; ++changeCount_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; ++changeCount_; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    touch();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touch();
+  }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -46,7 +55,14 @@ class Transform {
 
  private:
   friend class Object;
+  friend class Runtime;
+  void touch() {
+    ++changeCount_;
+    if (!listed_) noteMoved();
+  }
+  void noteMoved();
   inline static uint64_t changeCount_ = 0;
+  bool listed_ = false;
   Object& owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};

@@ -101,6 +101,19 @@ size_t Runtime::activeBehaviourCount() const {
   return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [](Behaviour* b) { return b != nullptr; }));
 }
 
+void Runtime::noteMoved(Object& o) {
+  // Nobody may be taking the list (no physics world): keep it from growing with dead objects.
+  if (moved_.size() >= 4096) std::erase_if(moved_, [](const Ref<Object>& r) { return !r; });
+  moved_.emplace_back(&o);
+}
+
+void Runtime::takeMoved(std::vector<Ref<Object>>& out) {
+  out.clear();
+  out.swap(moved_);
+  for (auto& r : out)
+    if (Object* o = r.get()) o->transform().listed_ = false;
+}
+
 void Runtime::objectDeactivated(Object& o) {
   for (auto& s : systems_) s->onObjectDeactivated(o);
 }

@@ -157,6 +157,12 @@ class Runtime {
   bool guard(Behaviour* b, const char* operation, const std::function<void()>& fn);
   bool guarded(Behaviour* b, const char* operation, void (Behaviour::*fn)());
 
+  /// The objects whose own transform (or parent) changed since the last call, each once; dead
+  /// ones test false. The physics world takes them to bring only moved colliders up to date.
+  /// `out` is cleared and refilled (its storage is reused).
+  void takeMoved(std::vector<Ref<Object>>& out);
+  void noteMoved(Object& o);
+
   // ---- introspection for tests and benchmarks
   size_t activeBehaviourCount() const;
   size_t routineCount() const;
@@ -211,6 +217,7 @@ class Runtime {
   uint64_t nextRoutineId_ = 1;
   std::vector<DelayedCall> delayed_;
   std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Object>> moved_;
   std::vector<Ref<Behaviour>> destroyBehaviourQueue_;
 
   std::vector<std::unique_ptr<FrameSystem>> systems_;

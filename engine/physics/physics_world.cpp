@@ -57,6 +57,7 @@ struct ColliderEntry {
   ColliderShape shapeDesc;
   Vec3 center{0, 0, 0};
   std::vector<Level> chain;
+  std::vector<const Object*> ancestors;  ///< the keys under which PhysicsWorld::byAncestor_ lists it
 
   bool moved() const {
     size_t i = 0;
@@ -239,6 +240,10 @@ void PhysicsWorld::add(Collider& c) {
   bullet_->world.addCollisionObject(&e.object);
 
   bySerial_[e.serial] = &e;
+  for (const Object* o = &c.object(); o; o = o->parent()) {
+    e.ancestors.push_back(o);
+    byAncestor_[o].push_back(&e);
+  }
   entries_.push_back(std::move(owned));
 }
 
@@ -251,6 +256,12 @@ void PhysicsWorld::remove(Collider& c) {
   bullet_->world.removeCollisionObject(&e->object);
   const uint32_t s = e->serial;
   bySerial_.erase(s);
+  for (const Object* o : e->ancestors) {
+    auto it = byAncestor_.find(o);
+    if (it == byAncestor_.end()) continue;
+    std::erase(it->second, e);
+    if (it->second.empty()) byAncestor_.erase(it);
+  }
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                               [s](const Pair& p) { return static_cast<uint32_t>(p.key >> 32) == s || static_cast<uint32_t>(p.key) == s; }),
                pairs_.end());
@@ -311,9 +322,34 @@ void PhysicsWorld::sync(bool shapes) {
   }
 }
 
+void PhysicsWorld::pushPose(ColliderEntry& e) {
+  Transform& t = e.collider->transform();
+  e.recordChain();
+  Quat rot = t.rotation();
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * t.lossyScale()))));
+  bullet_->world.updateSingleAabb(&e.object);
+}
+
+void PhysicsWorld::syncMoved() {
+  rt_.takeMoved(moved_);
+  if (bodiesDirty_) {
+    sync(false);
+    return;
+  }
+  for (auto& r : moved_) {
+    Object* o = r.get();
+    if (!o) continue;
+    auto it = byAncestor_.find(o);
+    if (it == byAncestor_.end()) continue;
+    for (ColliderEntry* e : it->second)
+      if (e->moved()) pushPose(*e);
+  }
+}
+
 // ---- contacts
 
 void PhysicsWorld::onPhysics(Runtime&) {
+  rt_.takeMoved(moved_);  // the full pass below looks at every collider anyway
   sync(true);
   detect();
   dispatch();
@@ -432,7 +468,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHi
   float len = glm::length(direction);
   if (!(maxDistance > 0) || !(len > 0) || !std::isfinite(len) || entries_.empty()) return false;
   Vec3 dir = direction / len;
-  sync(false);
+  syncMoved();
 
   // Unbounded rays end where they leave the world's bounds.
   btVector3 lo, hi;

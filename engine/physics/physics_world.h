@@ -98,6 +98,9 @@ class PhysicsWorld final : public FrameSystem {
 
   /// Pushes moved colliders into the collision world; `shapes` also checks shape fields.
   void sync(bool shapes);
+  /// Pushes only the colliders at or below objects that moved since the last look (before rays).
+  void syncMoved();
+  void pushPose(ColliderEntry& e);
   void detect();
   void dispatch();
   void deliver(ColliderEntry& self, ColliderEntry& other, const Event& e);
@@ -107,6 +110,9 @@ class PhysicsWorld final : public FrameSystem {
   std::unique_ptr<Bullet> bullet_;
   std::vector<std::unique_ptr<ColliderEntry>> entries_;
   std::unordered_map<uint32_t, ColliderEntry*> bySerial_;
+  /// Colliders by each object at or above them, as it was when they joined.
+  std::unordered_map<const Object*, std::vector<ColliderEntry*>> byAncestor_;
+  std::vector<Ref<Object>> moved_;  ///< reused buffer for Runtime::takeMoved
   uint32_t nextSerial_ = 1;
   bool bodiesDirty_ = false;
   uint64_t syncedChanges_ = UINT64_MAX;  ///< Transform::changeCount() at the last push
