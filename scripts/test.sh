@@ -17,7 +17,11 @@ export ALSOFT_DRIVERS=null
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
 cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests
-TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
+# Without address randomisation where the system allows it: some kernels place mappings where
+# ThreadSanitizer cannot run.
+norandom=()
+if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)
