@@ -91,7 +91,7 @@ struct UnlockTest : MenuTest, ::testing::WithParamInterface<UnlockCase> {};
 
 TEST_P(UnlockTest, RewardedUnlockOpensTheNextButtonWhenAllowed) {
   const UnlockCase c = GetParam();
-  FakeMediation& ads = addAdManager();
+  adstest::RecordingMediation& ads = addAdManager();
   prefs().setInt(Constantss::kMode, c.mode);
   prefs().setInt(Constantss::kLevel1Unlocked, c.unlocked);
   prefs().setInt(Constantss::kMainMenu, c.viaOffer ? 1 : 0);
@@ -103,9 +103,9 @@ TEST_P(UnlockTest, RewardedUnlockOpensTheNextButtonWhenAllowed) {
   EXPECT_FALSE(active("Canvas/WatchVideoPanel"));
   // With a video ready the rewarded panel plays it at once (through RewardedVideoAdz.GiveReward)
   // and closes; the ad manager pays when the player has watched it.
-  ASSERT_EQ(ads.rewarded.size(), 1u);
+  ASSERT_EQ(rewardedShows(ads), 1u);
   EXPECT_FALSE(active("Canvas/RewardLoading"));
-  EXPECT_TRUE(ads.rewarded.back()());
+  EXPECT_TRUE(ads.notifyReward());
 
   const int u = c.expected;
   EXPECT_EQ(prefs().getInt(Constantss::kLevel1Unlocked), u);

@@ -1,5 +1,7 @@
 #include "menu_fixture.h"
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "app/lib/startup.h"
@@ -68,9 +70,15 @@ MenuTest::~MenuTest() {
   fs::remove_all(assets, ec);
 }
 
-FakeMediation& MenuTest::addAdManager() {
+adstest::RecordingMediation& MenuTest::addAdManager() {
   engine::Object& o = rt().survivors().create("Ad Manager");
-  return o.add<FakeMediation>();
+  auto& ads = o.add<adstest::RecordingMediation>();
+  ads.rewardedReady = true;
+  return ads;
+}
+
+size_t MenuTest::rewardedShows(const adstest::RecordingMediation& ads) {
+  return static_cast<size_t>(std::count(ads.calls.begin(), ads.calls.end(), "ShowRewardedVideo"));
 }
 
 int MenuTest::firstLevelMoves() { return loadLevelFile(std::string(VEXLOT_ASSET_DIR) + "/" + levelFileName(0)).moves; }

@@ -9,34 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ads/mediation_handler.h"
 #include "engine/harness.h"
+#include "tests/ads/recording_mediation.h"
 
 namespace menutest {
-
-/// An ad manager double: scripted rewarded readiness; records the delegates it is handed and the
-/// small banners it is asked to show.
-class FakeMediation : public MediationHandler {
- public:
-  bool rewardedReady = true;
-  std::vector<RewardUserDelegate> rewarded;
-  int smallBannerShows = 0;
-
-  bool IsRewardedAdReady() override { return rewardedReady; }
-  bool IsMediumBannerReady() override { return false; }
-  bool IsSmallBannerReady() override { return false; }
-  bool IsInterstitialAdReady() override { return false; }
-  void LoadSmallBanner() override {}
-  void LoadMediumBanner() override {}
-  void LoadInterstitial() override {}
-  void LoadRewardedVideo() override {}
-  void ShowInterstitial() override {}
-  void ShowSmallBanner(AdPosition) override { ++smallBannerShows; }
-  void ShowMediumBanner(AdPosition) override {}
-  void HideSmallBannerEvent() override {}
-  void HideMediumBannerEvent() override {}
-  void ShowRewardedVideo(RewardUserDelegate d) override { rewarded.push_back(std::move(d)); }
-};
 
 struct MenuTest : ::testing::Test {
   static constexpr int kLevels = 40;
@@ -52,8 +28,10 @@ struct MenuTest : ::testing::Test {
   /// The move budget of the first shipped level (level i of the fixture has this + i).
   int firstLevelMoves();
   engine::Prefs& prefs() { return h.prefs(); }
-  /// An online device with a recording ad manager kept across loads.
-  FakeMediation& addAdManager();
+  /// An online device with a recording ad manager kept across loads; rewarded videos are ready.
+  adstest::RecordingMediation& addAdManager();
+  /// How many rewarded videos the ad manager was asked to show.
+  static size_t rewardedShows(const adstest::RecordingMediation& ads);
   void loadMenu() { h.loadScene(1); }
 
   engine::Object& find(const std::string& path);

@@ -37,7 +37,7 @@ const char* kCompleteScreen = R"({"objects": [
 constexpr const char* kSlider = "Canvas/Complete/RewardSlider";
 
 struct RewardTest : MenuTest {
-  FakeMediation& ads = addAdManager();
+  adstest::RecordingMediation& ads = addAdManager();
 
   RewardTest() {
     prefs().setInt(Constantss::kLevel1, 1);
@@ -55,8 +55,8 @@ struct RewardTest : MenuTest {
     EXPECT_EQ(prefs().getInt(Constantss::kReward), 1);
     EXPECT_TRUE(find("Canvas/LoadingReward").activeSelf());
     RewardedVideoAdz::ins->GiveReward1();
-    EXPECT_EQ(ads.rewarded.size(), 1u);
-    return ads.rewarded.empty() ? RewardUserDelegate() : ads.rewarded.back();
+    EXPECT_EQ(rewardedShows(ads), 1u);
+    return ads.notifyReward;
   }
 };
 
@@ -96,8 +96,8 @@ TEST_F(RewardTest, RewardsArrivingAfterTheirScreenIsGonePayNothing) {
 
   click("Canvas/MainPanel/WatchVideoButton");
   click("Canvas/WatchVideoPanel/Panel/WatchButton");  // the rewarded panel plays the ready video
-  ASSERT_EQ(ads.rewarded.size(), 2u);
-  RewardUserDelegate unlock = ads.rewarded.back();
+  ASSERT_EQ(rewardedShows(ads), 2u);
+  RewardUserDelegate unlock = ads.notifyReward;
   h.loadSceneFile(h.dataDir() + "/complete_screen.json");
   EXPECT_FALSE(unlock());
 
