@@ -1,12 +1,12 @@
 #include "ui/level_buttons.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "gameplay/level_file.h"
+#include "gameplay/level_set.h"
 
 using nlohmann::json;
 
@@ -99,12 +99,7 @@ std::string stringKey(const json& entry, const char* key, const std::string& fal
 
 std::vector<ShippedLevel> findShippedLevels(const engine::Runtime& rt) {
   std::vector<ShippedLevel> levels;
-  for (int i = 0;; ++i) {
-    std::string file = levelFileName(i);
-    std::string path = rt.assetPath(file);
-    if (!std::filesystem::exists(path)) break;
-    levels.push_back({file, loadLevelFile(path, file).moves});
-  }
+  for (const std::string& file : shippedLevelFiles(rt)) levels.push_back({file, loadLevelFile(rt.assetPath(file), file).moves});
   return levels;
 }
 

@@ -1,7 +1,6 @@
 #include "menu_fixture.h"
 
 #include <algorithm>
-
 #include <fstream>
 
 #include "app/lib/startup.h"
