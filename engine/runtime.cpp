@@ -291,18 +291,15 @@ size_t Runtime::routineCount() const {
 // ---- delayed calls
 
 void Runtime::runDelayedCalls() {
-  if (delayed_.empty()) return;
+  auto due = [this](const DelayedCall& d) { return d.frame != time_.frame && time_.time - d.due + 1e-9 >= 0; };
+  // Most frames nothing is due: leave the list untouched then.
+  if (std::none_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) { return !d.target || due(d); })) return;
   // Calls added while these run are kept for a later frame.
   std::vector<DelayedCall> now;
-  std::vector<DelayedCall> later;
-  for (auto& d : delayed_) {
-    if (!d.target) continue;
-    if (d.frame != time_.frame && time_.time - d.due + 1e-9 >= 0)
-      now.push_back(std::move(d));
-    else
-      later.push_back(std::move(d));
-  }
-  delayed_.swap(later);
+  auto split = std::stable_partition(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) { return d.target && !due(d); });
+  for (auto it = split; it != delayed_.end(); ++it)
+    if (it->target) now.push_back(std::move(*it));
+  delayed_.erase(split, delayed_.end());
   for (auto& d : now) {
     Behaviour* b = d.target.get();
     if (!b) continue;
