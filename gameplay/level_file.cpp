@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "engine/file_read.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "gameplay/car_controller.h"
@@ -62,12 +62,11 @@ Vec2 positiveSize(const json& j, const std::string& where) {
 }
 
 engine::Color hexColor(const json& j, const std::string& where) {
-  unsigned r = 0, g = 0, b = 0;
-  int used = 0;
-  if (!j.is_string() || j.get<std::string>().size() != 7 ||
-      std::sscanf(j.get<std::string>().c_str(), "#%2x%2x%2x%n", &r, &g, &b, &used) != 3 || used != 7)
-    fail(where, "expected a colour \"#rrggbb\"");
-  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+  // Cars are opaque: no alpha digits here.
+  std::optional<engine::Color> c;
+  if (j.is_string() && j.get<std::string>().size() == 7) c = engine::colorFromHex(j.get<std::string>());
+  if (!c) fail(where, "expected a colour \"#rrggbb\"");
+  return *c;
 }
 
 std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
@@ -127,11 +126,6 @@ bool overlap(const Rect& a, const Rect& b) {
 Rect carRect(const LevelCar& c) { return {c.spot, c.size * 0.5f, rightOf(c.heading), forwardOf(c.heading)}; }
 Rect gateRect(const LevelExit& e) { return {e.at, e.size * 0.5f, rightOf(e.heading), forwardOf(e.heading)}; }
 
-const engine::Color kPalette[] = {
-    {0.88f, 0.28f, 0.28f, 1}, {0.25f, 0.50f, 0.90f, 1}, {0.30f, 0.75f, 0.40f, 1}, {0.95f, 0.78f, 0.25f, 1},
-    {0.62f, 0.40f, 0.85f, 1}, {0.95f, 0.55f, 0.20f, 1}, {0.20f, 0.72f, 0.72f, 1}, {0.92f, 0.45f, 0.70f, 1},
-};
-
 // ---- reading
 
 LevelCar readCar(const json& j, size_t index, const std::string& label) {
@@ -147,7 +141,7 @@ LevelCar readCar(const json& j, size_t index, const std::string& label) {
   car.spot = point(required(j, "spot", where), where + ": spot");
   if (auto h = j.find("heading"); h != j.end()) car.heading = number(*h, where + ": heading");
   if (auto s = j.find("size"); s != j.end()) car.size = positiveSize(*s, where + ": size");
-  car.color = kPalette[index % std::size(kPalette)];
+  car.color = carPaletteColor(index);
   if (auto c = j.find("color"); c != j.end()) car.color = hexColor(*c, where + ": color");
   const json& path = required(j, "path", where);
   if (!path.is_array() || path.empty()) fail(where + ": path", "expected a list of waypoints [[x, z], ...] after the spot");
@@ -314,25 +308,8 @@ json groundObject(const LevelDesc& level) {
           {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
 }
 
-json confettiObject() {
-  json colors = json::array({colorJson(kPalette[0]), colorJson(kPalette[1]), colorJson(kPalette[2]), colorJson(kPalette[3]),
-                             colorJson(kPalette[7])});
-  return {{"name", "Confetti"},
-          {"active", false},
-          {"position", vec3(0, 3, 0)},
-          {"components", json::array({{{"type", "ParticleEffect"},
-                                       {"playOnAwake", true},
-                                       {"duration", 1.5},
-                                       {"burst", 160},
-                                       {"rate", 40},
-                                       {"lifetime", 2.5},
-                                       {"speed", json::array({5, 10})},
-                                       {"spread", 45},
-                                       {"gravity", vec3(0, -6, 0)},
-                                       {"colors", std::move(colors)},
-                                       {"size", 0.18},
-                                       {"maxParticles", 400}}})}};
-}
+// The confetti's settings and colours live in its prefab.
+json confettiObject() { return {{"prefab", "confetti"}}; }
 
 std::string fileStem(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
@@ -340,6 +317,8 @@ std::string fileStem(const std::string& path) {
 }
 
 }  // namespace
+
+engine::Color carPaletteColor(size_t index) { return *engine::colorFromHex(kCarPalette[index % std::size(kCarPalette)]); }
 
 LevelDesc parseLevel(const json& file, const std::string& label) {
   expectObject(file, label);
@@ -397,11 +376,9 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label) {
 
 LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   const std::string name = label.empty() ? path : label;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LevelFileError(name + ": cannot open level file " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseLevelText(ss.str(), name);
+  std::optional<std::string> text = engine::readWholeFile(path);
+  if (!text) throw LevelFileError(name + ": cannot open level file " + path);
+  return parseLevelText(*text, name);
 }
 
 json levelLotJson(const LevelDesc& level) {

@@ -95,6 +95,13 @@ struct LevelMeasures {
   static constexpr float kSpotGap = 0.1f;
 };
 
+/// The car colours, handed out in this order to cars that name none (and picked from by the level
+/// generator).
+inline constexpr const char* kCarPalette[] = {"#e04848", "#3f7fe6", "#4cbf66", "#f2c230", "#9b59d6", "#f08a24",
+                                              "#2bb8b8", "#ec6fa8", "#8fc23a", "#5b6ee1", "#d9553b", "#39a0d8"};
+/// Colour `index` of the palette, counting round.
+engine::Color carPaletteColor(size_t index);
+
 /// Reads and checks a level file at a file-system path; `label` names it in errors (the path when
 /// empty). Throws LevelFileError.
 LevelDesc loadLevelFile(const std::string& path, const std::string& label = {});
