@@ -14,8 +14,8 @@
 #include "gameplay/car_controller.h"
 #include "gameplay/level_content.h"
 #include "gameplay/vexlot_manager.h"
-#include "ui/constantss.h"
-#include "ui/level_progress.h"
+#include "state/constantss.h"
+#include "state/level_progress.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace {
