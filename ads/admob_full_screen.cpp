@@ -6,7 +6,7 @@
 #include "ads/rewarded_loading_ads.h"
 #include "engine/device.h"
 #include "sdk/ads/ads_service.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace {
 // The countdown speed a loading screen gets when its ad has arrived.

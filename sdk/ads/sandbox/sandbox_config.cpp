@@ -110,9 +110,10 @@ SandboxConfig parseSandboxConfig(const std::string& text, const std::string& lab
   const Reader r{label};
   SandboxConfig c;
   using Handler = std::function<void(const json&, const std::string&)>;
-  auto perFormat = [&](auto&& each) {
+  // The handlers keep their own copy of `each`: a caller may keep them past the statement.
+  auto perFormat = [](auto each) {
     std::map<std::string, Handler> handlers;
-    for (Format f : kFormats) handlers[formatKey(f)] = [&each, f](const json& j, const std::string& p) { each(f, j, p); };
+    for (Format f : kFormats) handlers[formatKey(f)] = [each, f](const json& j, const std::string& p) { each(f, j, p); };
     return handlers;
   };
   r.keys(root, "",
