@@ -83,10 +83,13 @@ json parseText(const std::string& text, const std::string& label) {
         ++col;
       }
     }
+    // The parser's own text after its place ("parse error at line 3, column 22: syntax error ...").
     std::string what = e.what();
-    auto pos = what.find("parse error");
-    throw SandboxConfigError(label + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": invalid JSON: " +
-                             (pos == std::string::npos ? what : what.substr(pos)));
+    if (auto pos = what.find("parse error"); pos != std::string::npos) {
+      auto colon = what.find(": ", pos);
+      what = colon == std::string::npos ? what.substr(pos) : what.substr(colon + 2);
+    }
+    throw SandboxConfigError(label + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": invalid JSON: " + what);
   } catch (const json::exception& e) {
     throw SandboxConfigError(label + ": invalid JSON: " + e.what());
   }
