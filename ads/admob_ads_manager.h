@@ -14,9 +14,9 @@
 // Banners, interstitials, rewarded videos and the app-open ad then load, show, hide and reload as
 // the comments below say, each writing its "ZQ >> " console lines.
 //
-// Threads: every SDK completion, event and reward callback is queued to the main thread with a
-// weak handle to this manager; there it runs inside the runtime's error boundary, and does
-// nothing when the manager is gone by then. Nothing else crosses threads.
+// Threads: every SDK completion, event and reward callback is posted to the main-thread queue tied
+// to this manager; there it runs inside the runtime's error boundary, and is dropped when the
+// manager is gone by then. Nothing else crosses threads.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -151,11 +151,13 @@ class AdmobAdsManager : public MediationHandler {
 template <class... Args, class Fn>
 auto AdmobAdsManager::onMainThread(const char* operation, Fn fn) {
   engine::MainThreadQueue* queue = &runtime().mainThread();
+  // Both handles are made here, on the main thread; the worker only copies them.
   engine::Ref<AdmobAdsManager> self(this);
-  return [queue, self, operation, fn](Args... args) {
-    queue->post([self, operation, fn, args...] {
+  engine::Ref<engine::Behaviour> target(this);
+  return [queue, self, target, operation, fn](Args... args) {
+    // Tied to the manager: dropped unless it is still alive when the queue drains.
+    queue->post(target, [self, operation, fn, args...] {
       AdmobAdsManager* m = self.get();
-      if (!m) return;
       m->runtime().guard(m, operation, [&] { fn(*m, args...); });
     });
   };
