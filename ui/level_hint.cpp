@@ -81,8 +81,6 @@ lot::OrientedRect bodyNow(const LevelCar& car, const engine::Transform& t) {
 
 }  // namespace
 
-void LevelHint::onActivate() { mediation = runtime().findObjectOfType<MediationHandler>(); }
-
 bool LevelHint::findLot() {
   if (lot_.model) return true;
   auto* content = runtime().findObjectOfType<LevelContent>();
@@ -175,6 +173,7 @@ void LevelHint::OnHintBtn() {
     grant();
     return;
   }
+  mediation = runtime().findObjectOfType<MediationHandler>();
   if (mediation && device().online() && mediation->IsRewardedAdReady()) {
     phase_ = Phase::VideoAsked;
     videoAskedAt_ = runtime().time().unscaledTime;

@@ -129,20 +129,45 @@ TEST_F(Hint, WhileCarsAreMovingAcrossEveryFreeRoadTheHintWaits) {
   EXPECT_EQ(movesLeft(), moves);
 }
 
-TEST_F(Hint, WithTooFewCoinsTheButtonOffersAVideoWhoseRewardPaysTheHint) {
-  addAdManager(true);
-  startTutorial(99);
-  EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "VIDEO");
+// Coins paid for a hint that never got shown come back when the level ends first.
+TEST_F(Hint, AWaitingPaidHintIsRefundedWhenTheLevelEnds) {
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
   click(kHintButton);
-  EXPECT_EQ(videosShown(), 1);
+  ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  ASSERT_EQ(coins(), 0);
+  failTutorial();
+  h->stepFrames(1);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(hint().phase(), LevelHint::Phase::Idle);
   EXPECT_EQ(marked(), "");
-  click(kHintButton);
-  EXPECT_EQ(videosShown(), 0) << "a second press while the video is asked for";
-  ASSERT_TRUE(ads->notifyReward.bindsTo(&LevelHint::HintReward));
-  EXPECT_TRUE(ads->notifyReward());
-  EXPECT_EQ(marked(), "red");
-  EXPECT_EQ(coins(), 99);
-  EXPECT_FALSE(active(kNotice));
+  h->advance(6);
+  EXPECT_EQ(coins(), 100) << "given back once";
+}
+
+TEST_F(Hint, WithTooFewCoinsTheButtonOffersAVideoWhoseRewardPaysTheHint) {
+  // The ad manager may come up before the level scene or while it runs (after consent).
+  for (const bool managerFirst : {true, false}) {
+    SCOPED_TRACE(managerFirst ? "ad manager before the level" : "ad manager after the level started");
+    if (managerFirst) addAdManager(true);
+    startTutorial(99);
+    if (!managerFirst) addAdManager(true);
+    EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "VIDEO");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 1);
+    EXPECT_EQ(marked(), "");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 0) << "a second press while the video is asked for";
+    ASSERT_TRUE(ads->notifyReward.bindsTo(&LevelHint::HintReward));
+    EXPECT_TRUE(ads->notifyReward());
+    EXPECT_EQ(marked(), "red");
+    EXPECT_EQ(coins(), 99);
+    EXPECT_FALSE(active(kNotice));
+    h->runtime().destroy(ads->object());
+    ads = nullptr;
+    h->stepFrames(1);
+  }
 }
 
 TEST_F(Hint, WithTooFewCoinsAndNoVideoReadyItSaysSoAndDoesNothingElse) {
