@@ -35,11 +35,9 @@ class LevelHint : public engine::Behaviour {
   engine::Ref<engine::Text> hintPrice;        ///< on the button: "100 $", or "VIDEO" with fewer coins
   engine::Ref<engine::Object> noVideoNotice;  ///< shown for 2 s when a video is asked for and none is ready
   engine::Ref<engine::Object> btnClickSound;  ///< carries the AudioSource of the button click
-  /// The ad manager, looked up among the loaded scene objects each time this behaviour is activated.
+  /// The ad manager, looked up among the loaded scene objects at each press that asks for a video.
   engine::Ref<MediationHandler> mediation;
 
-  /// Looks up the live MediationHandler.
-  void onActivate() override;
   /// Builds the lot model once the level's lot exists; shows or hides the button and its price;
   /// ends a hint when the level is over, its car was tapped or its time is up; places a waiting
   /// hint as soon as a parked car can leave.

@@ -1,10 +1,12 @@
 // The hint button on the level screen: 100 coins (or a rewarded video with fewer) mark a car that
 // can leave now, with an outline and its route, until the car is tapped or 5 s pass. Never a move
 // spent, never twice the coins, never once the level is over or while paused.
+#include <algorithm>
 #include <string>
 
 #include "engine/device.h"
 #include "engine/runtime.h"
+#include "gameplay/level_content.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
@@ -66,6 +68,16 @@ struct Hint : LevelScreen {
     engine::Object* route = mark ? mark->find("Route") : nullptr;
     return route ? route->childCount() : 0;
   }
+  /// How far the route's arrow `fromEnd` places before its last lies from the nearest exit gate's
+  /// centre, in the lot's space.
+  float routeArrowToGate(size_t fromEnd) {
+    engine::Object& route = *hint().mark()->find("Route");
+    const engine::Vec3 at = route.child(route.childCount() - 1 - fromEnd).transform().localPosition();
+    float best = 1e9f;
+    for (const LevelExit& exit : h->runtime().findObjectOfType<LevelContent>()->level()->exits)
+      best = std::min(best, glm::distance(engine::Vec2(at.x, at.z), exit.at));
+    return best;
+  }
 };
 
 TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
@@ -77,6 +89,9 @@ TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
   EXPECT_EQ(marked(), "red") << "blue waits for red, so red is the hint";
   EXPECT_GT(routeArrows(), 5u);
+  // The route runs up to red's exit gate and stops there.
+  EXPECT_LT(routeArrowToGate(0), 1.0f);
+  EXPECT_LE(routeArrowToGate(0), routeArrowToGate(1)) << "arrows past the gate";
   EXPECT_EQ(movesLeft(), moves);
   EXPECT_EQ(text("Canvas/Hud/Moves/MoveText"), std::to_string(moves));
 
@@ -129,20 +144,45 @@ TEST_F(Hint, WhileCarsAreMovingAcrossEveryFreeRoadTheHintWaits) {
   EXPECT_EQ(movesLeft(), moves);
 }
 
-TEST_F(Hint, WithTooFewCoinsTheButtonOffersAVideoWhoseRewardPaysTheHint) {
-  addAdManager(true);
-  startTutorial(99);
-  EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "VIDEO");
+// Coins paid for a hint that never got shown come back when the level ends first.
+TEST_F(Hint, AWaitingPaidHintIsRefundedWhenTheLevelEnds) {
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
   click(kHintButton);
-  EXPECT_EQ(videosShown(), 1);
+  ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  ASSERT_EQ(coins(), 0);
+  failTutorial();
+  h->stepFrames(1);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(hint().phase(), LevelHint::Phase::Idle);
   EXPECT_EQ(marked(), "");
-  click(kHintButton);
-  EXPECT_EQ(videosShown(), 0) << "a second press while the video is asked for";
-  ASSERT_TRUE(ads->notifyReward.bindsTo(&LevelHint::HintReward));
-  EXPECT_TRUE(ads->notifyReward());
-  EXPECT_EQ(marked(), "red");
-  EXPECT_EQ(coins(), 99);
-  EXPECT_FALSE(active(kNotice));
+  h->advance(6);
+  EXPECT_EQ(coins(), 100) << "given back once";
+}
+
+TEST_F(Hint, WithTooFewCoinsTheButtonOffersAVideoWhoseRewardPaysTheHint) {
+  // The ad manager may come up before the level scene or while it runs (after consent).
+  for (const bool managerFirst : {true, false}) {
+    SCOPED_TRACE(managerFirst ? "ad manager before the level" : "ad manager after the level started");
+    if (managerFirst) addAdManager(true);
+    startTutorial(99);
+    if (!managerFirst) addAdManager(true);
+    EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "VIDEO");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 1);
+    EXPECT_EQ(marked(), "");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 0) << "a second press while the video is asked for";
+    ASSERT_TRUE(ads->notifyReward.bindsTo(&LevelHint::HintReward));
+    EXPECT_TRUE(ads->notifyReward());
+    EXPECT_EQ(marked(), "red");
+    EXPECT_EQ(coins(), 99);
+    EXPECT_FALSE(active(kNotice));
+    h->runtime().destroy(ads->object());
+    ads = nullptr;
+    h->stepFrames(1);
+  }
 }
 
 TEST_F(Hint, WithTooFewCoinsAndNoVideoReadyItSaysSoAndDoesNothingElse) {
