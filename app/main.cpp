@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -18,6 +20,7 @@
 #include "engine/web_request.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
+#include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
 
 namespace {
@@ -38,6 +41,8 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  app::ConsentSettings consent;
+  std::vector<std::string> consentFail;
 };
 
 bool haveDisplay() {
@@ -89,7 +94,13 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
+  cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
+  cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
+      ->check(CLI::IsMember({"load", "show"}));
   CLI11_PARSE(cli, argc, argv);
+  for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::WebRequest::globalInit();
   app::registerAllTypes();
@@ -97,6 +108,12 @@ int main(int argc, char** argv) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+    try {
+      app::installConsentSandbox(harness.runtime(), harness.dataDir(), o.consent);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 1;
+    }
     return levels::runAutoplay(harness, std::cout);
   }
   engine::Runtime rt(app::gameRuntimeOptions());
@@ -127,17 +144,22 @@ int main(int argc, char** argv) {
 #endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
+  std::shared_ptr<sdk::consent::sandbox::SandboxConsent> consent;
+  try {
+    consent = app::installConsentSandbox(rt, dataDir, o.consent);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return 1;
+  }
+#ifdef VEXLOT_HAVE_WINDOW
+  if (!headless) sdk::consent::sandbox::showFormsInWindow(rt, consent);
+#endif
 
   try {
     if (!o.scene.empty()) {
       rt.loadSceneFileNow(o.scene);
     } else {
-      int first = app::firstSceneIndex(rt.options());
-      if (first < 0) {
-        std::fprintf(stderr, "vexlot: no scene files found under %s\n", rt.options().assetDir.c_str());
-        return 1;
-      }
-      rt.loadSceneNow(first);
+      rt.loadSceneNow(app::kStartScene);
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());

@@ -5,6 +5,9 @@
 // renderer: runtime.system<OverlayLayer>().add(fn). The window's renderer calls every overlay of
 // the layer, then those added to the renderer itself, in the order they were added, each frame
 // after the UI. Headless runs never call them.
+//
+// A modal overlay also takes the pointer: while its pointer handler says so, pointer events go to
+// it alone (topmost modal first) and reach neither the UI nor game code.
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,18 +35,32 @@ class OverlayPainter {
 };
 
 using OverlayFn = std::function<void(OverlayPainter&)>;
+/// Sees a pointer event (screen pixels, origin bottom-left) before the UI; returns true to take it.
+using OverlayPointerFn = std::function<bool(const PointerEvent&)>;
 
 /// The runtime's list of overlays.
 class OverlayLayer final : public FrameSystem {
  public:
-  explicit OverlayLayer(Runtime&) {}
+  explicit OverlayLayer(Runtime& rt) : runtime_(rt) {
+    rt.input().setFilter([this](const PointerEvent& e) { return takePointer(e); });
+  }
+  ~OverlayLayer() override { runtime_.input().setFilter(nullptr); }
 
   /// Adds an overlay; returns an id for remove().
   int add(OverlayFn fn) {
     overlays_.emplace_back(++lastId_, std::move(fn));
     return lastId_;
   }
-  void remove(int id) { std::erase_if(overlays_, [id](const auto& e) { return e.first == id; }); }
+  /// Adds an overlay that may take the pointer (see above); returns an id for remove().
+  int addModal(OverlayFn fn, OverlayPointerFn pointer) {
+    int id = add(std::move(fn));
+    pointers_.emplace_back(id, std::move(pointer));
+    return id;
+  }
+  void remove(int id) {
+    std::erase_if(overlays_, [id](const auto& e) { return e.first == id; });
+    std::erase_if(pointers_, [id](const auto& e) { return e.first == id; });
+  }
   size_t size() const { return overlays_.size(); }
   void paint(OverlayPainter& p) const {
     // A copy: an overlay may add or remove overlays while painting.
@@ -52,7 +69,16 @@ class OverlayLayer final : public FrameSystem {
   }
 
  private:
+  bool takePointer(const PointerEvent& e) {
+    auto list = pointers_;  // a handler may add or remove overlays
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (it->second(e)) return true;
+    return false;
+  }
+
+  Runtime& runtime_;
   std::vector<std::pair<int, OverlayFn>> overlays_;
+  std::vector<std::pair<int, OverlayPointerFn>> pointers_;
   int lastId_ = 0;
 };
 
