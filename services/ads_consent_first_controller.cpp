@@ -5,7 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace {
 constexpr int kMenuScene = 1;

@@ -14,7 +14,7 @@
 #include "gameplay/vexlot_manager.h"
 #include "sdk/consent/consent_service.h"
 #include "sdk/consent/sandbox/sandbox_consent.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/vx_menu_manager.h"

@@ -1,9 +1,7 @@
 // The consent form in the window: a modal overlay that takes the pointer while it shows, answers
 // through its own controls, and lets the start scene have the pointer back once it closes.
-#include "engine/prefs.h"
 #include "sdk/consent/sandbox/consent_form_overlay.h"
 #include "tests/services/start_fixture.h"
-#include "ui/constantss.h"
 
 namespace starttest {
 namespace {
@@ -28,9 +26,17 @@ TEST_F(StartTest, TheFormOverlayTakesThePointerAndAnswersWithItsOwnControls) {
   settleSdk();
   ASSERT_TRUE(consent->formShowing());
 
-  const std::string ok = "Canvas/ConsentUntick/Panel/OkButton";
-  click(ok);  // lands on the form's backdrop
-  EXPECT_EQ(prefs().getInt(Constantss::kConsentAd), 0) << "the screen under the form gets no click";
+  // The privacy link lies under the form's card, clear of its controls.
+  const engine::Vec2 link = [&] {
+    engine::Vec2 c;
+    EXPECT_TRUE(h->screenCentre("Canvas/ConsentUntick/Panel/PrivacyButton", c));
+    return c;
+  }();
+  ASSERT_TRUE(layoutForm(rt().screenSize(), FormLayout::Page::Main).card.contains(link));
+  ASSERT_EQ(layoutForm(rt().screenSize(), FormLayout::Page::Main).hit(link), nullptr);
+  h->tap(link);
+  EXPECT_TRUE(h->device().openedUrls().empty()) << "the screen under the form gets no click";
+  EXPECT_TRUE(consent->formShowing()) << "a tap on the card's face answers nothing";
 
   h->tap(centreOf(rt(), FormLayout::Page::Main, FormLayout::Control::ManageOptions));
   h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Purpose, 1));
@@ -43,8 +49,8 @@ TEST_F(StartTest, TheFormOverlayTakesThePointerAndAnswersWithItsOwnControls) {
   EXPECT_EQ(consent->storedPurposes(), "0100");
   EXPECT_FALSE(consent->formShowing());
 
-  click(ok);
-  EXPECT_EQ(prefs().getInt(Constantss::kConsentAd), 1) << "with the form gone the screen has the pointer";
+  h->tap(link);
+  EXPECT_EQ(h->device().openedUrls().size(), 1u) << "with the form gone the screen has the pointer";
 }
 
 TEST_F(StartTest, ClosingTheFormWithoutAnAnswerBringsAFreshOneOnItsFirstPage) {

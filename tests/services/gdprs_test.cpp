@@ -4,7 +4,7 @@
 #include "engine/prefs.h"
 #include "services/gdprs.h"
 #include "tests/services/start_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace starttest {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/prefs.h"
 #include "engine/ui/button.h"
 #include "sdk/consent/consent_service.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace fs = std::filesystem;
 

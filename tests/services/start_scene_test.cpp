@@ -5,7 +5,7 @@
 #include "engine/runtime.h"
 #include "services/splash_progress.h"
 #include "tests/services/start_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace starttest {
 namespace {

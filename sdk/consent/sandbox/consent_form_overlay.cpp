@@ -1,6 +1,6 @@
 #include "sdk/consent/sandbox/consent_form_overlay.h"
 
-#include "engine/render/overlay.h"
+#include "engine/overlay.h"
 
 namespace sdk::consent::sandbox {
 
@@ -53,7 +53,7 @@ struct FormState {
 
 Rect inset(const Rect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.width - 2 * dx, r.height - 2 * dy}; }
 
-void button(engine::render::OverlayPainter& p, const Rect& r, const char* label, bool filled, float unit) {
+void button(engine::OverlayPainter& p, const Rect& r, const char* label, bool filled, float unit) {
   if (filled) {
     p.rect(r, kBlue, r.height / 2);
   } else {
@@ -63,7 +63,7 @@ void button(engine::render::OverlayPainter& p, const Rect& r, const char* label,
   p.text(r, label, 30 * unit, filled ? kWhite : kBlue, {}, true);
 }
 
-void paint(engine::render::OverlayPainter& p, FormState& s) {
+void paint(engine::OverlayPainter& p, FormState& s) {
   if (!s.refresh()) return;
   const Vec2 screen = p.screenSize();
   const float unit = screen.x / 720.0f;
@@ -198,8 +198,8 @@ int showFormsInWindow(engine::Runtime& runtime, std::shared_ptr<SandboxConsent> 
   auto state = std::make_shared<FormState>();
   state->sandbox = std::move(sandbox);
   engine::Runtime* rt = &runtime;
-  return runtime.system<engine::render::OverlayLayer>().addModal(
-      [state](engine::render::OverlayPainter& p) { paint(p, *state); },
+  return runtime.system<engine::OverlayLayer>().addModal(
+      [state](engine::OverlayPainter& p) { paint(p, *state); },
       [state, rt](const engine::PointerEvent& e) { return pointer(*state, *rt, e); });
 }
 
