@@ -8,8 +8,11 @@
 #include <future>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/sqlite_store.h"
 #include "sdk/consent/sandbox/consent_store.h"
 #include "sdk/consent/sandbox/sandbox_consent.h"
 
@@ -245,6 +248,42 @@ TEST(ConsentStore, ADamagedFileIsMovedAsideAndAFreshStoreStarted) {
   int aside = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path)) aside += e.path().filename().string().find(".corrupt-") != std::string::npos;
   EXPECT_EQ(aside, 1);
+}
+
+TEST(ConsentStore, AnAnswerReportedSavedSurvivesAKill) {
+  TempDir dir;
+  std::string path = dir.file("consent.db");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = sandbox::ConsentStore::open(path);
+    if (store->set("choice", "custom") && store->set("purposes", "0110")) raise(SIGKILL);
+    _exit(1);  // the write failed
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not get to kill itself";
+  auto store = sandbox::ConsentStore::open(path);
+  EXPECT_EQ(store->get("choice"), "custom");
+  EXPECT_EQ(store->get("purposes"), "0110");
+}
+
+TEST(ConsentStore, OpensDefensively) {
+  TempDir dir;
+  const std::string path = dir.file("consent.db");
+  {
+    // Another program's database in its place is moved aside, not adopted.
+    auto other = engine::SqliteStore::open(path, {"CREATE TABLE consent (key TEXT, value TEXT, extra BLOB)"});
+    ASSERT_EQ(other->exec("INSERT INTO consent VALUES ('choice', 'consent', NULL)"), 0);
+  }
+  std::string notes;
+  EXPECT_FALSE(sandbox::ConsentStore::open(path, &notes)->get("choice"));
+  EXPECT_NE(notes.find("moved it to"), std::string::npos) << notes;
+
+  // A link in its place is refused, whatever it points at.
+  const std::string linked = dir.file("linked.db");
+  std::filesystem::create_symlink(path, linked);
+  EXPECT_THROW(sandbox::ConsentStore::open(linked), engine::StoreError);
 }
 
 }  // namespace
