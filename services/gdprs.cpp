@@ -14,7 +14,7 @@ using sdk::consent::FormError;
 struct GDPRS::Link {
   mutable std::mutex mutex;
   GDPRS* owner = nullptr;
-  engine::Ref<GDPRS> self;  ///< made on the main thread, only dereferenced there
+  engine::Ref<engine::Behaviour> self;  ///< made on the main thread; copied, never looked up, elsewhere
   engine::MainThreadQueue* mainThread = nullptr;
 };
 
@@ -36,7 +36,7 @@ void GDPRS::onStart() {
   }
   link_ = std::make_shared<Link>();
   link_->owner = this;
-  link_->self = this;
+  link_->self = engine::Ref<engine::Behaviour>(this);
   link_->mainThread = &runtime().mainThread();
 
   sdk::consent::ConsentDebugSettings debugSettings;
@@ -93,9 +93,8 @@ void GDPRS::OnConsentFormDismissed(const std::optional<FormError>& error) {
 
 void GDPRS::reportError(const std::string& what, const FormError& error) {
   std::string line = "GDPRS: " + what + ": " + sdk::consent::describe(error);
-  link_->mainThread->post([self = link_->self, line] {
-    if (GDPRS* g = self.get()) g->console().error(line);
-  });
+  // Tied to this behaviour: dropped if the scene has gone by the time the queue drains.
+  link_->mainThread->post(link_->self, [self = link_->self, line] { self->console().error(line); });
 }
 
 // ----
