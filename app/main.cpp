@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/ad_network.h"
 #include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
@@ -43,6 +44,8 @@ struct Options {
   bool fullscreen = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
+  std::string ads;
+  std::string adsConfig;
 };
 
 bool haveDisplay() {
@@ -99,6 +102,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
   cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
       ->check(CLI::IsMember({"load", "show"}));
+  cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
+      ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
+  cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
   CLI11_PARSE(cli, argc, argv);
   for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
@@ -108,6 +114,14 @@ int main(int argc, char** argv) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+    if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
+    if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+    try {
+      app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 2;
+    }
     try {
       app::installConsentSandbox(harness.runtime(), harness.dataDir(), o.consent);
     } catch (const std::exception& e) {
@@ -144,6 +158,12 @@ int main(int argc, char** argv) {
 #endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
+  try {
+    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return 2;
+  }
   std::shared_ptr<sdk::consent::sandbox::SandboxConsent> consent;
   try {
     consent = app::installConsentSandbox(rt, dataDir, o.consent);
