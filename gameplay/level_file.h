@@ -18,7 +18,8 @@
 //   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board).
 //   The level object's children: "Confetti" (VexlotLevelManager.ParticleConfetti) and, once
 //   built, "Lot" with "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>", "Exits/<exit>",
-//   "Coins/<n>".
+//   "Coins/<n>", "Lanes/<n>" (the roads the cars drive, drawn under the bays). Each car's "Arrow"
+//   (its CarController.pointingArrow) is a bent arrow in the shape of its route.
 //
 // THE FILE (coordinates are [x, z] on the ground, world units; headings are degrees about the up
 // axis, 0 = +Z ("north", up the screen), 90 = +X (right)):
@@ -88,8 +89,13 @@ struct LevelMeasures {
   /// Height of a car's object (the centre of its box) and of its waypoints above the ground.
   static constexpr float kRideHeight = kCarHeight / 2;
   static constexpr float kGateHeight = 1.2f;
-  /// Cars' driving speed (CarController.speed) in levels made from files.
-  static constexpr float kDriveSpeed = 5;
+  /// Cars' driving speed (CarController.speed) in levels made from files: a car crosses the
+  /// board in well under a second.
+  static constexpr float kDriveSpeed = 7;
+  /// Cars' turning rate (CarController.rotationSpeed) in levels made from files: a corner is
+  /// turned over the same stretch of road as at the old 5 units per second and rate 10, so the
+  /// swept road, and with it which car blocks which, stays as the levels were made.
+  static constexpr float kTurnRate = 14;
   static constexpr float kMinLeg = 0.25f;
   /// Room kept between cars, and between a car and a gate, at their spots.
   static constexpr float kSpotGap = 0.1f;

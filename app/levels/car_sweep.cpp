@@ -16,8 +16,6 @@ using engine::Vec3;
 // The level builder's "CarFront" trigger: reaching this far ahead of the nose, 0.8 of the width.
 constexpr float kFrontReach = 0.3f;
 constexpr float kFrontWidthShare = 0.8f;
-// CarController's default turning rate; the level builder leaves it as it is.
-constexpr float kRotationSpeed = 10.0f;
 // A run that has not left after this long never will (a path of 200 units).
 constexpr int kMaxFrames = 60 * 40;
 
@@ -79,7 +77,7 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
       ++index;
       continue;
     }
-    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), kRotationSpeed * dt);
+    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), LevelMeasures::kTurnRate * dt);
     position = engine::moveTowards(position, waypoints[index], LevelMeasures::kDriveSpeed * dt);
     const OrientedRect body = bodyAt(car, position, rotation);
     s.bodies.push_back(body);

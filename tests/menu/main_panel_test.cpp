@@ -88,6 +88,14 @@ TEST_F(MenuTest, SettingsSwitchesStoreTheChoiceAndShowTheirFace) {
   EXPECT_TRUE(find(row + "MusicRow/MusicOn").activeSelf());
   EXPECT_TRUE(find(row + "VibrationRow/VibrationOn").activeSelf()) << "the vibration switch shows the stored choice";
   EXPECT_FALSE(find(row + "VibrationRow/VibrationOff").activeSelf());
+
+  // Music turned off stays off: the next menu load plays it silently and shows the off face.
+  click("Canvas/MainPanel/SettingsButton");
+  click(row + "MusicRow/MusicOn");
+  loadMenu();
+  EXPECT_EQ(find("Music").require<engine::AudioSource>().volume, 0.0f);
+  EXPECT_TRUE(find(row + "MusicRow/MusicOff").activeSelf());
+  EXPECT_FALSE(find(row + "MusicRow/MusicOn").activeSelf());
 }
 
 TEST(MenuLevelList, OneButtonPerShippedLevelFile) {
