@@ -7,8 +7,8 @@
 #include "engine/registry.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "ui/constantss.h"
-#include "ui/level_progress.h"
+#include "state/constantss.h"
+#include "state/level_progress.h"
 
 namespace {
 // Overshoots a little and settles: 0 -> 1.

@@ -3,7 +3,7 @@
 #include "engine/audio.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 bool musicWanted(const engine::Prefs& prefs) { return prefs.getString(Constantss::kMusic) != Constantss::kMusicOff; }
 

@@ -1,8 +1,8 @@
 #include "ui/register.h"
 
+#include "state/reward_pref.h"
 #include "ui/complete_fanfare.h"
 #include "ui/music_choice.h"
-#include "ui/reward_pref.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
