@@ -52,20 +52,18 @@ void CarImpact::ShowSpark(const engine::Vec3& at) {
   s.setActive(false);  // a new hit starts the burst again
   s.transform().setPosition(sparkAt_);
   s.setActive(true);
-  setEnabled(true);
 }
 
 void CarImpact::Wobble() {
   remember();
   wobbleAge_ = 0;
-  setEnabled(true);
 }
 
 void CarImpact::onUpdate() {
+  if (sparkAge_ < 0 && wobbleAge_ < 0) return;
   const float dt = deltaTime();
   if (sparkAge_ >= 0) {
     engine::Object& s = *spark;
-    s.transform().setPosition(sparkAt_);
     float t = std::clamp(sparkAge_ / flashTime, 0.0f, 1.0f);
     if (auto* flash = s.get<engine::Shape>()) {
       float size = kFlashFrom + (kFlashTo - kFlashFrom) * std::sqrt(t);
@@ -98,7 +96,11 @@ void CarImpact::onUpdate() {
       wobbleAge_ += dt;
     }
   }
-  if (sparkAge_ < 0 && wobbleAge_ < 0) setEnabled(false);
+}
+
+void CarImpact::onLateUpdate() {
+  // The spark is the driving car's child: held where the cars met once the car has moved.
+  if (sparkAge_ >= 0) spark->transform().setPosition(sparkAt_);
 }
 
 void registerCarImpact(engine::TypeRegistry& registry) {

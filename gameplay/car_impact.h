@@ -5,8 +5,9 @@
 // a flash at the contact point; the car it hit squashes and wobbles for a moment and lights up.
 // Sound, reverse and nudge stay the controller's and the nudges' work.
 //
-// The behaviour sits disabled when idle (contacts still reach it) and enables itself only while
-// an effect plays, so a quiet lot costs nothing per frame.
+// The effects run in the frame of the hit: the behaviour stays enabled (an idle one returns at
+// once), and the spark, a child of the driving car, is held at the contact point in the late
+// update, after the car has moved.
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -27,6 +28,7 @@ class CarImpact : public engine::Behaviour {
 
   void onStart() override;
   void onUpdate() override;
+  void onLateUpdate() override;
   void onContactBegin(const engine::Contact& contact) override;
   void onTriggerEnter(const engine::Contact& contact) override;
 

@@ -91,11 +91,10 @@ struct LevelMeasures {
   static constexpr float kGateHeight = 1.2f;
   /// Cars' driving speed (CarController.speed) in levels made from files: a car crosses the
   /// board in well under a second.
-  static constexpr float kDriveSpeed = 7;
-  /// Cars' turning rate (CarController.rotationSpeed) in levels made from files: a corner is
-  /// turned over the same stretch of road as at the old 5 units per second and rate 10, so the
-  /// swept road, and with it which car blocks which, stays as the levels were made.
-  static constexpr float kTurnRate = 14;
+  static constexpr float kDriveSpeed = 24;
+  /// Cars' turning rate (CarController.rotationSpeed) in levels made from files: a corner takes
+  /// about as much road as the car's own length, so the nose swings round briskly.
+  static constexpr float kTurnRate = 40;
   static constexpr float kMinLeg = 0.25f;
   /// Room kept between cars, and between a car and a gate, at their spots.
   static constexpr float kSpotGap = 0.1f;

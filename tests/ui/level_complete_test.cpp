@@ -18,7 +18,8 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   tapCar(0, "red");
   tapCar(0, "green");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 2; }, 10));
-  h->advance(0.5);
+  // The last car leaves after the level's count of its cars, so its exit completes the level.
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->TotalNumberCars == 3; }, 3));
   tapCar(0, "blue");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 3; }, 10));
 
