@@ -48,6 +48,8 @@ void CompleteFanfare::onDeactivate() {
 void CompleteFanfare::onUpdate() {
   if (age_ < 0) return;
   age_ += deltaTime();
+  // The balance moved on under the count (a reward paid): show it as it is and stop counting.
+  if (prefs().getInt(Constantss::kTotalCash) != to_) age_ = std::max(age_, totalTime());
   place(age_);
   if (age_ >= totalTime()) {
     age_ = -1;
@@ -77,7 +79,10 @@ void CompleteFanfare::place(float t) {
   }
   if (coinText) {
     float c = std::clamp((t - popTime) / (end - popTime), 0.0f, 1.0f);
-    if (t >= end) c = 1;
+    if (t >= end) {
+      coinText->setText(coinLabel(prefs().getInt(Constantss::kTotalCash)));
+      return;
+    }
     auto shown = static_cast<int64_t>(std::llround(static_cast<double>(from_) + static_cast<double>(to_ - from_) * c));
     coinText->setText(coinLabel(static_cast<int32_t>(shown)));
   }
