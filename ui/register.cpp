@@ -4,6 +4,7 @@
 #include "ui/complete_fanfare.h"
 #include "ui/music_choice.h"
 #include "ui/tutorial_pointer.h"
+#include "ui/level_hint.h"
 #include "ui/vexlot_ui_manager.h"
 
 void registerUiScreens(engine::TypeRegistry& registry) {
@@ -12,4 +13,5 @@ void registerUiScreens(engine::TypeRegistry& registry) {
   registerMusicChoice(registry);
   registerCompleteFanfare(registry);
   registerTutorialPointer(registry);
+  registerLevelHint(registry);
 }

@@ -1,12 +1,11 @@
-#include "app/levels/car_sweep.h"
+#include "lot/car_sweep.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/runtime.h"
-#include "gameplay/car_controller.h"
 
-namespace levels {
+namespace lot {
 
 namespace {
 
@@ -48,7 +47,7 @@ OrientedRect gateRect(const LevelExit& exit) { return OrientedRect::at(exit.at, 
 
 CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
   const float dt = engine::Runtime::kFixedDelta;
-  const int exitDelayFrames = static_cast<int>(std::ceil(CarController::kExitDelay / dt)) + 2;
+  const int exitDelayFrames = static_cast<int>(std::ceil(CarRules::kExitDelay / dt)) + 2;
 
   std::vector<Vec3> waypoints{onGround(car.spot)};
   for (engine::Vec2 p : car.path) waypoints.push_back(onGround(p));
@@ -73,7 +72,7 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
     if (stopAt >= 0 && frame > stopAt) break;
     if (index >= waypoints.size()) break;  // the path's end: the car stops there
     const Vec3 offset = waypoints[index] - position;
-    if (glm::length(offset) < CarController::kArriveDistance) {
+    if (glm::length(offset) < CarRules::kArriveDistance) {
       ++index;
       continue;
     }
@@ -124,4 +123,4 @@ bool runMeetsCar(const CarSweep& sweep, const OrientedRect& parkedBody, const Or
   return sweepMeets(sweep, parkedBody, margin) || sweepMeets(sweep, parkedFront, margin) || sweepMeets(sweep, parkedFront, margin, true);
 }
 
-}  // namespace levels
+}  // namespace lot
