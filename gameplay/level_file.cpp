@@ -202,7 +202,7 @@ constexpr const char* kLotName = "Lot";
 // A car's route in its own frame (x right, y forward), one direction per leg: the first leg runs
 // ahead; each later leg is snapped to ahead, behind, left or right of the car.
 std::vector<Vec2> routeInCarFrame(const LevelCar& car) {
-  const Vec2 right = rightOf(car.heading), forward = forwardOf(car.heading);
+  const Vec2 right = lot::headingRight(car.heading), forward = lot::headingForward(car.heading);
   std::vector<Vec2> legs{{0, 1}};
   Vec2 from = car.path[0];
   for (size_t i = 1; i < car.path.size(); ++i) {
