@@ -9,15 +9,21 @@
 #include <optional>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/cli_checks.h"
+#include "app/lib/exit_codes.h"
 #include "app/lib/startup.h"
+#include "app/lib/store_notice.h"
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
 #include "engine/replay.h"
 #include "engine/prefs.h"
+#include "engine/quit_signal.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
+#include "engine/render/window.h"
 #endif
 
 namespace {
@@ -53,78 +59,52 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
       replay = engine::Replay::load(o.replay);
     } catch (const engine::ReplayError& e) {
       std::fprintf(stderr, "vexlot: %s\n", e.what());
-      return 4;
+      return app::kExitBadReplay;
     }
   }
   long frames = o.frames;
   double seconds = o.seconds > 0 ? o.seconds : (replay ? replay->duration() + 3.0 : 20.0);
   if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
-  for (long i = 0; i < frames; ++i) {
+  long done = 0;
+  for (; done < frames && !engine::quitRequested(); ++done) {
     if (replay) replay->apply(rt);
     rt.step(engine::Runtime::kFixedDelta);
   }
-  std::printf("headless run: %ld frames, %.2f s of game time\n", frames, rt.time().time);
-  return 0;
+  std::printf("headless run: %ld frames, %.2f s of game time%s\n", done, rt.time().time, engine::quitRequested() ? " (stopped)" : "");
+  return engine::quitRequested() ? engine::quitExitCode() : app::kExitOk;
 }
 
-}  // namespace
+// One line for a second instance, and in a window build the running one comes to the front, or
+// a message box says why nothing opened.
+int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
+  std::fprintf(stderr, "vexlot: %s\n", busy.what());
+#ifdef VEXLOT_HAVE_WINDOW
+  if (mayShowWindow && !engine::DataDirLock::askHolderForward(busy))
+    engine::render::Window::showMessage("Vexlot is already running", busy.what());
+#else
+  (void)mayShowWindow;
+#endif
+  return app::kExitBusy;
+}
 
-int main(int argc, char** argv) {
-  CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
-  Options o;
-  cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
-  cli.add_flag("--autoplay", o.autoplay,
-               "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
-               "--data-dir, else a temporary folder)");
-  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
-  cli.add_option("--seconds", o.seconds, "Headless: stop after this much game time")->check(CLI::NonNegativeNumber);
-  cli.add_option("--frames", o.frames, "Headless: stop after this many frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory")->check(CLI::PositiveNumber);
-  cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
-  cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds");
-  cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
-  cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
-  auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
-  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")->needs(shot)->check(CLI::NonNegativeNumber);
-  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
-  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
-  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
-  CLI11_PARSE(cli, argc, argv);
-
-  engine::WebRequest::globalInit();
-  app::registerAllTypes();
-  if (o.autoplay) {
-    engine::HarnessOptions harnessOptions;
-    harnessOptions.dataDir = o.dataDir;
-    engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
-    return levels::runAutoplay(harness, std::cout);
-  }
+// The game in a window or headless, on the player's data folder.
+int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
-
-  std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  rt.console().openLogFile(dataDir + "/vexlot.log");
-  try {
-    rt.setPrefs(std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console())));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: cannot open saved progress in %s: %s\n", dataDir.c_str(), e.what());
-    return 1;
-  }
+  const std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
+  auto lock = engine::DataDirLock::acquire(dataDir);
+  std::string logProblem;
+  if (!rt.console().openLogFile(dataDir + "/vexlot.log", &logProblem) && logProblem.find("symbolic link") != std::string::npos)
+    throw engine::StoreError("the log file " + dataDir + "/vexlot.log " + logProblem.substr(logProblem.find("is a")));
+  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
+  if (!prefs->writable())
+    std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs->path().c_str(),
+                 prefs->unwritableReason().c_str());
+  rt.setPrefs(prefs);
+  app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
   device->setClockOffset(std::chrono::seconds(o.clockOffset));
-#ifdef VEXLOT_HAVE_WINDOW
-  // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
-  bool headless = o.headless || (!haveDisplay() && o.screenshot.empty());
-#else
-  bool headless = true;
-  if (!o.screenshot.empty()) {
-    std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
-    return 1;
-  }
-#endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
 
@@ -135,17 +115,18 @@ int main(int argc, char** argv) {
       int first = app::firstSceneIndex(rt.options());
       if (first < 0) {
         std::fprintf(stderr, "vexlot: no scene files found under %s\n", rt.options().assetDir.c_str());
-        return 1;
+        return app::kExitBadGameFile;
       }
       rt.loadSceneNow(first);
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return 2;
+    return app::kExitBadGameFile;
   }
 
   if (headless) return runHeadless(rt, o);
 #ifdef VEXLOT_HAVE_WINDOW
+  lock->acceptForwardRequests();
   engine::render::WindowOptions w;
   w.width = o.width;
   w.height = o.height;
@@ -158,4 +139,66 @@ int main(int argc, char** argv) {
 #else
   return runHeadless(rt, o);
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
+  cli.footer(app::kExitCodeHelp);
+  Options o;
+  cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
+               "--data-dir, else a temporary folder)");
+  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
+  cli.add_option("--seconds", o.seconds, "Headless: stop after this much game time")->check(app::finiteRange(0, app::kMaxRunSeconds));
+  cli.add_option("--frames", o.frames, "Headless: stop after this many frames")->check(app::finiteRange(0, app::kMaxRunSeconds * 60));
+  cli.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory")->check(CLI::Range(1, 1 << 24));
+  cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
+  cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds")
+      ->check(app::finiteRange(-app::kMaxClockOffset, app::kMaxClockOffset));
+  cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
+  cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
+  auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
+  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")
+      ->needs(shot)
+      ->check(app::finiteRange(0, app::kMaxRunSeconds));
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? app::kExitOk : app::kExitUsage;
+  }
+
+  engine::installQuitSignals();
+  engine::WebRequest::globalInit();
+  app::registerAllTypes();
+#ifdef VEXLOT_HAVE_WINDOW
+  // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
+  bool headless = o.autoplay || o.headless || (!haveDisplay() && o.screenshot.empty());
+#else
+  bool headless = true;
+  if (!o.screenshot.empty()) {
+    std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
+    return app::kExitNoWindow;
+  }
+#endif
+  try {
+    if (o.autoplay) {
+      engine::HarnessOptions harnessOptions;
+      harnessOptions.dataDir = o.dataDir;
+      engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      int status = levels::runAutoplay(harness, std::cout);
+      return engine::quitRequested() ? engine::quitExitCode() : status;
+    }
+    return runGame(o, headless);
+  } catch (const engine::DataDirBusy& e) {
+    return refuseSecondInstance(e, !headless && o.screenshot.empty());
+  } catch (const engine::StoreError& e) {
+    std::fprintf(stderr, "vexlot: cannot open saved progress: %s\n", e.what());
+    return app::kExitStore;
+  }
 }
