@@ -85,8 +85,10 @@ bool Console::openLogFile(const std::string& path, std::string* why) {
     std::string reason = errno == ELOOP ? "it is a symbolic link; refusing to follow it"
                          : errno == EINVAL || errno == ENXIO ? "it is not a regular file"
                                            : std::strerror(errno);
-    if (why) *why = reason;
-    warning("cannot open the log file " + path + ": " + reason);
+    if (why)
+      *why = reason;
+    else
+      warning("cannot open the log file " + path + ": " + reason);
     return false;
   }
   std::lock_guard lock(mutex_);

@@ -32,8 +32,8 @@ class Console {
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
 
-  /// Opens (appends to) a log file; returns false and writes a warning when it cannot, with the
-  /// reason in `why` when given. A symbolic link at `path` is refused, never followed. Once the
+  /// Opens (appends to) a log file; returns false when it cannot, with the reason in `why` when
+  /// given, else in a warning line. A symbolic link at `path` is refused, never followed. Once the
   /// file reaches kLogRotateBytes it becomes "<path>.1" (replacing an older one) and a fresh file
   /// is started, so the log keeps at most about twice that.
   static constexpr long kLogRotateBytes = 1 << 20;

@@ -1,6 +1,6 @@
 #pragma once
 // The notice the menu shows while saved progress cannot be written (a read-only data folder, a
-// full disk): a small band at the top of the window saying so and why. Drawn as an overlay, so
+// full disk): what it says. The window draws it as a small band on the menu (app/main.cpp), so
 // headless runs and the game's screens know nothing of it.
 #include <string>
 
@@ -10,9 +10,5 @@ namespace app {
 
 /// The text of the notice for the runtime's store; empty while the store can be written.
 std::string unsavedProgressNotice(engine::Runtime& rt);
-
-/// Adds the notice to the runtime's overlays, shown while the scene of build index
-/// `menuBuildIndex` is the current one.
-void addUnsavedProgressNotice(engine::Runtime& rt, int menuBuildIndex);
 
 }  // namespace app
