@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/bounded_file.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "gameplay/car_controller.h"
@@ -347,11 +348,15 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
   LevelDesc level;
 
   const json& moves = required(file, "moves", label);
-  if (!moves.is_number_integer()) fail(label + ": moves", "expected a whole number");
+  if (!moves.is_number_integer() || (moves.is_number_unsigned() ? moves.get<std::uint64_t>() > LevelMeasures::kMaxMoves
+                                                                  : moves.get<std::int64_t>() < 0 || moves.get<std::int64_t>() > LevelMeasures::kMaxMoves))
+    fail(label + ": moves", "expected a whole number from 0 to " + std::to_string(LevelMeasures::kMaxMoves));
   level.moves = moves.get<int>();
 
   const json& cars = required(file, "cars", label);
   if (!cars.is_array() || cars.empty()) fail(label + ": cars", "expected a list of at least one car");
+  if (cars.size() > LevelMeasures::kMaxCars)
+    fail(label + ": cars", std::to_string(cars.size()) + " cars; a lot holds at most " + std::to_string(LevelMeasures::kMaxCars));
   std::set<std::string> ids;
   for (size_t i = 0; i < cars.size(); ++i) {
     level.cars.push_back(readCar(cars[i], i, label));
@@ -368,6 +373,8 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
 
   if (auto coins = file.find("coins"); coins != file.end()) {
     if (!coins->is_array()) fail(label + ": coins", "expected a list of coins");
+    if (coins->size() > LevelMeasures::kMaxCoins)
+      fail(label + ": coins", std::to_string(coins->size()) + " coins; a level holds at most " + std::to_string(LevelMeasures::kMaxCoins));
     for (size_t i = 0; i < coins->size(); ++i) {
       std::string where = label + ": coins[" + std::to_string(i) + "]";
       expectObject((*coins)[i], where);
@@ -397,11 +404,13 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label) {
 
 LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   const std::string name = label.empty() ? path : label;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LevelFileError(name + ": cannot open level file " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseLevelText(ss.str(), name);
+  std::string text;
+  try {
+    text = engine::readBoundedFile(path);
+  } catch (const engine::FileReadError& e) {
+    throw LevelFileError(name + ": " + e.what());
+  }
+  return parseLevelText(text, name);
 }
 
 json levelLotJson(const LevelDesc& level) {

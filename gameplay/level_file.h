@@ -93,6 +93,13 @@ struct LevelMeasures {
   static constexpr float kMinLeg = 0.25f;
   /// Room kept between cars, and between a car and a gate, at their spots.
   static constexpr float kSpotGap = 0.1f;
+  /// What one portrait lot can hold (the shipped levels have up to 30 cars and a handful of
+  /// coins). A level past these is refused: the spot check compares every pair of cars, and each
+  /// coin costs every frame.
+  static constexpr size_t kMaxCars = 120;
+  static constexpr size_t kMaxCoins = 200;
+  /// The largest move budget a level may give.
+  static constexpr int kMaxMoves = 9999;
 };
 
 /// Reads and checks a level file at a file-system path; `label` names it in errors (the path when

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "engine/bounded_file.h"
 #include "engine/render/shader.h"
 
 namespace engine::render {
@@ -19,13 +19,16 @@ constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 
+// Font files run to a few tens of MB for the large system faces.
+constexpr size_t kMaxFontBytes = 64u << 20;
+
 std::vector<unsigned char> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<unsigned char> data(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
-  return data;
+  try {
+    const std::string text = engine::readBoundedFile(path, kMaxFontBytes);
+    return {text.begin(), text.end()};
+  } catch (const engine::FileReadError&) {
+    return {};
+  }
 }
 
 }  // namespace
