@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "engine/bounded_file.h"
+#include "engine/file_read.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 
@@ -334,23 +334,27 @@ struct SceneLoader::Impl : FieldContext {
     }
     FileScope own = scope;
     if (ownScope) own.root = o;
+    readKeys(*o, j, where, own, true);
+    return *o;
+  }
+
+  // The keys of an OBJECT entry, once "prefab" has made its object: properties, components,
+  // children and, on a prefab instance, the overrides of "set".
+  void readKeys(Object& o, const json& j, const std::string& where, const FileScope& scope, bool overrides) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       std::string at = key(where, k);
-      if (k == "prefab") continue;
-      if (applyProperty(*o, k, *it, at)) continue;
+      if (k == "prefab" || k == "comment") continue;
+      if (applyProperty(o, k, *it, at)) continue;
       if (k == "components")
-        addComponents(*o, *it, at, own);
+        addComponents(o, *it, at, scope);
       else if (k == "children")
-        addChildren(*o, *it, at, own);
-      else if (k == "set")
-        applyOverrides(*o, *it, at, own);
-      else if (k == "comment")
-        continue;
+        addChildren(o, *it, at, scope);
+      else if (overrides && k == "set")
+        applyOverrides(o, *it, at, scope);
       else
         fail(at, "unknown key '" + k + "'");
     }
-    return *o;
   }
 
   Object& readPrefabRoot(const json& pj, const std::string& label, Object* parent, FileScope& inner) {
@@ -359,22 +363,8 @@ struct SceneLoader::Impl : FieldContext {
     if (pj.contains("prefab")) fail(label, "a prefab cannot be based on another prefab");
     Object& o = scene->create("Object", parent);
     inner.root = &o;
-    FileScope scope{label, &o};
-    for (auto it = pj.begin(); it != pj.end(); ++it) {
-      const std::string& k = it.key();
-      std::string at = label + ": " + key("", k);
-      if (applyProperty(o, k, *it, at)) continue;
-      if (k == "components")
-        addComponents(o, *it, at, scope);
-      else if (k == "children") {
-        const json& list = *it;
-        if (!list.is_array()) fail(at, "expected an array of objects");
-        for (size_t i = 0; i < list.size(); ++i) readObject(list[i], label + ": " + index(key("", k), i), &o, scope);
-      } else if (k == "comment")
-        continue;
-      else
-        fail(at, "unknown key '" + k + "'");
-    }
+    // Places in a prefab read "car: /children/0".
+    readKeys(o, pj, label + ": ", FileScope{label, &o}, false);
     return o;
   }
 

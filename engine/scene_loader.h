@@ -66,7 +66,7 @@ class SceneLoader {
 /// the stack.
 inline constexpr int kMaxJsonDepth = 64;
 
-/// Reads a JSON file (a regular file of at most kMaxInputFileBytes, see bounded_file.h); throws
+/// Reads a JSON file (a regular file of at most kMaxInputFileBytes, see file_read.h); throws
 /// SceneError naming the file and the line of a syntax error, or why it cannot be read.
 nlohmann::json readJsonFile(const std::string& path, const std::string& label);
 /// Parses JSON text, refusing nesting deeper than kMaxJsonDepth; throws SceneError as above.

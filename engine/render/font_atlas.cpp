@@ -8,7 +8,7 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
-#include "engine/bounded_file.h"
+#include "engine/file_read.h"
 #include "engine/render/shader.h"
 
 namespace engine::render {
@@ -22,28 +22,20 @@ constexpr float kDistanceScale = 128.0f / kPadding;
 // Font files run to a few tens of MB for the large system faces.
 constexpr size_t kMaxFontBytes = 64u << 20;
 
-std::vector<unsigned char> readFile(const std::string& path) {
-  try {
-    const std::string text = engine::readBoundedFile(path, kMaxFontBytes);
-    return {text.begin(), text.end()};
-  } catch (const engine::FileReadError&) {
-    return {};
-  }
-}
-
 }  // namespace
 
 struct FontAtlas::Face {
   std::string path;
-  std::vector<unsigned char> data;
+  std::string data;  // the font file; the face reads from it
   stbtt_fontinfo info{};
   float scale = 1;
   float ascent = 0, descent = 0, lineGap = 0;
 
   bool load(const std::string& p) {
     path = p;
-    data = readFile(p);
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) return false;
+    data = engine::readWholeFile(p, kMaxFontBytes).value_or(std::string());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (data.empty() || !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) return false;
     scale = stbtt_ScaleForMappingEmToPixels(&info, kBaseSize);
     int a = 0, d = 0, g = 0;
     stbtt_GetFontVMetrics(&info, &a, &d, &g);

@@ -1,6 +1,6 @@
 // Input files are read only when they are regular files under the size cap, with one clear line
 // naming the file otherwise; a FIFO or a device never blocks the game or fills its memory.
-#include "engine/bounded_file.h"
+#include "engine/file_read.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

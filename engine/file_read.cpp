@@ -1,4 +1,4 @@
-#include "engine/bounded_file.h"
+#include "engine/file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 
 namespace engine {
 
@@ -53,6 +54,14 @@ std::string readBoundedFile(const std::string& path, std::size_t maxBytes) {
   if (got > maxBytes) throw FileReadError(tooLarge);
   out.resize(got);
   return out;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
+  try {
+    return readBoundedFile(path, maxBytes);
+  } catch (const FileReadError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace engine
