@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "app/levels/autoplay.h"
 #include "app/lib/ad_network.h"
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
+#include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "app/lib/store_notice.h"
 #include "engine/data_dir_lock.h"
@@ -26,6 +28,7 @@
 #include "engine/render/game_loop.h"
 #include "engine/render/overlay.h"
 #include "engine/render/window.h"
+#include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
 
 namespace {
@@ -46,6 +49,8 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  app::ConsentSettings consent;
+  std::vector<std::string> consentFail;
   std::string ads;
   std::string adsConfig;
 };
@@ -95,6 +100,24 @@ void addUnsavedProgressNotice(engine::Runtime& rt) {
 }
 #endif
 
+// A game file (a config, a scene) that cannot be used: exit code 2.
+struct GameFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The consent service on the data folder; its store failing is a store error (exit code 6), any
+// other failure a game file's.
+std::shared_ptr<sdk::consent::sandbox::SandboxConsent> installConsent(engine::Runtime& rt, const std::string& dataDir,
+                                                                      const app::ConsentSettings& settings) {
+  try {
+    return app::installConsentSandbox(rt, dataDir, settings);
+  } catch (const engine::StoreError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw GameFileError(e.what());
+  }
+}
+
 // One line for a second instance, and in a window build the running one comes to the front, or
 // a message box says why nothing opened.
 int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
@@ -140,23 +163,16 @@ int runGame(const Options& o, bool headless) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
   }
-  try {
-    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return 2;
-  }
+  auto consent = installConsent(rt, dataDir, o.consent);
+#ifdef VEXLOT_HAVE_WINDOW
+  if (!headless) sdk::consent::sandbox::showFormsInWindow(rt, consent);
+#endif
 
   try {
     if (!o.scene.empty()) {
       rt.loadSceneFileNow(o.scene);
     } else {
-      int first = app::firstSceneIndex(rt.options());
-      if (first < 0) {
-        std::fprintf(stderr, "vexlot: no scene files found under %s\n", rt.options().assetDir.c_str());
-        return app::kExitBadGameFile;
-      }
-      rt.loadSceneNow(first);
+      rt.loadSceneNow(app::kStartScene);
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
@@ -206,6 +222,11 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
+  cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
+  cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
+      ->check(CLI::IsMember({"load", "show"}));
   cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
       ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
   cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
@@ -214,6 +235,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? app::kExitOk : app::kExitUsage;
   }
+  for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::installQuitSignals();
   engine::WebRequest::globalInit();
@@ -241,10 +263,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexlot: %s\n", e.what());
         return app::kExitBadGameFile;
       }
+      installConsent(harness.runtime(), harness.dataDir(), o.consent);
       int status = levels::runAutoplay(harness, std::cout);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
     return runGame(o, headless);
+  } catch (const GameFileError& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return app::kExitBadGameFile;
   } catch (const engine::DataDirBusy& e) {
     return refuseSecondInstance(e, !headless && o.screenshot.empty());
   } catch (const engine::StoreError& e) {
