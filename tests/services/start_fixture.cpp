@@ -45,6 +45,8 @@ void StartTest::launch() {
 }
 
 void StartTest::launchWithConsentAd(int value) {
+  consent.reset();
+  h.reset();  // one process per data folder: the previous run ends before the store is touched
   {
     engine::HarnessOptions ho;
     ho.dataDir = data.string();
