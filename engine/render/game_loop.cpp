@@ -1,11 +1,15 @@
 #include "engine/render/game_loop.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "engine/audio.h"
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
+#include "engine/quit_signal.h"
 #include "engine/render/frame_clock.h"
 #include "engine/render/frame_target.h"
 #include "engine/render/gl.h"
@@ -20,6 +24,8 @@ namespace {
 
 // Taken while the program starts (static initialisation), for the first-frame line.
 const auto kProgramStart = std::chrono::steady_clock::now();
+// How often a window in the background looks for being shown again, seconds.
+constexpr double kHiddenPoll = 0.1;
 
 float aspectOf(const WindowOptions& o, Runtime& rt) {
   if (o.gameAspect > 0) return o.gameAspect;
@@ -90,7 +96,11 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
-    if (rt.time().frame % 60 == 0) window->pollEvents();  // keeps the window system answered
+    if (rt.time().frame % 60 == 0) {
+      for (const WindowEvent& e : window->pollEvents())  // also keeps the window system answered
+        if (e.kind == WindowEvent::Kind::Quit) requestQuit(SIGTERM);
+    }
+    if (quitRequested()) return report("stopped before " + std::to_string(options.screenshotAt) + " s of game time");
   }
   drawFrame(rt, *renderer, *target, vp);
   FrameImage image{target->width(), target->height(), target->readPixels()};
@@ -109,6 +119,7 @@ int runWindowed(Runtime& rt, const WindowOptions& options) {
   }
   std::string error;
   auto frame = captureFrame(rt, options, &error);
+  if (!frame && quitRequested()) return quitExitCode();
   if (!frame) {
     fail(rt, error);
     return kRunNoWindow;
@@ -161,10 +172,22 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   long framesDrawn = 0;
   double firstFrameAt = 0;
   bool redraw = true;
+  bool hidden = false;
   for (;;) {
-    bool quit = false;
+    bool quit = quitRequested();
+    if (DataDirLock::forwardRequested()) window->raise();
     for (const WindowEvent& e : window->pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
+      if (e.kind == WindowEvent::Kind::Hidden || e.kind == WindowEvent::Kind::Shown) {
+        // In the background the game sleeps as a phone app does: no steps, no drawing, its sounds
+        // held; shown again it carries on from where it was (the time away is not caught up).
+        hidden = e.kind == WindowEvent::Kind::Hidden;
+        rt.system<AudioSystem>().setSuspended(hidden);
+        held = false;
+        redraw = true;
+        last = window->seconds();
+        continue;
+      }
       if (e.kind == WindowEvent::Kind::Resized) {
         redraw = true;
         vp = window->gameViewport(aspect);
@@ -187,6 +210,11 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       }
     }
     if (quit) break;
+    if (hidden) {
+      Window::wait(kHiddenPoll);
+      last = window->seconds();
+      continue;
+    }
 
     double now = window->seconds();
     int steps = clock.advance(now - last);
@@ -226,7 +254,7 @@ int runGame(Runtime& rt, const WindowOptions& options) {
                   span * 1000.0 / static_cast<double>(framesDrawn - 1));
     rt.console().log(line);
   }
-  return kRunOk;
+  return quitRequested() ? quitExitCode() : kRunOk;
 }
 
 }  // namespace engine::render

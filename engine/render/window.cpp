@@ -134,6 +134,10 @@ std::vector<WindowEvent> Window::pollEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.push_back({WindowEvent::Kind::Resized});
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          out.push_back({WindowEvent::Kind::Hidden});
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+          out.push_back({WindowEvent::Kind::Shown});
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -184,6 +188,19 @@ void Window::wait(double seconds) {
 std::string Window::driver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";
+}
+
+}  // namespace engine::render
+
+namespace engine::render {
+
+void Window::raise() {
+  SDL_RestoreWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
+bool Window::showMessage(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
 }
 
 }  // namespace engine::render

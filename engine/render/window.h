@@ -36,7 +36,8 @@ struct WindowOptions {
 
 /// One thing that happened to the window, in window units (origin top-left).
 struct WindowEvent {
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove } kind;
+  /// Hidden: minimized or hidden; Shown: back on screen.
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Hidden, Shown } kind;
   Vec2 position{0, 0};
 };
 
@@ -65,6 +66,12 @@ class Window {
   static void wait(double seconds);
   /// The SDL video driver in use ("x11", "offscreen", ...).
   std::string driver() const;
+  /// Brings the window to the front (restoring it when minimised).
+  void raise();
+
+  /// A message box with one OK button, for when the game cannot start. False when none can be
+  /// shown (no display).
+  static bool showMessage(const std::string& title, const std::string& text);
 
  private:
   struct Impl;
