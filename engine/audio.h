@@ -122,6 +122,8 @@ class AudioSystem final : public FrameSystem {
   size_t voiceCount() const { return voices_.size(); }
 
   void onLate(Runtime& rt) override;
+  /// Every voice holds its place while the game has lost the focus.
+  void onFocusChanged(Runtime& rt, bool lost) override;
 
  private:
   friend class AudioSource;
@@ -137,6 +139,7 @@ class AudioSystem final : public FrameSystem {
   AudioClipLibrary clips_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<Entry> voices_;
+  bool focusLost_ = false;
 };
 
 /// A sound player on an object. Game code sets clip, volume and pitch freely; the values reach
