@@ -10,6 +10,9 @@
 
 #include "app/levels/autoplay.h"
 #include "app/lib/ad_network.h"
+#ifdef VEXLOT_HAVE_WINDOW
+#include "app/ad_overlay.h"
+#endif
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -142,7 +145,10 @@ int main(int argc, char** argv) {
   device->setSimulateOpen(headless);
   rt.setDevice(device);
   try {
-    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+    auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+#ifdef VEXLOT_HAVE_WINDOW
+    if (!headless) app::addAdOverlay(rt, network);
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return 2;
