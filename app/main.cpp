@@ -108,13 +108,16 @@ int main(int argc, char** argv) {
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
     if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
     if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+    std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
     try {
-      app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+      network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
     } catch (const std::exception& e) {
       std::fprintf(stderr, "vexlot: %s\n", e.what());
       return 2;
     }
-    return levels::runAutoplay(harness, std::cout);
+    levels::AutoplayOptions autoplay;
+    autoplay.adsShown = app::adsShownReport(network);
+    return levels::runAutoplay(harness, std::cout, autoplay);
   }
   engine::Runtime rt(app::gameRuntimeOptions());
 

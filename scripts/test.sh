@@ -16,14 +16,15 @@ export ALSOFT_DRIVERS=null
 # callbacks) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
-cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_ads_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.
 norandom=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
-# The sandbox ad network's worker threads.
+# The sandbox ad network's worker threads, and the ad manager under a storm of its events.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)

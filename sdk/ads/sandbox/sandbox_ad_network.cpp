@@ -32,7 +32,10 @@ class SandboxAdNetwork::Banner final : public BannerView, public std::enable_sha
 
   bool destroyed() const { return destroyed_; }
   BannerState& state() { return state_; }
+  const BannerState& state() const { return state_; }
   bool impressionDue = false;
+  /// Loaded and visible at the last advance.
+  bool onScreen = false;
   uint64_t loadGeneration = 0;
 
  private:
@@ -96,6 +99,10 @@ class SandboxAdNetwork::AppOpen final : public AppOpenAd, public FullScreen, pub
     if (auto net = network()) net->show(shared_from_this(), {});
   }
 };
+
+Format SandboxAdNetwork::formatOf(const Banner& b) {
+  return b.state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner;
+}
 
 // ---- set-up
 
@@ -190,9 +197,13 @@ void SandboxAdNetwork::advance(double t) {
   lastNow_ = t;
   for (auto& weak : banners_) {
     auto b = weak.lock();
-    if (!b || !b->impressionDue || !b->state().loaded || !b->state().visible) continue;
+    if (!b) continue;
+    const bool onScreen = b->state().loaded && b->state().visible && !b->destroyed();
+    if (onScreen && !b->onScreen) ++appearances_[static_cast<size_t>(formatOf(*b))];
+    b->onScreen = onScreen;
+    if (!b->impressionDue || !onScreen) continue;
     b->impressionDue = false;
-    ++impressions_[static_cast<size_t>(b->state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner)];
+    ++impressions_[static_cast<size_t>(formatOf(*b))];
     BannerEvents& ev = b->events;
     const AdValue value{config_.currency, config_.paidOf(b->state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner)};
     std::weak_ptr<Banner> target = b;

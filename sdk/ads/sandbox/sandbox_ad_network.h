@@ -156,6 +156,9 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   int shown(Format f) const { return shown_[static_cast<size_t>(f)]; }
   /// Banner impressions recorded, by format (Banner, MediumRectangle).
   int impressions(Format f) const { return impressions_[static_cast<size_t>(f)]; }
+  /// Times a loaded banner came on screen (hidden or not loaded at one frame's end, visible at a
+  /// later one), by format (Banner, MediumRectangle).
+  int appearances(Format f) const { return appearances_[static_cast<size_t>(f)]; }
   /// Rewards earned by watched videos.
   int rewardsEarned() const { return rewardsEarned_; }
   /// Clicks reported, all formats.
@@ -190,6 +193,7 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   void schedule(double due, std::function<bool()> onMain, std::function<void()> callback);
   void runBatch(std::vector<Pending>& batch);
   void loadBanner(Banner& b);
+  static Format formatOf(const Banner& b);
   template <class Ad, class Impl>
   void loadFullScreen(Format f, const std::string& unitId, LoadCallback<Ad> onLoaded);
   void show(const std::shared_ptr<FullScreen>& ad, std::function<void(const Reward&)> onReward);
@@ -216,6 +220,7 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   int requests_[kFormatCount] = {};
   int shown_[kFormatCount] = {};
   int impressions_[kFormatCount] = {};
+  int appearances_[kFormatCount] = {};
   int rewardsEarned_ = 0;
   int clicks_ = 0;
   int initializeCalls_ = 0;
