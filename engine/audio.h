@@ -121,6 +121,11 @@ class AudioSystem final : public FrameSystem {
   /// Voices the system holds for sources (playing or paused).
   size_t voiceCount() const { return voices_.size(); }
 
+  /// Holds every voice where it is (a window put in the background) and lets them carry on again;
+  /// the sources' own play and pause state stays as it was.
+  void setSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
+
   void onLate(Runtime& rt) override;
   /// Every voice holds its place while the game has lost the focus.
   void onFocusChanged(Runtime& rt, bool lost) override;
@@ -135,10 +140,13 @@ class AudioSystem final : public FrameSystem {
   VoiceId startVoice(AudioSource& source, double offsetSeconds);
   void stopVoice(VoiceId voice);
   void pushParams(AudioSource& source, VoiceId voice);
+  /// Every voice gets its source's parameters again (after a change of suspension or focus).
+  void refreshVoices();
 
   AudioClipLibrary clips_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<Entry> voices_;
+  bool suspended_ = false;
   bool focusLost_ = false;
 };
 
