@@ -42,6 +42,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
   std::string ads;
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));
   cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
   if (o.autoplay) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
+    harnessOptions.echoConsole = o.verbose;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
     if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
     if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
@@ -135,7 +138,9 @@ int main(int argc, char** argv) {
   std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  rt.console().openLogFile(dataDir + "/vexlot.log");
+  // The game's console lines belong in its log; the terminal gets them on request, or when the
+  // log cannot be written (nothing is lost).
+  if (rt.console().openLogFile(dataDir + "/vexlot.log")) rt.console().setStdout(o.verbose);
   try {
     rt.setPrefs(std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console())));
   } catch (const std::exception& e) {
