@@ -6,11 +6,13 @@
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay/car_controller.h"
 #include "gameplay/level_file.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace uitest {
@@ -74,6 +76,33 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   EXPECT_FALSE(active(kHintFirst));
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
   EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "2");
+}
+
+// The tutorial's hand points at the car to tap, tapping at it, and moves on to the next car with
+// the hint that follows.
+TEST_F(LevelFlow, TutorialHandPointsAtTheCarToTapAndTaps) {
+  startLevel(0);
+  auto follow = [&](const char* hint, const char* id) {
+    SCOPED_TRACE(hint);
+    engine::Object& hand = find(std::string(hint) + "/Hand");
+    const TutorialPointer& pointer = hand.require<TutorialPointer>();
+    EXPECT_EQ(pointer.targetPath, "Levels/level_000/Lot/Cars/" + std::string(id));
+    engine::Vec2 car;
+    ASSERT_TRUE(pointer.targetOnCanvas(car));
+    float nearest = 1e9f, farthest = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      h->stepFrames(1);
+      const float d = glm::distance(hand.require<engine::RectTransform>().anchoredPosition, car + pointer.offset);
+      nearest = std::min(nearest, d);
+      farthest = std::max(farthest, d);
+    }
+    EXPECT_LT(nearest, 2.0f) << "rests by the car";
+    EXPECT_NEAR(farthest, pointer.dip, 2.0f) << "and dips towards it, over and over";
+  };
+  follow(kHintFirst, "red");
+  tapCar(0, "red");
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 10));
+  follow(kHintNext, "blue");
 }
 
 TEST_F(LevelFlow, LevelMusicFollowsTheStoredMusicChoice) {
