@@ -144,5 +144,19 @@ TEST(MenuLevelList, OneButtonPerShippedLevelFile) {
             files < 39 ? 1u : 0u);
 }
 
+TEST_F(MenuTest, PlayWithTheUnlockedIndexPastTheListOpensTheLastLevel) {
+  prefs().setInt(Constantss::kLevel1Unlocked, kLevels + 5);
+  loadMenu();
+  click("Canvas/MainPanel/PlayButton");
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1), kLevels - 1);
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1Unlocked), kLevels + 5) << "the unlocked index itself is left as it is";
+  size_t warnings = 0;
+  for (auto& line : h.console().lines())
+    warnings += line.level == engine::LogLevel::Warning && line.text.find("\"Level1_Unlocked\" 45 is outside the level list") != std::string::npos;
+  EXPECT_EQ(warnings, 1u);
+  ASSERT_TRUE(h.runUntil([&] { return rt().currentScene()->buildIndex() == 2; }, 6));
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace menutest
