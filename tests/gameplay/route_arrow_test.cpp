@@ -22,11 +22,11 @@ class RouteArrow : public Lot {
   // The arrow head's place and pointing in the car's own frame (x right, y forward).
   void head(const std::string& id, engine::Vec2& at, engine::Vec2& points) {
     engine::Object& c = car(id);
-    engine::Object* h = c.find("Arrow/Head");
-    ASSERT_NE(h, nullptr) << id;
+    engine::Object* head = c.find("Arrow/Head");
+    ASSERT_NE(head, nullptr) << id;
     const engine::Vec3 right = engine::rightOf(c.transform().rotation()), forward = engine::forwardOf(c.transform().rotation());
-    const engine::Vec3 d = h->transform().position() - c.transform().position();
-    const engine::Vec3 f = engine::forwardOf(h->transform().rotation());
+    const engine::Vec3 d = head->transform().position() - c.transform().position();
+    const engine::Vec3 f = engine::forwardOf(head->transform().rotation());
     at = {glm::dot(d, right), glm::dot(d, forward)};
     points = {glm::dot(f, right), glm::dot(f, forward)};
   }
