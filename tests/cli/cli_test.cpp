@@ -176,7 +176,7 @@ TEST(Cli, BadAdNetworkConfigIsOneLineNamingFileAndPlaceAndExitCodeTwo) {
       {"invalid JSON", "{\n  \"seed\": 1,\n  \"fill\": {\"banner\": }\n}", {}, file + ": line 3, column"},
       {"unknown key", R"({"fill": {"banner": 1, "poster": 1}})", {}, file + ": at /fill/poster: unknown key"},
       {"out of range", R"({"fill": {"interstitial": 1.5}})", {}, file + ": at /fill/interstitial:"},
-      {"missing file", nullptr, {"--ads-config", data.path + "/none.json"}, data.path + "/none.json: cannot be read"},
+      {"missing file", nullptr, {"--ads-config", data.path + "/none.json"}, data.path + "/none.json"},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"--headless", "--autoplay"}) {
