@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/analytics_setup.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -16,6 +17,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
+#include "services/firebase_handler.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
 #endif
@@ -38,6 +40,10 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  std::string analyticsStatus;
+  std::string analyticsEndpoint;
+  std::string probeUrl;
+  double mistakes = 0;
 };
 
 bool haveDisplay() {
@@ -89,16 +95,36 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--analytics-status", o.analyticsStatus,
+                 "What the analytics SDK's dependency check reports: Available (default), UnavailableMissing, ... or 0..7");
+  cli.add_option("--analytics-endpoint", o.analyticsEndpoint,
+                 "Upload analytics events to this ClickHouse HTTP address (e.g. http://127.0.0.1:8123); off by default");
+  cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
+  cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
+      ->check(CLI::Range(0.0, 1.0));
   CLI11_PARSE(cli, argc, argv);
 
   engine::WebRequest::globalInit();
-  app::registerAllTypes();
+  if (auto status = o.analyticsStatus; !status.empty() && !sdk::analytics::parseDependencyStatus(status)) {
+    std::fprintf(stderr, "vexlot: --analytics-status: unknown status '%s'\n", status.c_str());
+    return 1;
+  }
+  if (!o.analyticsEndpoint.empty() && !sdk::analytics::isUploadEndpoint(o.analyticsEndpoint)) {
+    std::fprintf(stderr, "vexlot: --analytics-endpoint: not an http or https address\n");
+    return 1;
+  }
+  if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
   if (o.autoplay) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
-    return levels::runAutoplay(harness, std::cout);
+    app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
+    app::registerAllTypes();
+    levels::AutoplayOptions autoplay;
+    autoplay.mistakes = o.mistakes;
+    return levels::runAutoplay(harness, std::cout, autoplay);
   }
+  app::registerAllTypes();
   engine::Runtime rt(app::gameRuntimeOptions());
 
   std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
@@ -111,6 +137,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexlot: cannot open saved progress in %s: %s\n", dataDir.c_str(), e.what());
     return 1;
   }
+  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));

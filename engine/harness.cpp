@@ -8,6 +8,7 @@
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/web_request.h"
 
 namespace engine {
 
@@ -33,6 +34,8 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
   auto device = std::make_shared<Device>(&runtime_->console());
   device->setSimulateOpen(true);
   runtime_->setDevice(device);
+  // Tests and tools never reach beyond this machine.
+  WebRequest::setLoopbackOnly(true);
 }
 
 Harness::~Harness() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 #include "app/levels/blocking_graph.h"
@@ -27,20 +28,25 @@ constexpr int kLevelScene = 2;
 // button comes 6 s after the complete screen.
 constexpr double kSceneWait = 8;
 constexpr double kNextWait = 9;
+constexpr double kFailReportWait = 1.5;
 
 struct PlannedLevel {
   std::string file;
   std::vector<std::string> order;
   std::string problem;  // why it cannot be played
+  std::map<std::string, std::vector<std::string>> blockers;  // by car id
 };
 
 PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
-  PlannedLevel p{file, {}, {}};
+  PlannedLevel p{file, {}, {}, {}};
   try {
     CheckedLevel level = checkLevelFile(rt.assetPath(file), file);
-    const BlockingOrder order = orderCars(buildBlockingGraph(level.level, level.sweeps));
+    const BlockingGraph graph = buildBlockingGraph(level.level, level.sweeps);
+    const BlockingOrder order = orderCars(graph);
     if (!order.solvable) p.problem = "the solver finds no order";
     for (int c : order.order) p.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
+    for (size_t c = 0; c < graph.size(); ++c)
+      for (int b : graph.blockers[c]) p.blockers[level.level.cars[c].id].push_back(level.level.cars[static_cast<size_t>(b)].id);
   } catch (const LevelFileError& e) {
     p.problem = e.what();
   }
@@ -110,6 +116,15 @@ bool pressNext(engine::Harness& h) {
       kNextWait);
 }
 
+// From the failed screen, Restart, and the level scene loaded again.
+bool restartLevel(engine::Harness& h) {
+  const VexlotManager* before = VexlotManager::instance.get();
+  // The failed screen reports the failure a second after it opens: let that happen first.
+  h.advance(kFailReportWait);
+  if (!h.click(buttonFor(h.runtime(), "KR_RestartLevel"))) return false;
+  return h.runUntil([&] { return VexlotManager::instance && VexlotManager::instance.get() != before; }, kSceneWait);
+}
+
 std::string levelLine(int index, int total, const PlannedLevel& p, const PlayResult& r) {
   char buf[256];
   std::snprintf(buf, sizeof buf, "[%2d/%d] %s: %zu cars, %d taps, %s with %d of %d moves left, %.1f s", index + 1, total, p.file.c_str(),
@@ -168,7 +183,21 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
         failure = "the level scene has no level object for level index " + std::to_string(i);
         break;
       }
-      const PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order);
+      TapPlayOptions tapOptions;
+      tapOptions.mistakes = options.mistakes;
+      tapOptions.blockers = p.blockers;
+      tapOptions.seed = options.seed * 1000003u + static_cast<uint64_t>(i);
+      PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order, tapOptions);
+      for (int attempt = 2; !r.completed && options.mistakes > 0 && VexlotManager::instance &&
+                            VexlotManager::instance->levelFailed() && attempt <= AutoplayOptions::kMaxAttempts;
+           ++attempt) {
+        out << levelLine(i, total, p, r) << " (mistakes)\n";
+        if (!restartLevel(h)) break;
+        h.stepFrames(1);
+        tapOptions.seed += 7919;
+        if (attempt == AutoplayOptions::kMaxAttempts) tapOptions.mistakes = 0;
+        r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order, tapOptions);
+      }
       out << levelLine(i, total, p, r) << "\n" << std::flush;
       taps += r.movesUsed;
       seconds += r.seconds;

@@ -5,6 +5,7 @@
 // the next level. Without a menu scene, each level is started directly in the level scene.
 // The last level lies beyond the level advance (which stops at index 38): it is opened by the
 // menu's rewarded unlock, whose reward autoplay grants the way a watched video does.
+#include <cstdint>
 #include <iosfwd>
 
 #include "engine/harness.h"
@@ -15,6 +16,12 @@ struct AutoplayOptions {
   /// Level indices to play, from `first`, `count` of them (all from first when negative).
   int first = 0;
   int count = -1;
+  /// Probability that a tap goes to a car that is still blocked (see TapPlayOptions::mistakes). A
+  /// level that fails is restarted from its failed screen; after kMaxAttempts - 1 failures it is
+  /// played without mistakes.
+  double mistakes = 0;
+  uint64_t seed = 1;
+  static constexpr int kMaxAttempts = 6;
 };
 
 /// Plays the levels in `harness` (its saved state is the player's: use a fresh one; the game's

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/lib/analytics_setup.h"
 #include "engine/registry.h"
 
 #include "engine/media.h"
@@ -18,6 +19,7 @@
 #include "ads/register.h"
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
+#include "services/analytics_register.h"
 #include "ui/menu_register.h"
 #include "ui/register.h"
 
@@ -38,6 +40,8 @@ void registerAllTypes() {
   registerLevelSetGenerator();
   registerUiScreens(r);
   registerMenuScreens(r);
+  registerAnalyticsTypes(r);
+  installQuietAnalytics();
 }
 
 engine::RuntimeOptions gameRuntimeOptions() {
