@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexlot: --analytics-status: unknown status '%s'\n", status.c_str());
     return 1;
   }
-  if (!o.analyticsEndpoint.empty() && !sdk::analytics::isUploadEndpoint(o.analyticsEndpoint)) {
+  if (!o.analyticsEndpoint.empty() && !sdk::analytics::sandbox::isUploadEndpoint(o.analyticsEndpoint)) {
     std::fprintf(stderr, "vexlot: --analytics-endpoint: not an http or https address\n");
     return 1;
   }

@@ -12,8 +12,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "services/firebase_handler.h"
-#include "ui/constantss.h"
-#include "ui/level_progress.h"
+#include "state/constantss.h"
+#include "state/level_progress.h"
 #include "ui/scroller_handler.h"
 
 

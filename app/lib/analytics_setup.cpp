@@ -7,7 +7,7 @@
 namespace app {
 
 AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Console& console) {
-  sdk::analytics::ClientOptions o;
+  sdk::analytics::sandbox::ClientOptions o;
   if (!options.dataDir.empty()) o.storePath = options.dataDir + "/analytics.db";
   if (!options.dependencyStatus.empty()) {
     auto status = sdk::analytics::parseDependencyStatus(options.dependencyStatus);
@@ -15,9 +15,8 @@ AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Cons
     o.dependencyStatus = *status;
   }
   o.uploadEndpoint = options.endpoint;
-  engine::Console* out = &console;
-  o.warn = [out](std::string_view line) { out->warning(line); };
-  client_ = std::make_shared<sdk::analytics::LocalClient>(std::move(o));
+  o.console = &console;
+  client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
   previous_ = sdk::analytics::install(client_);
 }
 
@@ -28,7 +27,7 @@ AnalyticsSession::~AnalyticsSession() {
 
 void installQuietAnalytics() {
   if (sdk::analytics::installed()) return;
-  sdk::analytics::install(std::make_shared<sdk::analytics::LocalClient>(sdk::analytics::ClientOptions{}));
+  sdk::analytics::install(std::make_shared<sdk::analytics::sandbox::LocalClient>(sdk::analytics::sandbox::ClientOptions{}));
 }
 
 }  // namespace app

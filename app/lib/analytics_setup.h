@@ -30,10 +30,10 @@ class AnalyticsSession {
   AnalyticsSession(const AnalyticsSession&) = delete;
   AnalyticsSession& operator=(const AnalyticsSession&) = delete;
 
-  sdk::analytics::LocalClient& client() { return *client_; }
+  sdk::analytics::sandbox::LocalClient& client() { return *client_; }
 
  private:
-  std::shared_ptr<sdk::analytics::LocalClient> client_;
+  std::shared_ptr<sdk::analytics::sandbox::LocalClient> client_;
   std::shared_ptr<sdk::analytics::Analytics> previous_;
 };
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace sdk::analytics {
+namespace sdk::analytics::sandbox {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string endpointForLog(const std::string& endpoint) {
   return endpoint.substr(0, hostStart) + authority;
 }
 
-}  // namespace sdk::analytics
+}  // namespace sdk::analytics::sandbox

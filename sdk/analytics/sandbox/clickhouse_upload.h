@@ -10,7 +10,7 @@
 
 #include "sdk/analytics/sandbox/event_store.h"
 
-namespace sdk::analytics {
+namespace sdk::analytics::sandbox {
 
 struct PostResult {
   long status = 0;    ///< HTTP status; 0 when no answer arrived
@@ -40,4 +40,4 @@ std::string endpointForLog(const std::string& endpoint);
 /// Percent-encoding for a query parameter's value.
 std::string urlEncode(const std::string& text);
 
-}  // namespace sdk::analytics
+}  // namespace sdk::analytics::sandbox

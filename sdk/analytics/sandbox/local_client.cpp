@@ -4,7 +4,9 @@
 #include <random>
 #include <stdexcept>
 
-namespace sdk::analytics {
+#include "engine/console.h"
+
+namespace sdk::analytics::sandbox {
 
 namespace {
 
@@ -53,11 +55,13 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
   if (!options_.storePath.empty()) {
-    std::string error;
-    store_ = EventStore::open(options_.storePath, [this](std::string_view l) { warn(std::string(l)); }, &error);
-    if (!store_) {
+    try {
+      store_ = EventStore::open(options_.storePath, options_.console);
+      // The store said once that it cannot be written; the lost batches add no line of their own.
+      storeFailing_ = !store_->store().writable();
+    } catch (const engine::StoreError& e) {
       storeFailing_ = true;
-      warn("analytics: cannot open the event store " + options_.storePath + " (" + error + "); events of this run are not kept");
+      warn(std::string("analytics: events of this run are not kept: ") + e.what());
     }
   }
   writer_ = std::thread([this] { writerLoop(); });
@@ -100,7 +104,7 @@ LocalClient::~LocalClient() {
 }
 
 void LocalClient::warn(const std::string& line) {
-  if (options_.warn) options_.warn(line);
+  if (options_.console) options_.console->warning(line);
 }
 
 std::shared_ptr<PendingCheck> LocalClient::checkAndFixDependencies() {
@@ -129,9 +133,19 @@ const App& LocalClient::defaultApp() {
 }
 
 void LocalClient::setAnalyticsCollectionEnabled(bool on) {
-  collection_.store(on, std::memory_order_relaxed);
   std::lock_guard lock(mutex_);
+  collection_.store(on, std::memory_order_relaxed);
   ++stats_.collectionSwitches;
+  if (!on) {
+    stats_.droppedCollection += static_cast<int64_t>(held_.size());
+    held_.clear();
+    return;
+  }
+  if (held_.empty()) return;
+  queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+  stats_.logged += static_cast<int64_t>(held_.size());
+  held_.clear();
+  queueCv_.notify_one();
 }
 
 void LocalClient::logEvent(std::string_view name) {
@@ -146,7 +160,12 @@ void LocalClient::logEvent(std::string_view name) {
   int64_t t = nowMs();
   std::lock_guard lock(mutex_);
   if (!collection_.load(std::memory_order_relaxed)) {
-    ++stats_.droppedCollection;
+    // Held until collection is switched on, as a device keeps what the app logs before its
+    // analytics start; beyond the cap, and when collection never comes on, they are gone.
+    if (held_.size() < options_.heldBeforeCollection)
+      held_.push_back(Queued{std::string(name), nextSeq_++, t});
+    else
+      ++stats_.droppedCollection;
     return;
   }
   ++stats_.logged;
@@ -300,4 +319,4 @@ void LocalClient::uploadLoop() {
   }
 }
 
-}  // namespace sdk::analytics
+}  // namespace sdk::analytics::sandbox

@@ -9,7 +9,8 @@
 // answer; failures back off exponentially up to a cap.
 //
 // Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
-// Collection starts off: events logged while it is off are dropped.
+// Collection starts off: events logged while it is off are held in memory (at most
+// `heldBeforeCollection`) and committed once it is switched on; switching it off drops them.
 // A store that cannot be opened or written loses events with one warning per failure streak;
 // nothing here ever throws into the game, except a check scripted to fail at its start.
 #include <atomic>
@@ -29,7 +30,11 @@
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 #include "sdk/analytics/sandbox/event_store.h"
 
-namespace sdk::analytics {
+namespace engine {
+class Console;
+}
+
+namespace sdk::analytics::sandbox {
 
 struct ClientOptions {
   /// The store file (analytics.db in the data directory). Empty: events are counted, not kept.
@@ -43,6 +48,8 @@ struct ClientOptions {
 
   /// Longest time an event waits in memory before its batch is committed.
   std::chrono::milliseconds batchWindow{100};
+  /// Events kept while collection is still off (beyond: dropped).
+  size_t heldBeforeCollection = 1000;
 
   /// ClickHouse's HTTP address ("http://127.0.0.1:8123"); empty: no upload.
   std::string uploadEndpoint;
@@ -53,9 +60,9 @@ struct ClientOptions {
   Transport transport;
   CurlTransportOptions curl;
 
-  /// Warning lines (a dropped name, a store that cannot be written, a failing upload). Called on
-  /// any of the client's threads.
-  std::function<void(std::string_view)> warn;
+  /// Where warning lines go (a dropped name, a store that cannot be written, a failing upload):
+  /// written from any of the client's threads. nullptr: nowhere. Must outlive the client.
+  engine::Console* console = nullptr;
   /// After each commit, with the highest sequence number committed so far (writer thread).
   std::function<void(int64_t)> onCommitted;
 };
@@ -63,7 +70,7 @@ struct ClientOptions {
 struct ClientStats {
   int64_t logged = 0;            ///< accepted into the queue
   int64_t droppedName = 0;       ///< refused for their name
-  int64_t droppedCollection = 0; ///< logged while collection was off
+  int64_t droppedCollection = 0; ///< logged while collection was off and not kept
   int64_t committed = 0;
   int64_t lost = 0;              ///< accepted but not written (store unavailable or failing)
   int64_t uploaded = 0;
@@ -130,6 +137,7 @@ class LocalClient final : public Analytics {
   std::condition_variable committedCv_;
   std::condition_variable stopCv_;  ///< wakes waiting checks at destruction
   std::vector<Queued> queue_;
+  std::vector<Queued> held_;  ///< logged while collection is off
   int64_t nextSeq_ = 1;
   int64_t doneSeq_ = 0;  ///< highest sequence committed or lost
   bool flushRequested_ = false;
@@ -154,4 +162,4 @@ class LocalClient final : public Analytics {
   std::thread uploader_;
 };
 
-}  // namespace sdk::analytics
+}  // namespace sdk::analytics::sandbox
