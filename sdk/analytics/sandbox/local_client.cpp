@@ -142,6 +142,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
+  lastQueuedSeq_ = held_.back().seq;
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -169,6 +170,7 @@ void LocalClient::logEvent(std::string_view name) {
     return;
   }
   ++stats_.logged;
+  lastQueuedSeq_ = nextSeq_;
   queue_.push_back(Queued{std::string(name), nextSeq_++, t});
   if (queue_.size() == 1) queueCv_.notify_one();
 }
@@ -184,7 +186,7 @@ void LocalClient::flush() {
 
 bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  int64_t target = nextSeq_ - 1;
+  int64_t target = lastQueuedSeq_;
   flushRequested_ = true;
   queueCv_.notify_one();
   return committedCv_.wait_for(lock, timeout, [&] { return doneSeq_ >= target; });
@@ -297,9 +299,14 @@ void LocalClient::uploadLoop() {
       {
         std::lock_guard lock(storeMutex_);
         marked = store_->markUploaded(batch);
+        if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
       }
+      // Sent but not marked: it goes again after a pause, and the server keeps it once.
+      if (!marked) r.status = 0;
+    }
+    if (r.ok()) {
       std::lock_guard lock(mutex_);
-      if (marked) stats_.uploaded += static_cast<int64_t>(batch.size());
+      stats_.uploaded += static_cast<int64_t>(batch.size());
       if (failing) warn("analytics: upload to " + where + " works again");
       failing = false;
       backoff = options_.backoffFirst;
@@ -313,6 +320,7 @@ void LocalClient::uploadLoop() {
       warn("analytics: upload to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
            std::to_string(options_.backoffCap.count()) + " ms");
     failing = true;
+    if (options_.onRetryPause) options_.onRetryPause(backoff);
     uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
     if (stop_) return;
     backoff = std::min(backoff * 2, options_.backoffCap);

@@ -65,6 +65,8 @@ struct ClientOptions {
   engine::Console* console = nullptr;
   /// After each commit, with the highest sequence number committed so far (writer thread).
   std::function<void(int64_t)> onCommitted;
+  /// Before each pause after a failed upload, with its length (uploader thread).
+  std::function<void(std::chrono::milliseconds)> onRetryPause;
 };
 
 struct ClientStats {
@@ -139,7 +141,8 @@ class LocalClient final : public Analytics {
   std::vector<Queued> queue_;
   std::vector<Queued> held_;  ///< logged while collection is off
   int64_t nextSeq_ = 1;
-  int64_t doneSeq_ = 0;  ///< highest sequence committed or lost
+  int64_t lastQueuedSeq_ = 0;  ///< highest sequence handed to the writer
+  int64_t doneSeq_ = 0;        ///< highest sequence committed or lost
   bool flushRequested_ = false;
   bool stop_ = false;
   ClientStats stats_;
