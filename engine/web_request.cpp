@@ -154,7 +154,9 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQu
   worker->queue = &queue;
   worker->owner = request;
   request->worker_ = worker;
-  if (gLoopbackOnly.load() && !hostIsLoopback(url)) {
+  // Addresses of other schemes go on to curl, which refuses them on its own.
+  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  if (gLoopbackOnly.load() && web && !hostIsLoopback(url)) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
     r.error = "only loopback addresses are reachable in this process";

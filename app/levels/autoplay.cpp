@@ -116,11 +116,22 @@ bool pressNext(engine::Harness& h) {
       kNextWait);
 }
 
-// From the failed screen, Restart, and the level scene loaded again.
+// Restart: from the failed screen once it can be reached, or, when the level is not lost (a car
+// stalled after a mistake), from the pause screen. Returns whether the level scene came back.
 bool restartLevel(engine::Harness& h) {
   const VexlotManager* before = VexlotManager::instance.get();
-  // The failed screen reports the failure a second after it opens: let that happen first.
-  h.advance(kFailReportWait);
+  if (VexlotManager::instance && VexlotManager::instance->levelFailed()) {
+    // The failed screen reports the failure a second after it opens, and its loading panel covers
+    // the buttons until its countdown closes it.
+    h.advance(kFailReportWait);
+    auto covered = [] {
+      return VexlotUiManager::instance && VexlotUiManager::instance->loadfail && VexlotUiManager::instance->loadfail->activeInHierarchy();
+    };
+    if (!h.runUntil([&] { return !covered(); }, kSceneWait * 2)) return false;
+  } else {
+    if (!h.click(buttonFor(h.runtime(), "KR_LevelPause"))) return false;
+    h.stepFrames(1);
+  }
   if (!h.click(buttonFor(h.runtime(), "KR_RestartLevel"))) return false;
   return h.runUntil([&] { return VexlotManager::instance && VexlotManager::instance.get() != before; }, kSceneWait);
 }
@@ -188,8 +199,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
       tapOptions.blockers = p.blockers;
       tapOptions.seed = options.seed * 1000003u + static_cast<uint64_t>(i);
       PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order, tapOptions);
-      for (int attempt = 2; !r.completed && options.mistakes > 0 && VexlotManager::instance &&
-                            VexlotManager::instance->levelFailed() && attempt <= AutoplayOptions::kMaxAttempts;
+      for (int attempt = 2; !r.completed && options.mistakes > 0 && VexlotManager::instance && attempt <= AutoplayOptions::kMaxAttempts;
            ++attempt) {
         out << levelLine(i, total, p, r) << " (mistakes)\n";
         if (!restartLevel(h)) break;
