@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/console.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "gameplay/car_controller.h"
@@ -188,8 +189,10 @@ TEST_P(OutsideLevelList, IsOneSetupErrorAndTheScreenStillWorks) {
   startLevel(index(c.level1));
   h->advance(3);
   EXPECT_EQ(errorLines(), 1u);
-  EXPECT_TRUE(h->console().lines().back().text.find("outside the level list") != std::string::npos)
-      << h->console().lines().back().text;
+  std::string error;
+  for (const engine::LogLine& l : h->console().lines())
+    if (l.level == engine::LogLevel::Error) error = l.text;
+  EXPECT_NE(error.find("outside the level list"), std::string::npos) << error;
   EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber ? c.levelNumber : std::to_string(past + 1));
   click("Canvas/Hud/PauseButton");
   click("Canvas/LevelPause/HomeButton");

@@ -5,6 +5,8 @@
 -- send a batch again when its answer was lost, so rows are keyed by (run_id, seq): the
 -- ReplacingMergeTree folds repeats together in the background, and queries count distinct
 -- (run_id, seq) (or read with FINAL) so a repeat that has not been folded yet still counts once.
+-- Folding happens within a partition; a repeat is the same row, time included, so it always
+-- lands in the partition of the row it repeats.
 --
 -- Statements are separated by ";" at the end of a line; run them in order.
 CREATE DATABASE IF NOT EXISTS vexlot;
