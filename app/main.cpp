@@ -10,6 +10,7 @@
 
 #include "app/levels/autoplay.h"
 #include "app/lib/analytics_setup.h"
+#include "app/lib/ad_network.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -44,6 +45,8 @@ struct Options {
   std::string analyticsEndpoint;
   std::string probeUrl;
   double mistakes = 0;
+  std::string ads;
+  std::string adsConfig;
 };
 
 bool haveDisplay() {
@@ -102,6 +105,9 @@ int main(int argc, char** argv) {
   cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
       ->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
+      ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
+  cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
   CLI11_PARSE(cli, argc, argv);
 
   engine::WebRequest::globalInit();
@@ -114,17 +120,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
+  app::registerAllTypes();
   if (o.autoplay) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+    if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
+    if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+    try {
+      app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 2;
+    }
     app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
-    app::registerAllTypes();
     levels::AutoplayOptions autoplay;
     autoplay.mistakes = o.mistakes;
     return levels::runAutoplay(harness, std::cout, autoplay);
   }
-  app::registerAllTypes();
   engine::Runtime rt(app::gameRuntimeOptions());
 
   std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
@@ -154,6 +167,12 @@ int main(int argc, char** argv) {
 #endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
+  try {
+    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return 2;
+  }
 
   try {
     if (!o.scene.empty()) {

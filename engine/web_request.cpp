@@ -10,7 +10,9 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -57,7 +59,8 @@ struct WebRequest::Worker {
   std::string url;
   WebRequestOptions options;
   MainThreadQueue* queue = nullptr;
-  std::weak_ptr<WebRequest> owner;
+  std::weak_ptr<WebRequest> owner;  // the request's own memory: it may be dropped before delivery
+  Ref<Behaviour> requester;         // set for a request made by a behaviour
 
   std::mutex mutex;               // held while posting and while cancelling
   bool cancelled = false;         // guarded by mutex
@@ -130,9 +133,13 @@ struct WebRequest::Worker {
   void deliver(WebResult result) {
     std::lock_guard lock(mutex);
     if (cancelled) return;
-    queue->post([weak = owner, result = std::move(result)]() mutable {
+    auto task = [weak = owner, result = std::move(result)]() mutable {
       if (auto self = weak.lock()) self->result_ = std::move(result);
-    });
+    };
+    if (requester.isSet())
+      queue->post(requester, std::move(task));
+    else
+      queue->post(std::move(task));
   }
 };
 
@@ -145,6 +152,15 @@ void WebRequest::globalInit() {
 }
 
 std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
+  return start(url, queue, nullptr, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Behaviour& requester, WebRequestOptions options) {
+  return start(url, requester.runtime().mainThread(), &requester, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
+                                              WebRequestOptions options) {
   globalInit();
   std::shared_ptr<WebRequest> request(new WebRequest());
   request->url_ = url;
@@ -153,6 +169,7 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQu
   worker->options = options;
   worker->queue = &queue;
   worker->owner = request;
+  worker->requester = requester;
   request->worker_ = worker;
   // Addresses of other schemes go on to curl, which refuses them on its own.
   const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;

@@ -5,7 +5,7 @@
 #include <map>
 #include <ostream>
 
-#include "app/levels/blocking_graph.h"
+#include "lot/blocking_graph.h"
 #include "app/levels/level_check.h"
 #include "app/levels/tap_player.h"
 #include "app/lib/startup.h"
@@ -41,8 +41,8 @@ PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
   PlannedLevel p{file, {}, {}, {}};
   try {
     CheckedLevel level = checkLevelFile(rt.assetPath(file), file);
-    const BlockingGraph graph = buildBlockingGraph(level.level, level.sweeps);
-    const BlockingOrder order = orderCars(graph);
+    const lot::BlockingGraph graph = lot::buildBlockingGraph(level.level, level.sweeps);
+    const lot::BlockingOrder order = lot::orderCars(graph);
     if (!order.solvable) p.problem = "the solver finds no order";
     for (int c : order.order) p.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
     for (size_t c = 0; c < graph.size(); ++c)
