@@ -40,12 +40,13 @@ void FirebaseEventHandler::initializeFB() {
     Logging::Log(console(), "E_Firebase_Initialization");
     return;
   }
-  engine::Ref<FirebaseEventHandler> self = this;
+  // The result reaches this handler on the main thread, and not at all once it is gone. The handle
+  // is made here, on the main thread; the worker only copies it.
+  engine::Ref<engine::Behaviour> target = this;
+  FirebaseEventHandler* handler = this;
   std::shared_ptr<MainThreadLink> link = link_;
-  check->then([self, link](sdk::analytics::DependencyStatus status) {
-    link->post([self, status] {
-      if (self) self->onDependencyCheck(status);
-    });
+  check->then([target, handler, link](sdk::analytics::DependencyStatus status) {
+    link->post(target, [handler, status] { handler->onDependencyCheck(status); });
   });
 }
 

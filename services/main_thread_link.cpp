@@ -1,12 +1,13 @@
 #include "services/main_thread_link.h"
 
 #include "engine/console.h"
+#include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
 
-bool MainThreadLink::post(std::function<void()> fn) {
+bool MainThreadLink::post(engine::Ref<engine::Behaviour> target, std::function<void()> fn) {
   std::lock_guard lock(mutex_);
   if (!queue_) return false;
-  queue_->post(std::move(fn));
+  queue_->post(std::move(target), std::move(fn));
   return true;
 }
 
