@@ -1,0 +1,7 @@
+#pragma once
+// Registration of the behaviours of services/: the consent flow and the analytics handlers.
+namespace engine {
+class TypeRegistry;
+}
+
+void registerServicesTypes(engine::TypeRegistry& registry);
