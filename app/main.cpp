@@ -48,6 +48,7 @@ struct Options {
   std::string analyticsEndpoint;
   std::string probeUrl;
   double mistakes = 0;
+  bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
   std::string ads;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
       ->check(CLI::Range(0.0, 1.0));
+  cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));
   cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
   if (o.autoplay) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
+    harnessOptions.echoConsole = o.verbose;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
     if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
     if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
@@ -160,7 +163,9 @@ int main(int argc, char** argv) {
   std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  rt.console().openLogFile(dataDir + "/vexlot.log");
+  // The game's console lines belong in its log; the terminal gets them on request, or when the
+  // log cannot be written (nothing is lost).
+  if (rt.console().openLogFile(dataDir + "/vexlot.log")) rt.console().setStdout(o.verbose);
   try {
     rt.setPrefs(std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console())));
   } catch (const std::exception& e) {

@@ -40,8 +40,12 @@ struct LevelMeasures {
   /// Height of a car's object (the centre of its box) and of its waypoints above the ground.
   static constexpr float kRideHeight = kCarHeight / 2;
   static constexpr float kGateHeight = 1.2f;
-  /// Cars' driving speed (CarController.speed) in levels made from files.
-  static constexpr float kDriveSpeed = 5;
+  /// Cars' driving speed (CarController.speed) in levels made from files: a car crosses the
+  /// board in well under a second.
+  static constexpr float kDriveSpeed = 24;
+  /// Cars' turning rate (CarController.rotationSpeed) in levels made from files: a corner takes
+  /// about as much road as the car's own length, so the nose swings round briskly.
+  static constexpr float kTurnRate = 40;
   static constexpr float kMinLeg = 0.25f;
   /// Room kept between cars, and between a car and a gate, at their spots.
   static constexpr float kSpotGap = 0.1f;

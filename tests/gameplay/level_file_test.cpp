@@ -26,8 +26,8 @@ TEST(LevelFile, ShippedLevelsLoadAndLeaveEveryCarAMove) {
 
 // A valid level; each case replaces one piece of it.
 const char* kBase = R"({"moves": 4,
-  "cars": [{"id": "x", "spot": [0, 0], "heading": 0, "color": "#ff0000", "path": [[0, 14]]},
-           {"id": "y", "spot": [3, 0], "path": [[3, 14]]}],
+  "cars": [{"id": "x", "spot": [0, 0], "heading": 0, "color": "#ff0000", "path": [[0, 20]]},
+           {"id": "y", "spot": [3, 0], "path": [[3, 20]]}],
   "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})";
 
 struct BrokenCase {
@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"SpotNotAPoint", R"("spot": [0, 0])", R"("spot": 0)", "car 'x': spot: expected [x, z]"},
         BrokenCase{"IdTwice", R"("id": "y")", R"("id": "x")", "car 'x': id used twice"},
         BrokenCase{"SpotsOverlap", "[3, 0]", "[0.8, 0]", "car 'x': spot: overlaps car 'y'"},
-        BrokenCase{"FirstLegSideways", R"("path": [[0, 14]])", R"("path": [[1, 1], [0, 14]])",
+        BrokenCase{"FirstLegSideways", R"("path": [[0, 20]])", R"("path": [[1, 1], [0, 20]])",
                    "car 'x': path[0]: the first leg must run straight ahead"},
-        BrokenCase{"NoGateOnThePath", "[0, 14]", "[0, 6]", "car 'x': path: never passes an exit gate"},
-        BrokenCase{"EndsAtTheGate", "[0, 14]", "[0, 11]", "car 'x': path[0]: the last waypoint is 0.70 from exit 'north'"},
+        BrokenCase{"NoGateOnThePath", "[0, 20]", "[0, 6]", "car 'x': path: never passes an exit gate"},
+        BrokenCase{"EndsAtTheGate", "[0, 20]", "[0, 11]", "car 'x': path[0]: the last waypoint is 0.70 from exit 'north'"},
         BrokenCase{"ExitWithoutSize", R"(, "size": [12, 0.6])", "", "exit 'north': missing \"size\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
