@@ -33,8 +33,12 @@ class Console {
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
 
-  /// Opens (appends to) a log file; returns false and writes a warning when it cannot.
-  bool openLogFile(const std::string& path);
+  /// Opens (appends to) a log file; returns false when it cannot, with the reason in `why` when
+  /// given, else in a warning line. A symbolic link at `path` is refused, never followed. Once the
+  /// file reaches kLogRotateBytes it becomes "<path>.1" (replacing an older one) and a fresh file
+  /// is started, so the log keeps at most about twice that.
+  static constexpr long kLogRotateBytes = 1 << 20;
+  bool openLogFile(const std::string& path, std::string* why = nullptr);
   void setStdout(bool on) { stdout_ = on; }
 
   /// What was written since the last clear (the newest lines, at most about kCaptureLimit), for
@@ -51,6 +55,9 @@ class Console {
   std::atomic<bool> enabled_{true};  // read by writers on any thread
   bool stdout_ = true;
   std::FILE* file_ = nullptr;
+  std::string filePath_;
+  long fileBytes_ = 0;
+  void rotateLocked();
   std::vector<LogLine> captured_;
 };
 

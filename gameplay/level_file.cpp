@@ -407,11 +407,15 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
   LevelDesc level;
 
   const json& moves = required(file, "moves", label);
-  if (!moves.is_number_integer()) fail(label + ": moves", "expected a whole number");
+  if (!moves.is_number_integer() || (moves.is_number_unsigned() ? moves.get<std::uint64_t>() > LevelMeasures::kMaxMoves
+                                                                  : moves.get<std::int64_t>() < 0 || moves.get<std::int64_t>() > LevelMeasures::kMaxMoves))
+    fail(label + ": moves", "expected a whole number from 0 to " + std::to_string(LevelMeasures::kMaxMoves));
   level.moves = moves.get<int>();
 
   const json& cars = required(file, "cars", label);
   if (!cars.is_array() || cars.empty()) fail(label + ": cars", "expected a list of at least one car");
+  if (cars.size() > LevelMeasures::kMaxCars)
+    fail(label + ": cars", std::to_string(cars.size()) + " cars; a lot holds at most " + std::to_string(LevelMeasures::kMaxCars));
   std::set<std::string> ids;
   for (size_t i = 0; i < cars.size(); ++i) {
     level.cars.push_back(readCar(cars[i], i, label));
@@ -428,6 +432,8 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
 
   if (auto coins = file.find("coins"); coins != file.end()) {
     if (!coins->is_array()) fail(label + ": coins", "expected a list of coins");
+    if (coins->size() > LevelMeasures::kMaxCoins)
+      fail(label + ": coins", std::to_string(coins->size()) + " coins; a level holds at most " + std::to_string(LevelMeasures::kMaxCoins));
     for (size_t i = 0; i < coins->size(); ++i) {
       std::string where = label + ": coins[" + std::to_string(i) + "]";
       expectObject((*coins)[i], where);
@@ -457,20 +463,28 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label) {
 
 LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   const std::string name = label.empty() ? path : label;
-  std::optional<std::string> text = engine::readWholeFile(path);
-  if (!text) throw LevelFileError(name + ": cannot open level file " + path);
-  return parseLevelText(*text, name);
+  std::string text;
+  try {
+    text = engine::readBoundedFile(path);
+  } catch (const engine::FileReadError& e) {
+    throw LevelFileError(name + ": " + e.what());
+  }
+  return parseLevelText(text, name);
 }
 
 const LevelDesc& LevelFiles::get(const std::string& assetPath) {
   const std::string path = rt_.assetPath(assetPath);
-  std::optional<std::string> text = engine::readWholeFile(path);
-  if (!text) throw LevelFileError(assetPath + ": cannot open level file " + path);
+  std::string text;
+  try {
+    text = engine::readBoundedFile(path);
+  } catch (const engine::FileReadError& e) {
+    throw LevelFileError(assetPath + ": " + e.what());
+  }
   auto it = parsed_.find(assetPath);
-  if (it != parsed_.end() && it->second.text == *text) return it->second.level;
-  LevelDesc level = parseLevelText(*text, assetPath);
+  if (it != parsed_.end() && it->second.text == text) return it->second.level;
+  LevelDesc level = parseLevelText(text, assetPath);
   Parsed& p = parsed_[assetPath];
-  p.text = std::move(*text);
+  p.text = std::move(text);
   p.level = std::move(level);
   return p.level;
 }

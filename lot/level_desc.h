@@ -2,6 +2,7 @@
 // A puzzle level as data: its cars (spot, heading, size, colour, path out), its exit gates, its
 // coins and its move budget, with the fixed measures of what the level builder makes of them.
 // Read and checked from level files by gameplay/level_file.h; the lot model reasons on it.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct LevelMeasures {
   static constexpr float kMinLeg = 0.25f;
   /// Room kept between cars, and between a car and a gate, at their spots.
   static constexpr float kSpotGap = 0.1f;
+  /// What one portrait lot can hold (the shipped levels have up to 30 cars and a handful of
+  /// coins). A level past these is refused: the spot check compares every pair of cars, and each
+  /// coin costs every frame.
+  static constexpr size_t kMaxCars = 120;
+  static constexpr size_t kMaxCoins = 200;
+  /// The largest move budget a level may give.
+  static constexpr int kMaxMoves = 9999;
 };
 
 /// The car controller's rules that the cars' runs depend on; the controller and the lot model's

@@ -1,11 +1,15 @@
 #include "engine/render/game_loop.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "engine/audio.h"
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
+#include "engine/quit_signal.h"
 #include "engine/render/frame_clock.h"
 #include "engine/render/frame_target.h"
 #include "engine/render/gl.h"
@@ -90,7 +94,11 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   while (rt.time().unscaledTime + 1e-6 < options.screenshotAt) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
-    if (rt.time().frame % 60 == 0) window->pollEvents();  // keeps the window system answered
+    if (rt.time().frame % 60 == 0) {
+      for (const WindowEvent& e : window->pollEvents())  // also keeps the window system answered
+        if (e.kind == WindowEvent::Kind::Quit) requestQuit(SIGTERM);
+    }
+    if (quitRequested()) return report("stopped before " + std::to_string(options.screenshotAt) + " s of game time");
   }
   drawFrame(rt, *renderer, *target, vp);
   FrameImage image{target->width(), target->height(), target->readPixels()};
@@ -109,6 +117,7 @@ int runWindowed(Runtime& rt, const WindowOptions& options) {
   }
   std::string error;
   auto frame = captureFrame(rt, options, &error);
+  if (!frame && quitRequested()) return quitExitCode();
   if (!frame) {
     fail(rt, error);
     return kRunNoWindow;
@@ -162,7 +171,8 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   double firstFrameAt = 0;
   bool redraw = true;
   for (;;) {
-    bool quit = false;
+    bool quit = quitRequested();
+    if (DataDirLock::forwardRequested()) window->raise();
     for (const WindowEvent& e : window->pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
       if (e.kind == WindowEvent::Kind::Resized) {
@@ -226,7 +236,7 @@ int runGame(Runtime& rt, const WindowOptions& options) {
                   span * 1000.0 / static_cast<double>(framesDrawn - 1));
     rt.console().log(line);
   }
-  return kRunOk;
+  return quitRequested() ? quitExitCode() : kRunOk;
 }
 
 }  // namespace engine::render

@@ -56,6 +56,8 @@ void StartTest::launch() {
 }
 
 void StartTest::launchWithConsentAd(int value, int removeAds) {
+  consent.reset();
+  h.reset();  // one process per data folder: the previous run ends before the store is touched
   {
     engine::HarnessOptions ho;
     ho.dataDir = data.string();
