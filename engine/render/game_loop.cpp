@@ -24,6 +24,8 @@ namespace {
 
 // Taken while the program starts (static initialisation), for the first-frame line.
 const auto kProgramStart = std::chrono::steady_clock::now();
+// How often a window in the background looks for being shown again, seconds.
+constexpr double kHiddenPoll = 0.1;
 
 float aspectOf(const WindowOptions& o, Runtime& rt) {
   if (o.gameAspect > 0) return o.gameAspect;
@@ -170,11 +172,22 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   long framesDrawn = 0;
   double firstFrameAt = 0;
   bool redraw = true;
+  bool hidden = false;
   for (;;) {
     bool quit = quitRequested();
     if (DataDirLock::forwardRequested()) window->raise();
     for (const WindowEvent& e : window->pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
+      if (e.kind == WindowEvent::Kind::Hidden || e.kind == WindowEvent::Kind::Shown) {
+        // In the background the game sleeps as a phone app does: no steps, no drawing, its sounds
+        // held; shown again it carries on from where it was (the time away is not caught up).
+        hidden = e.kind == WindowEvent::Kind::Hidden;
+        rt.system<AudioSystem>().setSuspended(hidden);
+        held = false;
+        redraw = true;
+        last = window->seconds();
+        continue;
+      }
       if (e.kind == WindowEvent::Kind::Resized) {
         redraw = true;
         vp = window->gameViewport(aspect);
@@ -197,6 +210,11 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       }
     }
     if (quit) break;
+    if (hidden) {
+      Window::wait(kHiddenPoll);
+      last = window->seconds();
+      continue;
+    }
 
     double now = window->seconds();
     int steps = clock.advance(now - last);
