@@ -49,7 +49,10 @@ bool hostIsLoopback(const std::string& url) {
   if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
   if (authority.rfind("[::1]", 0) == 0) return true;
   std::string host = authority.substr(0, authority.find(':'));
-  return host == "localhost" || host.rfind("127.", 0) == 0;
+  if (host == "localhost") return true;
+  // An address literal in 127.0.0.0/8, not a name that merely starts like one.
+  in_addr v4{};
+  return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 }  // namespace
 

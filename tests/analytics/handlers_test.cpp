@@ -153,6 +153,23 @@ TEST_F(Handlers, FailedCheckOfTheHandlerWritesItsErrorLine) {
   EXPECT_EQ(sdk->collectionOn.load(), 0);
 }
 
+// A check that completes after its handler is gone (the scene unloaded meanwhile) changes
+// nothing and writes nothing.
+TEST_F(Handlers, CheckResultAfterTheHandlerIsGoneIsDropped) {
+  sdk->hold();
+  LoopbackServer server;
+  start(server.url());
+  ASSERT_EQ(sdk->checks.load(), 1);
+  h->runtime().destroy(FirebaseEventHandler::instance->object());
+  h->stepFrames(1);
+  EXPECT_FALSE(FirebaseEventHandler::instance);
+  sdk->release();
+  checksDone();
+  h->stepFrames(2);
+  EXPECT_FALSE(has("ZQ >>Enabling data collection Firebase."));
+  EXPECT_EQ(sdk->collectionOn.load(), 0);
+}
+
 TEST_F(Handlers, LogEventSendsUnchangedThenWritesItsLine) {
   LoopbackServer server;
   start(server.url());

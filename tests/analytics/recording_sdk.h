@@ -3,6 +3,7 @@
 // scripted status; every logged event name is recorded, in order.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +22,7 @@ class RecordingSdk : public sdk::analytics::Analytics {
   bool logThrows = false;
 
   ~RecordingSdk() override {
+    release();
     for (auto& t : threads_) t.join();
   }
 
@@ -30,7 +32,13 @@ class RecordingSdk : public sdk::analytics::Analytics {
     auto check = std::make_shared<sdk::analytics::PendingCheck>();
     checks_.push_back(check);
     auto s = status;
-    threads_.emplace_back([check, s] { check->complete(s); });
+    threads_.emplace_back([this, check, s] {
+      {
+        std::unique_lock lock(holdMutex_);
+        holdCv_.wait(lock, [&] { return !held_; });
+      }
+      check->complete(s);
+    });
     return check;
   }
   const sdk::analytics::App& defaultApp() override {
@@ -44,6 +52,19 @@ class RecordingSdk : public sdk::analytics::Analytics {
     if (logThrows) throw std::runtime_error("the SDK refused the event");
     std::lock_guard lock(mutex_);
     events_.emplace_back(name);
+  }
+
+  /// While held, checks started do not complete; release() lets them.
+  void hold() {
+    std::lock_guard lock(holdMutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(holdMutex_);
+      held_ = false;
+    }
+    holdCv_.notify_all();
   }
 
   /// Waits (real time, at most a few seconds) until every check started so far has completed.
@@ -71,6 +92,9 @@ class RecordingSdk : public sdk::analytics::Analytics {
   std::vector<std::string> events_;
   std::vector<std::thread> threads_;  // main thread only (checks are started there)
   std::vector<std::shared_ptr<sdk::analytics::PendingCheck>> checks_;
+  std::mutex holdMutex_;
+  std::condition_variable holdCv_;
+  bool held_ = false;
   const sdk::analytics::App app_{"[DEFAULT]"};
 };
 
