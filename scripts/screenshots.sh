@@ -35,5 +35,11 @@ level=34 shot routes 1.5 --scene scenes/level.json
 level=34 shot impact 1.18 --scene scenes/level.json --replay "$root/docs/replays/level_hit.json"
 # The win moment: the complete panel in, coins flying into the balance as it counts up.
 shot win 10.9 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"
+# The sandbox ad network's ads: the app-open ad at the start scene's hand-off, the menu's small
+# banner, the medium rectangle of the loading screen before a level, a rewarded video.
+shot ad_app_open 15 --consent-geography other --replay "$root/docs/replays/start_ok.json"
+shot ad_banner 20 --consent-geography other --replay "$root/docs/replays/start_ok.json"
+shot ad_rectangle 23.5 --consent-geography other --replay "$root/docs/replays/ads_rectangle.json"
+shot ad_rewarded 28 --consent-geography other --replay "$root/docs/replays/ads_rewarded.json"
 # A designer's top-down map of the hardest level, with its paths and exits.
 "$(dirname "$game")/levels/vexlot-levels" render "$root/assets/levels/level_039.json" --out "$out/level_039_map.png"
