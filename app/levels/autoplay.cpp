@@ -67,10 +67,12 @@ PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
   return p;
 }
 
-int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene()->buildIndex() : -1; }
+constexpr int kNoScene = -1;  // below every build index
+
+int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene()->buildIndex() : kNoScene; }
 
 bool waitForScene(engine::Harness& h, int buildIndex) {
-  return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() < 0; }, kSceneWait);
+  return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() == engine::Runtime::kNoLoad; }, kSceneWait);
 }
 
 // The path of the active, interactable button bound to `method`; empty when there is none.
@@ -191,7 +193,7 @@ bool pressNext(engine::Harness& h) {
   int presses = 0;
   return h.runUntil(
       [&] {
-        if (sceneIndex(rt) != from || rt.pendingLoad() >= 0 || !rt.lastLoadError().empty()) return true;
+        if (sceneIndex(rt) != from || rt.pendingLoad() != engine::Runtime::kNoLoad || !rt.lastLoadError().empty()) return true;
         if (!VexlotUiManager::instance || !VexlotUiManager::instance->nextBtn) return false;
         if (rt.time().frame % 15 == 0 && presses++ < 40) h.click(VexlotUiManager::instance->nextBtn->path());
         return false;

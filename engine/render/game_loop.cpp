@@ -93,7 +93,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   }
   GameViewport vp = window->gameViewport(aspectOf(options, rt));
   rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
-  while (rt.time().unscaledTime + 1e-6 < options.screenshotAt) {
+  while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
     if (rt.time().frame % 60 == 0) {
@@ -223,7 +223,7 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       replay.apply(rt);
       rt.step(Runtime::kFixedDelta);
     }
-    if (options.quitAt > 0 && rt.time().unscaledTime + 1e-6 >= options.quitAt) break;
+    if (options.quitAt > 0 && rt.time().unscaledTime + Runtime::kFrameSlack >= options.quitAt) break;
     // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
     if (steps == 0 && !redraw && shake.offset(now, static_cast<float>(vp.height)) == Vec2(0)) {
       Window::wait(Runtime::kFixedDelta - clock.leftover());
