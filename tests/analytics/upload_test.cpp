@@ -107,7 +107,9 @@ TEST_F(Upload, FailuresBackOffAndKeepTheEventsForLater) {
     ASSERT_TRUE(c->waitUploaded(10s));
     auto sent = rowsSent(server);
     EXPECT_EQ(std::set(sent.begin(), sent.end()).size(), 3u);
-    if (std::string(k.name) == "late 200") EXPECT_GT(sent.size(), 3u) << "the batch whose answer was lost went again";
+    if (std::string(k.name) == "late 200") {
+      EXPECT_GT(sent.size(), 3u) << "the batch whose answer was lost went again";
+    }
     c.reset();
     std::vector<std::string> w = warnings();
     ASSERT_EQ(w.size(), 2u);
