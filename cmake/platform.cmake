@@ -1,0 +1,16 @@
+# Platform backends. A backend the browser build replaces is named in the desktop's list (or ends
+# in _desktop.cpp); its browser counterpart ends in _web.cpp. Each build keeps only its own.
+#   vexlot_platform_sources(SOURCES window.cpp frame_driver.cpp)
+function(vexlot_platform_sources var)
+  set(sources ${${var}})
+  if(EMSCRIPTEN)
+    foreach(f ${ARGN})
+      string(REPLACE "." "\\." pattern "${f}")
+      list(FILTER sources EXCLUDE REGEX "/${pattern}$")
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "_desktop\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_web\\.cpp$")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
