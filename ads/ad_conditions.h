@@ -3,7 +3,7 @@
 #include "engine/behaviour.h"
 #include "engine/device.h"
 #include "engine/prefs.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 /// *online*: the device reports internet reachability through carrier data or a local network.
 inline bool adsOnline(const engine::Behaviour& b) { return b.device().online(); }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/behaviour.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace engine {
 class Prefs;

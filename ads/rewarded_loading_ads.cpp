@@ -2,11 +2,11 @@
 
 #include "ads/ad_conditions.h"
 #include "ads/countdown.h"
+#include "ads/reward_screen.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "ui/rewarded_video_adz.h"
 
 engine::Ref<RewardedLoadingAds> RewardedLoadingAds::ins;
 
@@ -69,9 +69,9 @@ void RewardedLoadingAds::close() {
 
 void RewardedLoadingAds::giveReward(int rewardIndex) {
   if (rewardIndex == 1)
-    RewardedVideoAdz::ins->GiveReward1();
+    RewardScreen::current->GiveReward1();
   else if (rewardIndex == 0)
-    RewardedVideoAdz::ins->GiveReward();
+    RewardScreen::current->GiveReward();
 }
 
 void registerRewardedLoadingAds(engine::TypeRegistry& registry) {

@@ -1,6 +1,7 @@
 #pragma once
 // `RewardedLoadingAds`: the rewarded loading panel. It starts the rewarded video at once when one
-// is ready, otherwise after its countdown, through the reward screen `RewardedVideoAdz::ins`:
+// is ready, otherwise after its countdown, through the reward screen `RewardScreen::current`
+// (`RewardedVideoAdz` in the menu and level scenes):
 // GiveReward() for reward index 0 ("Reward" 0, the menu's level unlock), GiveReward1() for 1 (the
 // level screen's coins). While it waits it shows a medium rectangle at the bottom.
 //
@@ -58,7 +59,7 @@ class RewardedLoadingAds : public engine::Behaviour {
  private:
   /// Closes the panel (`once` set, object off).
   void close();
-  /// GiveReward() for index 0, GiveReward1() for 1, on the reward screen.
+  /// GiveReward() for index 0, GiveReward1() for 1, on RewardScreen::current.
   static void giveReward(int rewardIndex);
   engine::Ref<MediationHandler> mediation_;
 };

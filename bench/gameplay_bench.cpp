@@ -13,7 +13,7 @@
 #include "gameplay/car_controller.h"
 #include "gameplay/level_file.h"
 #include "gameplay/vexlot_manager.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace {
 

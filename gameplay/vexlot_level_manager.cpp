@@ -5,19 +5,19 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/ui/text.h"
-#include "ui/constantss.h"
-#include "ui/vexlot_ui_manager.h"
+#include "gameplay/level_screen.h"
+#include "state/constantss.h"
 
 engine::Ref<VexlotLevelManager> VexlotLevelManager::instance;
 
 void VexlotLevelManager::onStart() {
   instance = this;
-  if (!VexlotUiManager::instance) return;
-  VexlotUiManager& ui = *VexlotUiManager::instance;
-  ui.moveTextParent->setActive(true);
-  ui.moveText->setText(std::to_string(MoveToComplete));
+  if (!LevelScreen::current) return;
+  LevelScreen& screen = *LevelScreen::current;
+  screen.movesHolder().setActive(true);
+  screen.movesLabel().setText(std::to_string(MoveToComplete));
   log("moves" + std::to_string(MoveToComplete));
-  if (prefs().getInt(Constantss::kLevel1) == kDoubleRoadLevel) ui.doubleRoadMapPanel->setActive(true);
+  if (prefs().getInt(Constantss::kLevel1) == kDoubleRoadLevel) screen.doubleRoadPanel().setActive(true);
 }
 
 void registerVexlotLevelManager(engine::TypeRegistry& registry) {

@@ -11,9 +11,9 @@
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "gameplay/car_controller.h"
+#include "gameplay/level_screen.h"
 #include "gameplay/vexlot_level_manager.h"
-#include "ui/constantss.h"
-#include "ui/vexlot_ui_manager.h"
+#include "state/constantss.h"
 
 engine::Ref<VexlotManager> VexlotManager::instance;
 
@@ -80,21 +80,21 @@ void VexlotManager::onUpdate() {
   BoolMoving = true;
   if (prefs().getString(Constantss::kVibration) == Constantss::kVibrationOn) device().vibrate();
   if (prefs().getInt(Constantss::kLevel1) == 0 && CarCounter == 1)
-    VexlotUiManager::instance->TutotialHand->child(1).setActive(false);
+    LevelScreen::current->tutorialHand().child(1).setActive(false);
 
   VexlotLevelManager& level = *VexlotLevelManager::instance;
   level.MoveToComplete -= 1;
-  VexlotUiManager::instance->moveText->setText(std::to_string(level.MoveToComplete));
+  LevelScreen::current->movesLabel().setText(std::to_string(level.MoveToComplete));
   if (level.MoveToComplete == 0) {
     failed_ = true;
-    VexlotUiManager::instance->KR_LevelFailed();
+    LevelScreen::current->KR_LevelFailed();
   }
 }
 
 void VexlotManager::CompleteCheck() {
   ++CarCounter;
   if (prefs().getInt(Constantss::kLevel1) == 0 && CarCounter == 1) {
-    engine::Object& hand = *VexlotUiManager::instance->TutotialHand;
+    engine::Object& hand = LevelScreen::current->tutorialHand();
     hand.child(0).setActive(false);
     hand.child(1).setActive(true);
     log("chala");
@@ -111,7 +111,7 @@ void VexlotManager::startCompletion() {
 
 engine::Routine VexlotManager::Complete() {
   co_await engine::wait(kCompleteDelay);
-  VexlotUiManager::instance->KR_LevelComplete();
+  LevelScreen::current->KR_LevelComplete();
 }
 
 void registerVexlotManager(engine::TypeRegistry& registry) {

@@ -1,6 +1,6 @@
 #include "ui/register.h"
 
-#include "ui/reward_pref.h"
+#include "state/reward_pref.h"
 #include "ui/vexlot_ui_manager.h"
 
 void registerUiScreens(engine::TypeRegistry& registry) {

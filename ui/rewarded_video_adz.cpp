@@ -10,6 +10,7 @@ engine::Ref<RewardedVideoAdz> RewardedVideoAdz::ins;
 
 void RewardedVideoAdz::onCreate() {
   ins = this;
+  current = this;
   mediation = runtime().findObjectOfType<MediationHandler>();
 }
 

@@ -6,29 +6,29 @@
 //   GiveReward2, GiveReward3 -> Reward3, Reward4: pay nothing
 // One instance per scene that has a rewarded loading panel, on an object active from the start.
 #include "ads/mediation_handler.h"
-#include "engine/behaviour.h"
+#include "ads/reward_screen.h"
 #include "engine/ref.h"
 
 namespace engine {
 class TypeRegistry;
 }
 
-class RewardedVideoAdz : public engine::Behaviour {
+class RewardedVideoAdz : public RewardScreen {
  public:
   /// The instance created last; tests false once its scene is gone.
   static engine::Ref<RewardedVideoAdz> ins;
   /// The ad manager found when this behaviour was created; dead or unset when there was none.
   engine::Ref<MediationHandler> mediation;
 
-  /// Publishes `ins` and looks up the live MediationHandler among the loaded scene objects.
+  /// Publishes `ins` (and `RewardScreen::current`) and looks up the live MediationHandler among the loaded scene objects.
   void onCreate() override;
 
   /// Each of the four: when `mediation` is live, the device is online and a rewarded video is
   /// ready, shows it with a delegate bound to this behaviour's matching RewardN; otherwise does
   /// nothing. The delegate holds this behaviour weakly: a reward that arrives after this scene is
   /// gone does nothing.
-  void GiveReward();
-  void GiveReward1();
+  void GiveReward() override;
+  void GiveReward1() override;
   void GiveReward2();
   void GiveReward3();
 

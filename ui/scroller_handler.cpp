@@ -3,7 +3,7 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/ui/scrollbar.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 bool scrollValueFor(int32_t unlockedIndex, float& value) {
   if (unlockedIndex <= 8)

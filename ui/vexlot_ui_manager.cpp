@@ -6,8 +6,8 @@
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "gameplay/vexlot_manager.h"
-#include "ui/constantss.h"
-#include "ui/level_progress.h"
+#include "state/constantss.h"
+#include "state/level_progress.h"
 
 #if __has_include("services/firebase_handler.h")
 #include "services/firebase_handler.h"
@@ -27,8 +27,14 @@ bool plainLoadingPanel(const engine::Prefs& prefs) {
 
 }  // namespace
 
+engine::Object& VexlotUiManager::movesHolder() { return *moveTextParent; }
+engine::Text& VexlotUiManager::movesLabel() { return *moveText; }
+engine::Object& VexlotUiManager::doubleRoadPanel() { return *doubleRoadMapPanel; }
+engine::Object& VexlotUiManager::tutorialHand() { return *TutotialHand; }
+
 void VexlotUiManager::onStart() {
   instance = this;
+  current = this;
   engine::Prefs& p = prefs();
   p.setInt(Constantss::kFirstTime, 1);
   report("_Startlevel_" + std::to_string(levelIndex(p)));

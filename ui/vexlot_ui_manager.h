@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/behaviour.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "gameplay/level_screen.h"
 
 namespace engine {
 class Text;
 class TypeRegistry;
 }  // namespace engine
 
-class VexlotUiManager : public engine::Behaviour {
+class VexlotUiManager : public LevelScreen {
  public:
   /// The live level screen; set before its first frame. `if (VexlotUiManager::instance)` asks
   /// whether a level screen is live.
@@ -47,7 +47,13 @@ class VexlotUiManager : public engine::Behaviour {
   int32_t rewardCash = 0;                      ///< coins of the coin reward; the slider sets it
   engine::Ref<engine::Object> XrewadSlider;    ///< the reward slider
 
-  /// Start of the level screen: publishes `instance`, writes "FirstTIme" 1, reports
+  // ---- what play asks of the level screen (LevelScreen); each throws SetupError when unset
+  engine::Object& movesHolder() override;     ///< moveTextParent
+  engine::Text& movesLabel() override;        ///< moveText
+  engine::Object& doubleRoadPanel() override;  ///< doubleRoadMapPanel
+  engine::Object& tutorialHand() override;    ///< TutotialHand
+
+  /// Start of the level screen: publishes `instance` (and `LevelScreen::current`), writes "FirstTIme" 1, reports
   /// "_Startlevel_<index>", at level index 0 writes "Vibration" "VibrationOff" and shows the first
   /// tutorial hint once ("Tutorial" 0 -> 1), then shows coins and level number.
   void onStart() override;
@@ -57,10 +63,10 @@ class VexlotUiManager : public engine::Behaviour {
   /// level camera on, moves off, complete screen on. After 3 s: the plain loading panel off (when
   /// it was used), "loop" + 1, complete panel and coin bar on; after 6 s: Next on.
   /// Does nothing once the level has failed or was already completed in this scene.
-  void KR_LevelComplete();
+  void KR_LevelComplete() override;
   /// The level is lost: failed screen and its loading panel on, moves off, and 1 s later
   /// `ToLeveFail`. Changes no saved key. Does nothing after completion or a first failure.
-  void KR_LevelFailed();
+  void KR_LevelFailed() override;
   /// Delayed call of KR_LevelFailed: reports "_Faillevel_<index>".
   void ToLeveFail();
   /// Next on the complete screen: "MainMenu" 1, level advance, menu scene. No click sound.

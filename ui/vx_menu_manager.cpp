@@ -11,8 +11,8 @@
 #include "engine/setup_error.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "ui/constantss.h"
-#include "ui/level_progress.h"
+#include "state/constantss.h"
+#include "state/level_progress.h"
 #include "ui/scroller_handler.h"
 
 #if __has_include("services/firebase_handler.h")

@@ -12,7 +12,7 @@
 #include "engine/ui/button.h"
 #include "gameplay/level_set.h"
 #include "gameplay/vexlot_manager.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/vx_menu_manager.h"

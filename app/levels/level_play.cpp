@@ -7,7 +7,7 @@
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace levels {
 

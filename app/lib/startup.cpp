@@ -7,14 +7,8 @@
 
 #include "engine/media.h"
 #include "engine/physics/physics.h"
-#if __has_include("engine/ui/ui.h")
-#include "engine/ui/ui.h"
-#define VEXLOT_HAVE_UI 1
-#endif
-#if __has_include("engine/shape.h")
 #include "engine/shape.h"
-#define VEXLOT_HAVE_SHAPE 1
-#endif
+#include "engine/ui/ui.h"
 #include "ads/register.h"
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
@@ -27,12 +21,8 @@ void registerAllTypes() {
   auto& r = engine::TypeRegistry::instance();
   engine::registerPhysicsTypes(r);
   engine::registerMediaTypes(r);
-#ifdef VEXLOT_HAVE_UI
   engine::registerUiTypes(r);
-#endif
-#ifdef VEXLOT_HAVE_SHAPE
   engine::registerShapeTypes(r);
-#endif
   registerAdsTypes(r);
   registerGameplay(r);
   registerLevelSetGenerator();

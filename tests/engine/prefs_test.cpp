@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "engine/console.h"
+#include "tests/support/child_process.h"
 
 namespace engine {
 namespace {
@@ -179,7 +181,8 @@ TEST_F(PrefsTest, CreatesParentDirectories) {
   EXPECT_EQ(open()->getInt("k"), 5);
 }
 
-// A write the database refuses leaves memory and disk as they were and says so on the console.
+// A write the disk refuses leaves memory and disk as they were and says so on the console. The
+// disk fills up in a child process (a file size limit), which reports what it saw.
 TEST_F(PrefsTest, FailedWriteKeepsOldValue) {
   const std::vector<std::pair<const char*, std::function<bool(Prefs&)>>> ops = {
       {"setInt", [](Prefs& p) { return p.setInt("guarded", 2); }},
@@ -191,18 +194,19 @@ TEST_F(PrefsTest, FailedWriteKeepsOldValue) {
     SCOPED_TRACE(name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    console_.clear();
-    auto p = open();
-    ASSERT_TRUE(p->setInt("guarded", 1));
-    rawExec(
-        "CREATE TRIGGER no_insert BEFORE INSERT ON prefs WHEN NEW.key = 'guarded' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-        "CREATE TRIGGER no_delete BEFORE DELETE ON prefs WHEN OLD.key = 'guarded' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-
-    EXPECT_FALSE(op(*p));
-    EXPECT_EQ(p->getInt("guarded"), 1);
-    ASSERT_EQ(linesOf(LogLevel::Error).size(), 1u);
-    EXPECT_NE(linesOf(LogLevel::Error)[0].text.find("refused"), std::string::npos);
-    p.reset();
+    std::string seen = testutil::inChild([&]() -> std::string {
+      auto p = open();
+      if (!p->setInt("guarded", 1)) return "first write failed";
+      console_.clear();
+      testutil::limitFileSizeTo({path_, path_ + "-wal"});
+      if (op(*p)) return "the write was reported as done";
+      if (p->getInt("guarded") != 1) return "memory changed";
+      auto errors = linesOf(LogLevel::Error);
+      if (errors.size() != 1) return std::to_string(errors.size()) + " error lines";
+      if (errors[0].text.find("guarded") == std::string::npos && std::string(name) != "deleteAll") return errors[0].text;
+      return "";
+    });
+    EXPECT_EQ(seen, "");
     EXPECT_EQ(open()->getInt("guarded"), 1);
   }
 }
@@ -282,6 +286,121 @@ TEST_F(PrefsTest, SecondCorruptFileDoesNotOverwriteTheFirst) {
   EXPECT_NE(first, second);
   EXPECT_EQ(readFile(first), "first garbage");
   EXPECT_EQ(readFile(second), "second garbage");
+}
+
+// A database that opens but is not laid out as ours is damaged like any other: moved aside with
+// one warning, and a fresh store that saves takes its place.
+TEST_F(PrefsTest, ForeignSchemaIsMovedAside) {
+  const std::string ours =
+      "CREATE TABLE prefs ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, text_value TEXT);";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"other columns", "CREATE TABLE prefs (k TEXT, v BLOB);"},
+      {"view named prefs", "CREATE TABLE t (key, type, int_value, text_value); CREATE VIEW prefs AS SELECT * FROM t;"},
+      {"extra NOT NULL column", "CREATE TABLE prefs ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value "
+                                "INTEGER, text_value TEXT, extra TEXT NOT NULL);"},
+      {"trigger dropping inserts",
+       ours + "CREATE TRIGGER drop_all AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"},
+      {"recursive trigger", ours + "PRAGMA recursive_triggers=ON; CREATE TRIGGER again AFTER INSERT ON prefs BEGIN "
+                                   "INSERT OR REPLACE INTO prefs VALUES (NEW.key, NEW.type, NEW.int_value, NEW.text_value); END;"},
+      {"another application's tables", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);"},
+      {"an index of its own", ours + "CREATE INDEX by_value ON prefs (int_value);"},
+  };
+  {
+    rawExec(ours + "INSERT INTO prefs VALUES ('TotalCash', 0, 300, NULL);");  // the same layout, made elsewhere
+    auto p = open();
+    EXPECT_EQ(p->movedAside(), "");
+    EXPECT_EQ(p->getInt("TotalCash"), 300);
+  }
+  for (auto& [name, sql] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    console_.clear();
+    rawExec(sql);
+    const std::string original = readFile(path_);
+
+    auto p = open();
+    ASSERT_TRUE(isAsideNameFor(p->movedAside(), path_)) << p->movedAside();
+    EXPECT_EQ(readFile(p->movedAside()), original);
+    ASSERT_EQ(linesOf(LogLevel::Warning).size(), 1u);
+    EXPECT_NE(linesOf(LogLevel::Warning)[0].text.find(p->movedAside()), std::string::npos);
+    ASSERT_TRUE(p->setInt("TotalCash", 150));
+    p.reset();
+    auto again = open();
+    EXPECT_EQ(again->getInt("TotalCash"), 150);
+    EXPECT_EQ(again->movedAside(), "");
+  }
+}
+
+// A trigger added by another program while the game runs never fires on the game's connection.
+TEST_F(PrefsTest, TriggersAddedLaterDoNotRun) {
+  auto p = open();
+  rawExec("CREATE TRIGGER drop_all AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+  ASSERT_TRUE(p->setInt("TotalCash", 300));
+  p.reset();
+  console_.clear();
+  EXPECT_NE(open()->movedAside(), "");  // and at the next start the file is no longer taken as ours
+}
+
+TEST_F(PrefsTest, IntegersThatDoNotFitReadAsTheDefault) {
+  open()->setInt("Level1", 4);
+  rawExec(
+      "INSERT INTO prefs VALUES ('ModeNo', 0, 4294967297, NULL);"
+      "INSERT INTO prefs VALUES ('TotalCash', 0, -2147483649, NULL);"
+      "INSERT INTO prefs VALUES ('loop', 0, 1.5, NULL);"
+      "INSERT INTO prefs VALUES ('Reward', 0, 'one', NULL);"
+      "INSERT INTO prefs VALUES ('Tutorial', 0, 2147483647, NULL);");
+  auto p = open();
+  EXPECT_EQ(p->getInt("ModeNo"), 0);
+  EXPECT_EQ(p->getInt("ModeNo", 7), 7);
+  EXPECT_EQ(p->getInt("TotalCash"), 0);
+  EXPECT_EQ(p->getInt("loop"), 0);
+  EXPECT_EQ(p->getInt("Reward", 3), 3);
+  EXPECT_EQ(p->getInt("Tutorial"), INT32_MAX);
+  EXPECT_EQ(p->getInt("Level1"), 4);
+  auto warnings = linesOf(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  for (const char* key : {"'ModeNo' holds 4294967297", "'TotalCash'", "'loop'", "'Reward'"})
+    EXPECT_NE(warnings[0].text.find(key), std::string::npos) << key << " in " << warnings[0].text;
+  EXPECT_EQ(warnings[0].text.find("Tutorial"), std::string::npos);
+  ASSERT_TRUE(p->setInt("ModeNo", 1));
+  EXPECT_EQ(open()->getInt("ModeNo"), 1);
+}
+
+// A store that opens but cannot be written: the saved values are there, the warning says why, and
+// each failed save says so.
+TEST_F(PrefsTest, ReadOnlyStoreOpensAndSaysItCannotBeWritten) {
+  open()->setInt("TotalCash", 450);
+  std::string seen = testutil::inChild([&]() -> std::string {
+    testutil::dropRootFor(dir_);
+    if (chmod(path_.c_str(), 0444) != 0) return "chmod failed";
+    auto p = open();
+    if (p->writable()) return "store reported writable";
+    if (p->getInt("TotalCash") != 450) return "saved value lost";
+    auto warnings = linesOf(LogLevel::Warning);
+    if (warnings.size() != 1 || warnings[0].text.find("cannot be written (the file is read-only)") == std::string::npos)
+      return "warning: " + (warnings.empty() ? std::string("none") : warnings[0].text);
+    if (p->setInt("TotalCash", 600)) return "a save was reported as done";
+    return "";
+  });
+  EXPECT_EQ(seen, "");
+}
+
+// The disk fills up while another connection keeps the store's index file in place; the child's
+// writes can no longer grow the journal.
+TEST_F(PrefsTest, FullDiskIsFoundAtOpen) {
+  auto keep = open();
+  keep->setInt("TotalCash", 450);
+  std::string seen = testutil::inChild([&]() -> std::string {
+    testutil::limitFileSizeTo({path_, path_ + "-wal"});
+    auto p = open();
+    if (p->writable()) return "store reported writable";
+    if (p->getInt("TotalCash") != 450) return "saved value lost";
+    auto warnings = linesOf(LogLevel::Warning);
+    if (warnings.size() != 1 || warnings[0].text.find("cannot be written") == std::string::npos) return "no warning";
+    return "";
+  });
+  EXPECT_EQ(seen, "");
 }
 
 // A child writes increasing values and reports each write set() acknowledged; it is killed at a

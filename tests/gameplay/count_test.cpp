@@ -2,7 +2,7 @@
 // completes only against it (confetti at once, the complete screen 2 s later).
 #include "engine/prefs.h"
 #include "lot_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace gameplaytest {
 namespace {

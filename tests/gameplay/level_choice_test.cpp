@@ -3,7 +3,7 @@
 #include "engine/prefs.h"
 #include "gameplay/level_file.h"
 #include "lot_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace gameplaytest {
 namespace {

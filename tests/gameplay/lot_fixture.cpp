@@ -9,7 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/scene_loader.h"
 #include "engine/ui/text.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace gameplaytest {
 

@@ -2,7 +2,7 @@
 // a hit, and the level completes within its budget.
 #include "engine/prefs.h"
 #include "lot_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace gameplaytest {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "level_workbench.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace levelstest {
 namespace {

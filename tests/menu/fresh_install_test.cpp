@@ -3,7 +3,7 @@
 #include "engine/audio.h"
 #include "engine/prefs.h"
 #include "menu_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 namespace menutest {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 #include "menu_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 #include "ui/scroller_handler.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/vx_menu_manager.h"

@@ -7,7 +7,7 @@
 #include "engine/prefs.h"
 #include "gameplay/level_file.h"
 #include "menu_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 #include "ui/vx_menu_manager.h"
 
 namespace menutest {

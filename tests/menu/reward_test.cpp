@@ -4,7 +4,7 @@
 
 #include "engine/prefs.h"
 #include "menu_fixture.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/watch_video_handler.h"

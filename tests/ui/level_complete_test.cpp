@@ -4,7 +4,7 @@
 
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
-#include "ui/level_progress.h"
+#include "state/level_progress.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace uitest {

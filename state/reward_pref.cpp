@@ -1,8 +1,8 @@
-#include "ui/reward_pref.h"
+#include "state/reward_pref.h"
 
 #include "engine/prefs.h"
 #include "engine/registry.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 void RewardPref::RewardPrefSet(int set) { prefs().setInt(Constantss::kReward, set); }
 

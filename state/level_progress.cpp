@@ -1,10 +1,10 @@
-#include "ui/level_progress.h"
+#include "state/level_progress.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "engine/prefs.h"
-#include "ui/constantss.h"
+#include "state/constantss.h"
 
 void advanceLevel(engine::Prefs& prefs) {
   if (prefs.getInt(Constantss::kModeNo) != 0) return;

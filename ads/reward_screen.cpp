@@ -1,0 +1,3 @@
+#include "ads/reward_screen.h"
+
+engine::Ref<RewardScreen> RewardScreen::current;

@@ -1,0 +1,3 @@
+#include "gameplay/level_screen.h"
+
+engine::Ref<LevelScreen> LevelScreen::current;
