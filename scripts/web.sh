@@ -52,9 +52,9 @@ ensure_sources() {
   if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then return 0; fi
   local list=/etc/apt/sources.list.d/debian.sources
   [ -f "$list" ] || { echo "web.sh: no deb-src entry and no $list to copy one from" >&2; exit 1; }
-  echo "web.sh: adding a deb-src entry (/etc/apt/sources.list.d/vexlot-deb-src.sources)"
+  echo "web.sh: adding a deb-src entry (/etc/apt/sources.list.d/vexlot-deb-src.sources)" >&2
   sed 's/^Types: deb$/Types: deb-src/' "$list" | $sudo tee /etc/apt/sources.list.d/vexlot-deb-src.sources > /dev/null
-  $sudo apt-get update -qq
+  $sudo apt-get update -qq >&2
 }
 
 # Unpacks Debian's source package $1 (patches applied) under $deps/src/ and prints its folder.
