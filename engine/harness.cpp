@@ -86,5 +86,6 @@ bool Harness::click(const std::string& buttonPath) {
 }
 
 void Harness::post(std::function<void()> fn) { runtime_->mainThread().post(std::move(fn)); }
+void Harness::post(Ref<Behaviour> target, std::function<void()> fn) { runtime_->post(target, std::move(fn)); }
 
 }  // namespace engine

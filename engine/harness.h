@@ -54,6 +54,8 @@ class Harness {
 
   /// Work posted as if from another thread; it runs at the start of the next frame.
   void post(std::function<void()> fn);
+  /// The same, for a behaviour: dropped if the behaviour is gone when the next frame starts.
+  void post(Ref<Behaviour> target, std::function<void()> fn);
 
   /// The UI module installs how a UI object's screen rectangle is found.
   using Locator = std::function<bool(Runtime&, Object&, Vec2&)>;

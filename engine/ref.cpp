@@ -1,6 +1,19 @@
 #include "engine/ref.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
+
+HandleTable::HandleTable() : owner_(std::this_thread::get_id()) {}
+
+void HandleTable::checkThread() const {
+  if (std::this_thread::get_id() == owner_) return;
+  std::fputs("HandleTable used off the main thread: objects and behaviours are reached from other "
+             "threads only through the main-thread queue (MainThreadQueue::post, Runtime::post)\n",
+             stderr);
+  std::abort();
+}
 
 HandleTable& HandleTable::instance() {
   static HandleTable table;
@@ -8,6 +21,9 @@ HandleTable& HandleTable::instance() {
 }
 
 HandleTable::Id HandleTable::acquire(Tracked* t) {
+#ifndef NDEBUG
+  checkThread();
+#endif
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -21,6 +37,9 @@ HandleTable::Id HandleTable::acquire(Tracked* t) {
 }
 
 void HandleTable::release(Id id) {
+#ifndef NDEBUG
+  checkThread();
+#endif
   if (id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
   Slot& s = slots_[id.index];
   s.ptr = nullptr;

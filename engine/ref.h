@@ -3,9 +3,14 @@
 //
 // Every tracked thing takes a slot in one process-wide table when it is made and frees it when it
 // is destroyed; freeing bumps the slot's generation. A Ref remembers slot and generation, so a Ref
-// to something destroyed or unloaded tests false, even after the slot is reused. Main thread only.
+// to something destroyed or unloaded tests false, even after the slot is reused.
+//
+// The table is main-thread only, and debug builds check it: work on another thread holds Refs (a
+// Ref is a plain value, safe to copy anywhere) and reaches the objects through the main-thread
+// queue, which looks them up on the main thread.
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -25,12 +30,20 @@ class HandleTable {
   Id acquire(Tracked* t);
   void release(Id id);
   Tracked* lookup(Id id) const {
+#ifndef NDEBUG
+    checkThread();
+#endif
     if (id.index >= slots_.size()) return nullptr;
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.ptr : nullptr;
   }
 
  private:
+  HandleTable();
+  /// Aborts with a message naming the main-thread queue when called off the thread that made the
+  /// table.
+  void checkThread() const;
+  std::thread::id owner_;
   struct Slot {
     Tracked* ptr = nullptr;
     uint32_t generation = 1;

@@ -44,26 +44,13 @@ Device& Runtime::device() {
 
 // ---- the error boundary
 
-bool Runtime::guard(Behaviour* b, const char* operation, const std::function<void()>& fn) {
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& e) {
-    std::string who = b ? b->describe() : std::string("engine");
-    console_->error(who + ": " + operation + ": " + e.what());
-  }
-  return false;
+void Runtime::reportFailure(Behaviour* b, std::string_view operation, const char* cause) {
+  std::string line = b ? b->describe() : std::string("engine");
+  line.append(": ").append(operation).append(": ").append(cause);
+  console_->error(line);
 }
 
-bool Runtime::guarded(Behaviour* b, const char* operation, void (Behaviour::*fn)()) {
-  try {
-    (b->*fn)();
-    return true;
-  } catch (const std::exception& e) {
-    console_->error(b->describe() + ": " + operation + ": " + e.what());
-  }
-  return false;
-}
+void Runtime::post(Ref<Behaviour> target, std::function<void()> fn) { mainThread_->post(target, std::move(fn)); }
 
 // ---- active lists
 
@@ -127,7 +114,7 @@ void Runtime::step(float realDelta) {
   time_.deltaTime = realDelta * time_.timeScale;
   time_.time += time_.deltaTime;
   time_.unscaledTime += realDelta;
-  mainThread_->drain();
+  mainThread_->drain([this](Behaviour* target, MainThreadQueue::Task& task) { guard(target, "main-thread task", task); });
 
   // 2. input and UI pointer handling
   input_.beginFrame();
@@ -155,12 +142,11 @@ void Runtime::step(float realDelta) {
   if (pendingLoad_ >= 0) {
     int index = pendingLoad_;
     pendingLoad_ = -1;
-    try {
-      loadSceneNow(index);
-    } catch (const std::exception& e) {
-      lastLoadError_ = e.what();
-      console_->error(lastLoadError_);
-    }
+    boundary([&] { loadSceneNow(index); },
+             [&](const char* cause) {
+               lastLoadError_ = cause;
+               console_->error(lastLoadError_);
+             });
   }
 }
 
@@ -186,14 +172,10 @@ void Runtime::runUpdates(bool late) {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = active_[i];
     if (!b || !b->started_) continue;
-    try {
-      if (late)
-        b->onLateUpdate();
-      else
-        b->onUpdate();
-    } catch (const std::exception& e) {
-      console_->error(b->describe() + ": " + (late ? "late update" : "update") + ": " + e.what());
-    }
+    if (late)
+      guard(b, "late update", [b] { b->onLateUpdate(); });
+    else
+      guard(b, "update", [b] { b->onUpdate(); });
   }
 }
 
@@ -222,11 +204,7 @@ void Runtime::resumeRoutine(RoutineEntry& e) {
   if (promise.error) {
     std::exception_ptr err = promise.error;
     promise.error = nullptr;
-    try {
-      std::rethrow_exception(err);
-    } catch (const std::exception& ex) {
-      console_->error((e.owner ? e.owner->describe() : std::string("routine")) + ": routine step: " + ex.what());
-    }
+    guard(e.owner, "routine step", [&] { std::rethrow_exception(err); });
   }
   if (e.handle.done() || e.ended) {
     endRoutine(e);
@@ -303,8 +281,7 @@ void Runtime::runDelayedCalls() {
   for (auto& d : now) {
     Behaviour* b = d.target.get();
     if (!b) continue;
-    std::string op = "delayed call " + d.name;
-    guard(b, op.c_str(), d.fn);
+    guard(b, "delayed call " + d.name, d.fn);
   }
 }
 

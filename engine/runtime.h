@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -151,11 +152,22 @@ class Runtime {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  /// Runs fn as the operation `operation` of behaviour b: a SetupError (or any other exception)
-  /// is written as one error line naming behaviour, object, operation and cause, and swallowed.
-  /// Returns false when fn threw.
-  bool guard(Behaviour* b, const char* operation, const std::function<void()>& fn);
-  bool guarded(Behaviour* b, const char* operation, void (Behaviour::*fn)());
+  /// The error boundary every phase runs game code in. Runs fn as the operation `operation` of
+  /// behaviour b (null: the engine's own work): a SetupError, or any other exception, becomes one
+  /// error line naming behaviour, object, operation and cause, and is swallowed, so one faulty
+  /// behaviour never stops the frame. Returns false when fn threw.
+  template <class F>
+  bool guard(Behaviour* b, std::string_view operation, F&& fn) {
+    return boundary(std::forward<F>(fn), [&](const char* cause) { reportFailure(b, operation, cause); });
+  }
+  bool guarded(Behaviour* b, std::string_view operation, void (Behaviour::*fn)()) {
+    return guard(b, operation, [b, fn] { (b->*fn)(); });
+  }
+
+  /// Main-thread work for behaviour `target`, from any thread: runs at the start of a frame, inside
+  /// the error boundary, and is dropped silently if `target` is gone by then. Shorthand for
+  /// mainThread().post(target, fn).
+  void post(Ref<Behaviour> target, std::function<void()> fn);
 
   /// The objects whose own transform (or parent) changed since the last call, each once; dead
   /// ones test false. The physics world takes them to bring only moved colliders up to date.
@@ -179,6 +191,21 @@ class Runtime {
     double due;
     uint64_t frame;
   };
+
+  /// Runs fn; an exception from it is handed to onError as its message and goes no further.
+  template <class F, class E>
+  static bool boundary(F&& fn, E&& onError) {
+    try {
+      std::forward<F>(fn)();
+      return true;
+    } catch (const std::exception& e) {
+      onError(e.what());
+    } catch (...) {
+      onError("unknown exception");
+    }
+    return false;
+  }
+  void reportFailure(Behaviour* b, std::string_view operation, const char* cause);
 
   void onActivated(Behaviour& b);
   void onDeactivated(Behaviour& b);

@@ -7,7 +7,9 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -21,7 +23,8 @@ struct WebRequest::Worker {
   std::string url;
   WebRequestOptions options;
   MainThreadQueue* queue = nullptr;
-  std::weak_ptr<WebRequest> owner;
+  std::weak_ptr<WebRequest> owner;  // the request's own memory: it may be dropped before delivery
+  Ref<Behaviour> requester;         // set for a request made by a behaviour
 
   std::mutex mutex;               // held while posting and while cancelling
   bool cancelled = false;         // guarded by mutex
@@ -93,9 +96,13 @@ struct WebRequest::Worker {
   void deliver(WebResult result) {
     std::lock_guard lock(mutex);
     if (cancelled) return;
-    queue->post([weak = owner, result = std::move(result)]() mutable {
+    auto task = [weak = owner, result = std::move(result)]() mutable {
       if (auto self = weak.lock()) self->result_ = std::move(result);
-    });
+    };
+    if (requester.isSet())
+      queue->post(requester, std::move(task));
+    else
+      queue->post(std::move(task));
   }
 };
 
@@ -105,6 +112,15 @@ void WebRequest::globalInit() {
 }
 
 std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
+  return start(url, queue, nullptr, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Behaviour& requester, WebRequestOptions options) {
+  return start(url, requester.runtime().mainThread(), &requester, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
+                                              WebRequestOptions options) {
   globalInit();
   std::shared_ptr<WebRequest> request(new WebRequest());
   request->url_ = url;
@@ -113,6 +129,7 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQu
   worker->options = options;
   worker->queue = &queue;
   worker->owner = request;
+  worker->requester = requester;
   request->worker_ = worker;
   try {
     std::thread([worker] { worker->deliver(worker->perform()); }).detach();

@@ -1,11 +1,13 @@
 #pragma once
 // One GET through libcurl on a worker thread. The result is posted to the main-thread queue and
-// read there; a timed routine awaits it with `co_await until(...)` on done().
+// read there; a timed routine awaits it with `co_await until(...)` on done(). A request made for a
+// behaviour is tied to it: if the behaviour is gone when the result arrives, the result is dropped.
 #include <memory>
 #include <string>
 
 namespace engine {
 
+class Behaviour;
 class MainThreadQueue;
 
 struct WebResult {
@@ -27,6 +29,9 @@ class WebRequest {
   /// Starts the request at once on a worker thread; completion is delivered through `queue`, which
   /// must outlive the returned request. Redirects are followed (at most 5, http and https only).
   static std::shared_ptr<WebRequest> get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options = {});
+  /// The request as behaviour `requester` makes it (main thread): delivered through its runtime's
+  /// queue, tied to it.
+  static std::shared_ptr<WebRequest> get(const std::string& url, Behaviour& requester, WebRequestOptions options = {});
   /// Does not wait for the transfer: a running one is abandoned and its worker stops soon after
   /// without touching the queue again; a result already queued is dropped when drained.
   ~WebRequest();
@@ -41,6 +46,8 @@ class WebRequest {
 
  private:
   WebRequest() = default;
+  static std::shared_ptr<WebRequest> start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
+                                           WebRequestOptions options);
   struct Worker;
   std::string url_;
   WebResult result_;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/harness.h"
 #include "engine/main_thread_queue.h"
 
 namespace engine {
@@ -235,6 +236,26 @@ TEST_F(WebRequestTest, DroppedRequestIgnoresItsResult) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(posted, 0u);
+}
+
+struct Requester : Behaviour {};
+
+// A request made by a behaviour reaches it only while it lives.
+TEST_F(WebRequestTest, RequestForABehaviourIsDroppedWithIt) {
+  TinyServer server;
+  for (bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "requester's scene unloaded" : "requester alive");
+    Harness h;
+    auto& requester = h.runtime().newScene().create("Requester").add<Requester>();
+    auto request = WebRequest::get(server.url("/ok"), requester);
+    ASSERT_TRUE(waitUntilPosted(h.runtime().mainThread()));
+    if (gone) h.runtime().newScene("next");
+    h.stepFrames(1);
+    EXPECT_EQ(request->done(), !gone);
+    if (!gone) {
+      EXPECT_EQ(request->result().body, kBody);
+    }
+  }
 }
 
 }  // namespace
