@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
+#include "engine/runtime.h"
 #include "engine/web_request.h"
 
 namespace engine {
@@ -14,14 +16,19 @@ struct WebRequest::Worker {
   std::string url;
   WebRequestOptions options;
   MainThreadQueue* queue = nullptr;
-  std::weak_ptr<WebRequest> owner;
+  std::weak_ptr<WebRequest> owner;  // the request's own memory: it may be dropped before delivery
+  Ref<Behaviour> requester;         // set for a request made by a behaviour
   bool cancelled = false;
 
   void deliver(WebResult result) {
     if (cancelled) return;
-    queue->post([weak = owner, result = std::move(result)]() mutable {
+    auto task = [weak = owner, result = std::move(result)]() mutable {
       if (auto self = weak.lock()) self->result_ = std::move(result);
-    });
+    };
+    if (requester.isSet())
+      queue->post(requester, std::move(task));
+    else
+      queue->post(std::move(task));
   }
 
   /// The browser's answer, read the way the desktop backend reads curl's.
@@ -68,6 +75,15 @@ bool httpAddress(const std::string& url) {
 void WebRequest::globalInit() {}
 
 std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
+  return start(url, queue, nullptr, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Behaviour& requester, WebRequestOptions options) {
+  return start(url, requester.runtime().mainThread(), &requester, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
+                                              WebRequestOptions options) {
   std::shared_ptr<WebRequest> request(new WebRequest());
   request->url_ = url;
   auto worker = std::make_shared<Worker>();
@@ -75,6 +91,7 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQu
   worker->options = options;
   worker->queue = &queue;
   worker->owner = request;
+  worker->requester = requester;
   request->worker_ = worker;
   if (!httpAddress(url)) {
     WebResult r;
