@@ -38,7 +38,7 @@ function(vexlot_web_page)
   set(page ${CMAKE_SOURCE_DIR}/app/web)
   target_link_options(vexlot PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -lidbfs.js
-    -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
     --pre-js ${page}/pre.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"

@@ -10,6 +10,7 @@
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "gameplay/level_set.h"
 #include "gameplay/vexlot_manager.h"
 #include "state/constantss.h"
@@ -53,19 +54,6 @@ bool waitForScene(engine::Harness& h, int buildIndex) {
   return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() < 0; }, kSceneWait);
 }
 
-// The path of the active, interactable button bound to `method`; empty when there is none.
-std::string buttonFor(engine::Runtime& rt, const std::string& method) {
-  std::string path;
-  rt.forEachActiveObject([&](engine::Object& o) {
-    auto* b = o.get<engine::Button>();
-    if (b && b->enabled() && b->interactable)
-      for (const engine::ButtonBinding& binding : b->onClick)
-        if (binding.method == method) path = o.path();
-    return path.empty();
-  });
-  return path;
-}
-
 // From the menu, into the level scene at `index`. Returns what went wrong, empty when it worked.
 std::string startFromMenu(engine::Harness& h, int index) {
   engine::Prefs& prefs = h.prefs();
@@ -82,10 +70,10 @@ std::string startFromMenu(engine::Harness& h, int index) {
   }
   // Play opens the newest open level; an older one is replayed from its button in level selection.
   if (prefs.getInt(Constantss::kLevel1Unlocked) == index) {
-    if (!h.click(buttonFor(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
+    if (!h.click(engine::buttonBoundTo(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
   } else {
     const bool onSelection = menu.levelSelectionPanel && menu.levelSelectionPanel->activeInHierarchy();
-    if (!onSelection && !h.click(buttonFor(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
+    if (!onSelection && !h.click(engine::buttonBoundTo(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
     if (static_cast<size_t>(index) >= menu.VX_Levels.size() || !menu.VX_Levels[static_cast<size_t>(index)])
       return "level selection has no button for level index " + std::to_string(index);
     if (!h.click(menu.VX_Levels[static_cast<size_t>(index)]->path())) return "the button of level index " + std::to_string(index) + " cannot be pressed";

@@ -7,4 +7,6 @@ void runFrames(std::function<bool()> frame) {
   }
 }
 
+void showToPage(Runtime*, std::function<Vec2(Vec2)>) {}
+
 }  // namespace engine::render

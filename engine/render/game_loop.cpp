@@ -131,6 +131,7 @@ class WindowSession {
  public:
   WindowSession(Runtime& rt, const WindowOptions& options, Replay replay) : rt_(rt), options_(options), replay_(std::move(replay)) {}
   ~WindowSession() {
+    showToPage(nullptr, nullptr);
     if (framesDrawn_ > 1) {
       double span = window_->seconds() - firstFrameAt_;
       char line[160];
@@ -160,6 +161,7 @@ class WindowSession {
     vp_ = window_->gameViewport(aspect_);
     rt_.setScreenSize(Vec2(static_cast<float>(vp_.width), static_cast<float>(vp_.height)));
     last_ = window_->seconds();
+    showToPage(&rt_, [this](Vec2 screen) { return screenToWindow(screen, window_->windowSize(), window_->drawableSize(), vp_); });
     return true;
   }
 
