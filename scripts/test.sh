@@ -32,3 +32,12 @@ else
   "${run[@]}"
 fi
 
+# The browser build, played in headless Chromium, where Chromium and its driver are installed
+# (VEXLOT_WITH_BROWSER=1 installs them; CI does). Screenshots go to build/web-shots/.
+if command -v chromium > /dev/null && command -v chromedriver > /dev/null; then
+  VEXLOT_JOBS="$jobs" "$root/scripts/web.sh"
+  python3 "$root/tests/web/browser_test.py" --page "$root/build/web" --levels-tool "$build/app/levels/vexlot-levels" \
+    --shots "$root/build/web-shots"
+else
+  echo "test.sh: no chromium and chromedriver here; the browser test is skipped (VEXLOT_WITH_BROWSER=1 installs them)"
+fi
