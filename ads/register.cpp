@@ -1,5 +1,6 @@
 #include "ads/register.h"
 
+#include "ads/admob_ads_manager.h"
 #include "ads/admob_ga_helper.h"
 #include "ads/banner_adz.h"
 #include "ads/interstitial_matching.h"
@@ -14,6 +15,7 @@
 
 void registerAdsTypes(engine::TypeRegistry& registry) {
   registerMediationHandler(registry);
+  registerAdmobAdsManager(registry);
   registerPreferenceManager(registry);
   registerAdmobGAHelper(registry);
   registerLoadingDelay(registry);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/ad_network.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -38,6 +39,8 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  std::string ads;
+  std::string adsConfig;
 };
 
 int runHeadless(engine::Runtime& rt, const Options& o) {
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
+      ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
+  cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
   CLI11_PARSE(cli, argc, argv);
 
   engine::WebRequest::globalInit();
@@ -91,6 +97,14 @@ int main(int argc, char** argv) {
     engine::HarnessOptions harnessOptions;
     harnessOptions.dataDir = o.dataDir;
     engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+    if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
+    if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+    try {
+      app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 2;
+    }
     return levels::runAutoplay(harness, std::cout);
   }
   engine::Runtime rt(app::gameRuntimeOptions());
@@ -121,6 +135,12 @@ int main(int argc, char** argv) {
 #endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
+  try {
+    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return 2;
+  }
 
   try {
     if (!o.scene.empty()) {

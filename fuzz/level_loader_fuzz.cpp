@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/levels/blocking_graph.h"
+#include "lot/blocking_graph.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_render.h"
 #include "app/levels/level_writer.h"
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     const levels::CheckedLevel level = levels::checkLevelText(text, "fuzz.json");
-    const levels::BlockingOrder order = levels::orderCars(levels::buildBlockingGraph(level.level, level.sweeps));
+    const lot::BlockingOrder order = lot::orderCars(lot::buildBlockingGraph(level.level, level.sweeps));
     (void)order;
     // What the writer writes reads back.
     (void)levels::checkLevelText(levels::levelToText(level.level, "again"), "again.json");

@@ -18,6 +18,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "lot/level_desc.h"
 
 namespace engine {
 class AudioSource;
@@ -33,7 +34,7 @@ class CarController : public engine::Behaviour {
   /// World units per second, forward and in reverse.
   float speed = 5;
   /// Per-frame slerp factor is rotationSpeed x frame time.
-  float rotationSpeed = 10;
+  float rotationSpeed = CarRules::kRotationSpeed;
   /// Indicator hidden when the probe sees an obstacle other than a car, shown while reversing.
   engine::Ref<engine::Object> pointingArrow;
   /// The children of `path`, read once when the controller first starts; positions read live.
@@ -87,8 +88,8 @@ class CarController : public engine::Behaviour {
   void MoveCarForward();
   void MoveCarBackward();
 
-  static constexpr float kArriveDistance = 0.1f;
-  static constexpr double kExitDelay = 0.3;
+  static constexpr float kArriveDistance = CarRules::kArriveDistance;
+  static constexpr double kExitDelay = CarRules::kExitDelay;
 
  private:
   engine::Routine EndPoint();

@@ -6,9 +6,10 @@
 #include "gameplay/level_file.h"
 
 void LevelContent::onCreate() {
-  const LevelDesc level = loadLevelFile(runtime().assetPath(file), file);
+  level_ = loadLevelFile(runtime().assetPath(file), file);
   engine::SceneLoader loader(runtime());
-  loader.instantiateJson(levelLotJson(level), file, object().scene(), &object());
+  loader.instantiateJson(levelLotJson(level_), file, object().scene(), &object());
+  built_ = true;
 }
 
 void registerLevelContent(engine::TypeRegistry& registry) {

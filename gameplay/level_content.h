@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/behaviour.h"
+#include "lot/level_desc.h"
 
 namespace engine {
 class TypeRegistry;
@@ -20,6 +21,13 @@ class LevelContent : public engine::Behaviour {
   /// gameplay/level_file.h), switched on with the level. A file that no longer reads is a load
   /// error reported by the engine for this call; the level then has no cars.
   void onCreate() override;
+
+  /// The level the lot was built from; null until it is built (or when its file failed to read).
+  const LevelDesc* level() const { return built_ ? &level_ : nullptr; }
+
+ private:
+  LevelDesc level_;
+  bool built_ = false;
 };
 
 /// Registers "LevelContent" with its field file.

@@ -49,50 +49,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math.h"
+#include "lot/level_desc.h"
 
 class LevelFileError : public std::runtime_error {
  public:
   explicit LevelFileError(const std::string& what) : std::runtime_error(what) {}
-};
-
-struct LevelCar {
-  std::string id;
-  engine::Vec2 spot{0, 0};
-  float heading = 0;
-  engine::Vec2 size{1.1f, 2.2f};  ///< width, length
-  engine::Color color{1, 1, 1, 1};
-  std::vector<engine::Vec2> path;  ///< waypoints after the spot
-};
-
-struct LevelExit {
-  std::string id;
-  engine::Vec2 at{0, 0};
-  engine::Vec2 size{1, 1};  ///< across the heading, along it
-  float heading = 0;
-};
-
-struct LevelCoin {
-  engine::Vec2 at{0, 0};
-};
-
-struct LevelDesc {
-  int moves = 0;
-  std::vector<LevelCar> cars;
-  std::vector<LevelExit> exits;
-  std::vector<LevelCoin> coins;
-};
-
-/// Fixed measures of what the builder makes.
-struct LevelMeasures {
-  static constexpr float kCarHeight = 0.8f;
-  /// Height of a car's object (the centre of its box) and of its waypoints above the ground.
-  static constexpr float kRideHeight = kCarHeight / 2;
-  static constexpr float kGateHeight = 1.2f;
-  /// Cars' driving speed (CarController.speed) in levels made from files.
-  static constexpr float kDriveSpeed = 5;
-  static constexpr float kMinLeg = 0.25f;
-  /// Room kept between cars, and between a car and a gate, at their spots.
-  static constexpr float kSpotGap = 0.1f;
 };
 
 /// Reads and checks a level file at a file-system path; `label` names it in errors (the path when

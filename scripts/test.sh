@@ -12,16 +12,18 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export ALSOFT_DRIVERS=null
 
-# The code that crosses threads (web requests, work posted to the main thread) once more under
-# ThreadSanitizer.
+# The code that crosses threads (web requests, work posted to the main thread, the ad network's
+# callbacks) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
-cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.
 norandom=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
+# The sandbox ad network's worker threads.
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)

@@ -92,6 +92,9 @@ class VexlotUiManager : public LevelScreen {
   /// Whether KR_LevelComplete ran in this scene.
   bool hasCompleted() const { return completed_; }
 
+  /// Sends an analytics event when the analytics handler is live.
+  void report(const std::string& event);
+
   static constexpr int kMenuScene = 1;
   static constexpr int kLevelScene = 2;
   static constexpr int32_t kCompletionCoins = 150;
@@ -100,8 +103,6 @@ class VexlotUiManager : public LevelScreen {
   engine::Routine completeScreen();
   engine::Routine coinReward();
   void playClick();
-  /// Sends an analytics event when the analytics handler is live.
-  void report(const std::string& event);
 
   /// A level that failed no longer completes, and one that completed neither fails nor pays twice.
   bool failed_ = false;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/levels/blocking_graph.h"
+#include "lot/blocking_graph.h"
 #include "app/levels/level_check.h"
 #include "app/levels/tap_player.h"
 #include "app/lib/startup.h"
@@ -39,7 +39,7 @@ PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
   PlannedLevel p{file, {}, {}};
   try {
     CheckedLevel level = checkLevelFile(rt.assetPath(file), file);
-    const BlockingOrder order = orderCars(buildBlockingGraph(level.level, level.sweeps));
+    const lot::BlockingOrder order = lot::orderCars(lot::buildBlockingGraph(level.level, level.sweeps));
     if (!order.solvable) p.problem = "the solver finds no order";
     for (int c : order.order) p.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
   } catch (const LevelFileError& e) {

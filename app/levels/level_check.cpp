@@ -12,7 +12,7 @@ namespace {
   throw LevelFileError(label + ": car '" + car.id + "': " + field + ": " + cause);
 }
 
-bool inside(const OrientedRect& r, engine::Vec2 lo, engine::Vec2 hi) {
+bool inside(const lot::OrientedRect& r, engine::Vec2 lo, engine::Vec2 hi) {
   const float eps = 1e-4f;
   for (engine::Vec2 c : r.corners())
     if (c.x < lo.x - eps || c.y < lo.y - eps || c.x > hi.x + eps || c.y > hi.y + eps) return false;
@@ -36,9 +36,9 @@ std::string bounds(engine::Vec2 lo, engine::Vec2 hi) {
 CheckedLevel checkLevel(LevelDesc level, const std::string& label) {
   CheckedLevel out{label, std::move(level), {}};
   for (const LevelCar& car : out.level.cars) {
-    if (!inside(parkedBody(car), kBoardMin, kBoardMax))
+    if (!inside(lot::parkedBody(car), kBoardMin, kBoardMax))
       fail(label, car, "spot", "the parked car reaches outside the board (" + bounds(kBoardMin, kBoardMax) + ")");
-    CarSweep sweep = sweepCar(car, out.level.exits);
+    lot::CarSweep sweep = lot::sweepCar(car, out.level.exits);
     if (!sweep.leaves())
       fail(label, car, "path", "the car never passes fully through an exit gate: its path ends before its contact with the gate ends");
     const size_t lastInLot = sweep.gateEnter >= 0 ? static_cast<size_t>(sweep.gateEnter) : sweep.bodies.size();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/levels/car_sweep.h"
+#include "lot/car_sweep.h"
 #include "gameplay/level_file.h"
 
 namespace levels {
@@ -15,7 +15,7 @@ namespace levels {
 struct CheckedLevel {
   std::string label;
   LevelDesc level;
-  std::vector<CarSweep> sweeps;
+  std::vector<lot::CarSweep> sweeps;
 };
 
 /// Reads and checks a level file; `label` names it in errors (the path when empty). Throws

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <random>
 
-#include "app/levels/blocking_graph.h"
-#include "app/levels/car_sweep.h"
+#include "lot/blocking_graph.h"
+#include "lot/car_sweep.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_writer.h"
 
@@ -60,7 +60,7 @@ std::string trimmed(float v) {
 // (one per place and heading), and which footprints each option's run meets.
 struct OptionModel {
   std::vector<LevelCar> cars;
-  std::vector<CarSweep> sweeps;
+  std::vector<lot::CarSweep> sweeps;
   std::vector<bool> usable;
   std::vector<int> footprintOf;             // per option
   std::vector<std::vector<int>> meetsList;  // per option: footprints its run meets
@@ -76,7 +76,7 @@ struct ChunkedSweep {
   std::vector<Vec2> lo, hi;
 };
 
-ChunkedSweep chunk(const CarSweep& s) {
+ChunkedSweep chunk(const lot::CarSweep& s) {
   ChunkedSweep c;
   for (size_t i = 1; i < s.bodies.size(); i += kChunk) {
     Vec2 lo(1e9f), hi(-1e9f);
@@ -90,8 +90,8 @@ ChunkedSweep chunk(const CarSweep& s) {
   return c;
 }
 
-bool mayMeet(const ChunkedSweep& c, const OrientedRect& r) {
-  const Vec2 lo = r.boundsMin() - Vec2(kBlockMargin), hi = r.boundsMax() + Vec2(kBlockMargin);
+bool mayMeet(const ChunkedSweep& c, const lot::OrientedRect& r) {
+  const Vec2 lo = r.boundsMin() - Vec2(lot::kBlockMargin), hi = r.boundsMax() + Vec2(lot::kBlockMargin);
   for (size_t i = 0; i < c.lo.size(); ++i)
     if (!(c.hi[i].x <= lo.x || c.lo[i].x >= hi.x || c.hi[i].y <= lo.y || c.lo[i].y >= hi.y)) return true;
   return false;
@@ -101,7 +101,7 @@ OptionModel modelOptions(const LotGrid& grid) {
   OptionModel m;
   const size_t n = grid.options.size();
   std::vector<std::pair<int, float>> keys;  // (slot, heading) per footprint
-  std::vector<OrientedRect> bodies, fronts;
+  std::vector<lot::OrientedRect> bodies, fronts;
   std::vector<int> footprintSlot;
   for (const CarOption& o : grid.options) {
     LevelCar car;
@@ -110,14 +110,14 @@ OptionModel modelOptions(const LotGrid& grid) {
     car.heading = o.heading;
     car.path = o.path;
     m.cars.push_back(car);
-    m.sweeps.push_back(sweepCar(car, grid.exits));
+    m.sweeps.push_back(lot::sweepCar(car, grid.exits));
     m.usable.push_back(m.sweeps.back().leaves());
     auto key = std::make_pair(o.slot, o.heading);
     auto it = std::find(keys.begin(), keys.end(), key);
     if (it == keys.end()) {
       keys.push_back(key);
-      bodies.push_back(parkedBody(car));
-      fronts.push_back(parkedFront(car));
+      bodies.push_back(lot::parkedBody(car));
+      fronts.push_back(lot::parkedFront(car));
       footprintSlot.push_back(o.slot);
       it = keys.end() - 1;
     }
@@ -132,7 +132,7 @@ OptionModel modelOptions(const LotGrid& grid) {
     const ChunkedSweep c = chunk(m.sweeps[o]);
     for (size_t f = 0; f < m.footprints; ++f) {
       if (footprintSlot[f] == grid.options[o].slot) continue;
-      const bool hit = (mayMeet(c, bodies[f]) || mayMeet(c, fronts[f])) && runMeetsCar(m.sweeps[o], bodies[f], fronts[f], kBlockMargin);
+      const bool hit = (mayMeet(c, bodies[f]) || mayMeet(c, fronts[f])) && lot::runMeetsCar(m.sweeps[o], bodies[f], fronts[f], lot::kBlockMargin);
       if (!hit) continue;
       m.meets[o][f] = 1;
       m.meetsList[o].push_back(static_cast<int>(f));
@@ -243,14 +243,14 @@ void paint(LevelDesc& level, const std::vector<int>& slots, const LotGrid& grid,
 }
 
 // Coins on empty places that some car drives over.
-void addCoins(LevelDesc& level, const std::vector<int>& slots, const LotGrid& grid, const std::vector<CarSweep>& sweeps,
+void addCoins(LevelDesc& level, const std::vector<int>& slots, const LotGrid& grid, const std::vector<lot::CarSweep>& sweeps,
               std::mt19937& rng) {
   std::vector<int> candidates;
   for (size_t s = 0; s < grid.slots.size(); ++s) {
     if (std::find(slots.begin(), slots.end(), static_cast<int>(s)) != slots.end()) continue;
     const Vec2 c = grid.slots[s].centre;
-    for (const CarSweep& sw : sweeps)
-      if (std::any_of(sw.bodies.begin(), sw.bodies.end(), [&](const OrientedRect& r) { return r.contains(c); })) {
+    for (const lot::CarSweep& sw : sweeps)
+      if (std::any_of(sw.bodies.begin(), sw.bodies.end(), [&](const lot::OrientedRect& r) { return r.contains(c); })) {
         candidates.push_back(static_cast<int>(s));
         break;
       }
@@ -324,7 +324,7 @@ GeneratedLevel generateLevel(const GenerateOptions& options, engine::Harness& ha
     std::sort(placed.begin(), placed.end(), [&](int x, int y) { return grid.options[static_cast<size_t>(x)].slot < grid.options[static_cast<size_t>(y)].slot; });
     LevelDesc level;
     std::vector<int> slots;
-    std::vector<CarSweep> sweeps;
+    std::vector<lot::CarSweep> sweeps;
     for (int o : placed) {
       level.cars.push_back(model.cars[static_cast<size_t>(o)]);
       slots.push_back(grid.options[static_cast<size_t>(o)].slot);

@@ -41,7 +41,7 @@ void arrowHead(Raster& img, Vec2 tip, Vec2 dir, float size, Rgb c, const RenderO
 }
 
 // The run as the car drives it: body centres from the spot until it is switched off.
-std::vector<Vec2> runLine(const CarSweep& s, const RenderOptions& o) {
+std::vector<Vec2> runLine(const lot::CarSweep& s, const RenderOptions& o) {
   std::vector<Vec2> line;
   for (size_t i = 0; i < s.bodies.size(); i += 3) line.push_back(renderPixel(s.bodies[i].centre, o));
   line.push_back(renderPixel(s.bodies.back().centre, o));
@@ -62,17 +62,17 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
   fillRect(img, kBoardMin, kBoardMax, kBoard, o);
 
   for (const LevelExit& e : level.exits) {
-    const OrientedRect g = gateRect(e);
+    const lot::OrientedRect g = lot::gateRect(e);
     img.fillConvex(pixels(g.corners(), o), kGate);
     arrowHead(img, g.centre + g.forward * 0.45f, g.forward, 0.5f, kWhite, o);
   }
 
   // Runs under the cars, so a car sitting on another's way shows it.
   for (size_t i = 0; i < level.cars.size(); ++i) {
-    const CarSweep& s = checked.sweeps[i];
+    const lot::CarSweep& s = checked.sweeps[i];
     const Rgb c = rgbOf(level.cars[i].color);
     img.strokePolyline(runLine(s, o), 0.16f * o.scale, shade(c, -0.25f), 0.85f);
-    const OrientedRect& last = s.bodies.back();
+    const lot::OrientedRect& last = s.bodies.back();
     arrowHead(img, last.centre + last.forward * 0.5f, last.forward, 0.55f, shade(c, -0.25f), o);
   }
 
@@ -83,17 +83,17 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
 
   for (size_t i = 0; i < level.cars.size(); ++i) {
     const LevelCar& car = level.cars[i];
-    const OrientedRect body = parkedBody(car);
-    img.fillConvex(pixels(OrientedRect::at(car.spot, car.size + Vec2(0.35f, 0.4f), car.heading).corners(), o), kPaint);
-    img.fillConvex(pixels(OrientedRect::at(car.spot, car.size + Vec2(0.23f, 0.28f), car.heading).corners(), o), kBoard);
+    const lot::OrientedRect body = lot::parkedBody(car);
+    img.fillConvex(pixels(lot::OrientedRect::at(car.spot, car.size + Vec2(0.35f, 0.4f), car.heading).corners(), o), kPaint);
+    img.fillConvex(pixels(lot::OrientedRect::at(car.spot, car.size + Vec2(0.23f, 0.28f), car.heading).corners(), o), kBoard);
     const Rgb c = rgbOf(car.color);
     img.fillConvex(pixels(body.corners(), o), shade(c, -0.35f));
     img.fillConvex(pixels(body.grown(-0.06f).corners(), o), c);
     // Windscreen towards the front, so the heading reads at a glance.
     const Vec2 screenCentre = car.spot + body.forward * (car.size.y * 0.18f);
-    img.fillConvex(pixels(OrientedRect::at(screenCentre, {car.size.x * 0.7f, car.size.y * 0.16f}, car.heading).corners(), o),
+    img.fillConvex(pixels(lot::OrientedRect::at(screenCentre, {car.size.x * 0.7f, car.size.y * 0.16f}, car.heading).corners(), o),
                    rgbOf("#cfe3f2"));
-    img.fillConvex(pixels(OrientedRect::at(car.spot + body.forward * (car.size.y / 2 - 0.05f), {car.size.x * 0.7f, 0.08f}, car.heading).corners(), o),
+    img.fillConvex(pixels(lot::OrientedRect::at(car.spot + body.forward * (car.size.y / 2 - 0.05f), {car.size.x * 0.7f, 0.08f}, car.heading).corners(), o),
                    rgbOf("#fff4b8"));
     const Vec2 label = renderPixel(car.spot - body.forward * (car.size.y * 0.2f), o);
     const int textScale = std::max(1, static_cast<int>(o.scale / 20));

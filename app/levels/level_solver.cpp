@@ -21,8 +21,8 @@ SolveReport solveLevel(const CheckedLevel& checked, engine::Harness& harness, co
   r.cars = static_cast<int>(level.cars.size());
   r.budget = level.moves;
 
-  const BlockingGraph graph = buildBlockingGraph(level, checked.sweeps);
-  const BlockingOrder order = orderCars(graph);
+  const lot::BlockingGraph graph = lot::buildBlockingGraph(level, checked.sweeps);
+  const lot::BlockingOrder order = lot::orderCars(graph);
   r.freeAtStart = graph.freeAtStart();
   if (!order.solvable) {
     std::vector<int> loop = order.cycle;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/levels/blocking_graph.h"
+#include "lot/blocking_graph.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_play.h"
 

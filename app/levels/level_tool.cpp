@@ -135,7 +135,7 @@ int renderFile(const RenderArgs& a, std::ostream& out, std::ostream& err) {
     std::string name = a.file.substr(a.file.find_last_of('/') == std::string::npos ? 0 : a.file.find_last_of('/') + 1);
     o.title = name + "  " + std::to_string(level.level.cars.size()) + " CARS  " + std::to_string(level.level.moves) + " MOVES";
     if (a.order) {
-      const BlockingOrder order = orderCars(buildBlockingGraph(level.level, level.sweeps));
+      const lot::BlockingOrder order = lot::orderCars(lot::buildBlockingGraph(level.level, level.sweeps));
       for (int c : order.order) o.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
     }
     if (!renderLevel(level, o).writePng(a.png)) {

@@ -28,9 +28,12 @@ function(expect_refused layer file include)
 endfunction()
 
 expect_refused(gameplay gameplay/upward.cpp ads/ad_type.h
-  "gameplay/upward.cpp includes \"ads/ad_type.h\" (layer ads)" "layer gameplay may include only: gameplay, engine, state")
+  "gameplay/upward.cpp includes \"ads/ad_type.h\" (layer ads)" "layer gameplay may include only: gameplay, lot, engine, state")
 expect_refused(engine engine/upward.h ui/vexlot_ui_manager.h
   "engine/upward.h includes \"ui/vexlot_ui_manager.h\" (layer ui)" "layer engine may include only: engine")
+# The lot model is below the game it serves.
+expect_refused(lot lot/upward.h gameplay/level_file.h
+  "lot/upward.h includes \"gameplay/level_file.h\" (layer gameplay)" "layer lot may include only: lot, engine")
 expect_refused(ads ads/upward.h ui/rewarded_video_adz.h "ads/upward.h includes \"ui/rewarded_video_adz.h\" (layer ui)")
 # Game code never chooses an SDK sandbox, and only the render layer sees the window.
 expect_refused(gameplay gameplay/sandbox_pick.cpp sdk/ads/sandbox/network.h "(layer sdk_sandbox)")

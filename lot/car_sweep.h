@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/levels/oriented_rect.h"
-#include "gameplay/level_file.h"
+#include "lot/level_desc.h"
+#include "lot/oriented_rect.h"
 
-namespace levels {
+namespace lot {
 
 /// The car's body box from above, parked at its spot.
 OrientedRect parkedBody(const LevelCar& car);
@@ -53,4 +53,4 @@ bool sweepMeets(const CarSweep& sweep, const OrientedRect& rect, float margin, b
 /// trigger, or its own front trigger meets the parked front trigger.
 bool runMeetsCar(const CarSweep& sweep, const OrientedRect& parkedBody, const OrientedRect& parkedFront, float margin);
 
-}  // namespace levels
+}  // namespace lot

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/levels/car_sweep.h"
-#include "gameplay/level_file.h"
+#include "lot/car_sweep.h"
+#include "lot/level_desc.h"
 
-namespace levels {
+namespace lot {
 
 /// How close (world units) a run may pass a parked car and still count as clear; the model is
 /// that much more careful than the collision world.
@@ -41,4 +41,4 @@ struct BlockingOrder {
 
 BlockingOrder orderCars(const BlockingGraph& graph);
 
-}  // namespace levels
+}  // namespace lot

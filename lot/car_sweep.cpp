@@ -1,12 +1,11 @@
-#include "app/levels/car_sweep.h"
+#include "lot/car_sweep.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/runtime.h"
-#include "gameplay/car_controller.h"
 
-namespace levels {
+namespace lot {
 
 namespace {
 
@@ -16,8 +15,6 @@ using engine::Vec3;
 // The level builder's "CarFront" trigger: reaching this far ahead of the nose, 0.8 of the width.
 constexpr float kFrontReach = 0.3f;
 constexpr float kFrontWidthShare = 0.8f;
-// CarController's default turning rate; the level builder leaves it as it is.
-constexpr float kRotationSpeed = 10.0f;
 // A run that has not left after this long never will (a path of 200 units).
 constexpr int kMaxFrames = 60 * 40;
 
@@ -50,7 +47,7 @@ OrientedRect gateRect(const LevelExit& exit) { return OrientedRect::at(exit.at, 
 
 CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
   const float dt = engine::Runtime::kFixedDelta;
-  const int exitDelayFrames = static_cast<int>(std::ceil(CarController::kExitDelay / dt)) + 2;
+  const int exitDelayFrames = static_cast<int>(std::ceil(CarRules::kExitDelay / dt)) + 2;
 
   std::vector<Vec3> waypoints{onGround(car.spot)};
   for (engine::Vec2 p : car.path) waypoints.push_back(onGround(p));
@@ -75,11 +72,11 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
     if (stopAt >= 0 && frame > stopAt) break;
     if (index >= waypoints.size()) break;  // the path's end: the car stops there
     const Vec3 offset = waypoints[index] - position;
-    if (glm::length(offset) < CarController::kArriveDistance) {
+    if (glm::length(offset) < CarRules::kArriveDistance) {
       ++index;
       continue;
     }
-    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), kRotationSpeed * dt);
+    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), CarRules::kRotationSpeed * dt);
     position = engine::moveTowards(position, waypoints[index], LevelMeasures::kDriveSpeed * dt);
     const OrientedRect body = bodyAt(car, position, rotation);
     s.bodies.push_back(body);
@@ -126,4 +123,4 @@ bool runMeetsCar(const CarSweep& sweep, const OrientedRect& parkedBody, const Or
   return sweepMeets(sweep, parkedBody, margin) || sweepMeets(sweep, parkedFront, margin) || sweepMeets(sweep, parkedFront, margin, true);
 }
 
-}  // namespace levels
+}  // namespace lot

@@ -5,7 +5,7 @@
 
 #include "engine/math.h"
 
-namespace levels {
+namespace lot {
 
 using engine::Vec2;
 
@@ -35,4 +35,4 @@ struct OrientedRect {
 /// True when the two rectangles share interior (touching edges do not overlap), by separating axes.
 bool overlaps(const OrientedRect& a, const OrientedRect& b);
 
-}  // namespace levels
+}  // namespace lot

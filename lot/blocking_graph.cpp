@@ -1,9 +1,9 @@
-#include "app/levels/blocking_graph.h"
+#include "lot/blocking_graph.h"
 
 #include <algorithm>
 #include <functional>
 
-namespace levels {
+namespace lot {
 
 int BlockingGraph::freeAtStart() const {
   return static_cast<int>(std::count_if(blockers.begin(), blockers.end(), [](const auto& b) { return b.empty(); }));
@@ -60,4 +60,4 @@ BlockingOrder orderCars(const BlockingGraph& graph) {
   return out;
 }
 
-}  // namespace levels
+}  // namespace lot

@@ -1,8 +1,8 @@
-#include "app/levels/oriented_rect.h"
+#include "lot/oriented_rect.h"
 
 #include <cmath>
 
-namespace levels {
+namespace lot {
 
 Vec2 headingForward(float headingDegrees) {
   const float h = glm::radians(headingDegrees);
@@ -58,4 +58,4 @@ bool overlaps(const OrientedRect& a, const OrientedRect& b) {
   return true;
 }
 
-}  // namespace levels
+}  // namespace lot

@@ -1,0 +1,292 @@
+#include "ads/admob_ads_manager.h"
+
+#include <exception>
+
+#include "ads/ad_conditions.h"
+#include "ads/admob_ga_helper.h"
+#include "ads/logging.h"
+#include "engine/device.h"
+#include "engine/registry.h"
+#include "sdk/ads/ads_service.h"
+
+engine::Ref<AdmobAdsManager> AdmobAdsManager::Instance;
+
+namespace {
+
+constexpr int kMemoryGateMB = 1024;
+// The device's value for a screen that never sleeps.
+constexpr int kNeverSleep = -1;
+
+sdk::ads::AdPosition toSdk(AdPosition p) { return static_cast<sdk::ads::AdPosition>(static_cast<int>(p)); }
+
+}  // namespace
+
+// ---- common
+
+sdk::ads::MobileAds* AdmobAdsManager::sdk() const { return sdk::ads::installed(runtime()); }
+bool AdmobAdsManager::online() const { return adsOnline(*this); }
+bool AdmobAdsManager::adsOn() const { return ::adsOn(*this); }
+
+void AdmobAdsManager::paidLine(const std::string& message, const sdk::ads::AdValue& value) {
+  Logging::Log(console(), message + " (currency: " + value.currencyCode + ", value: " + std::to_string(value.value));
+}
+
+// ---- creation and start-up
+
+void AdmobAdsManager::onCreate() {
+  device().setSleepTimeout(kNeverSleep);
+  if (Instance && Instance.get() != this) {
+    runtime().destroy(object());
+  } else {
+    Instance = this;
+    runtime().keepAcrossLoads(object());
+  }
+  if (device().memoryMB() > kMemoryGateMB) {
+    Logging::Log(console(), "ZQ >> System Memory is greater than 1024, Showing Ads");
+    adsStatus = AdType::Ads;
+  } else {
+    Logging::Log(console(), "ZQ >> System Memory is less than or equal to 1024, Not Showing Ads");
+    adsStatus = AdType::NoAds;
+  }
+  ADMOB_ID = enableTestAds ? TestAdmob_ID : AndroidAdmob_ID;
+  switch (_BannerSize) {
+    case BannerSize::Small: bannerSize = sdk::ads::AdSize::banner(); break;
+    case BannerSize::Smart: bannerSize = sdk::ads::AdSize::smartBanner(); break;
+    case BannerSize::LeaderBoard: bannerSize = sdk::ads::AdSize::leaderboard(); break;
+    case BannerSize::Adaptive: {
+      const engine::Vec2 screen = runtime().screenSize();
+      const auto orientation = screen.y >= screen.x ? sdk::ads::ScreenOrientation::Portrait : sdk::ads::ScreenOrientation::Landscape;
+      bannerSize = sdk::ads::AdSize::anchoredAdaptive(sdk::ads::AdSize::kFullWidth, orientation);
+      break;
+    }
+    default: break;
+  }
+}
+
+void AdmobAdsManager::onStart() {
+  // A copy that is on its way out does not start the SDK a second time.
+  if (Instance.get() != this) return;
+  Init();
+}
+
+void AdmobAdsManager::initAdmob() { Init(); }
+
+void AdmobAdsManager::Init() {
+  AdmobGA_Helper::GA_Log(console(), AdmobGAEvents::Initializing);
+  sdk::ads::MobileAds* ads = sdk();
+  if (!ads) {
+    console().warning("ads: no ad network is installed; no ad will load");
+    return;
+  }
+  ads->initialize(onMainThread<sdk::ads::InitializationStatus>(
+      "ad SDK initialized", [](AdmobAdsManager& m, const sdk::ads::InitializationStatus& s) { m.onInitialized(s); }));
+}
+
+void AdmobAdsManager::onInitialized(const sdk::ads::InitializationStatus& status) {
+  Logging::Log(console(), "ZQ >> Admob:Initialized");
+  AdmobGA_Helper::GA_Log(console(), AdmobGAEvents::Initialized);
+  for (const auto& [className, adapter] : status.adapters) {
+    if (adapter.initializationState == sdk::ads::AdapterState::NotReady) {
+      Logging::Log(console(), "ZQ >> Adapter: " + adapter.description + " not ready.Name=" + className);
+      AdmobGA_Helper::GA_Log(console(), AdmobGAEvents::AdaptersNotInitialized);
+    } else {
+      Logging::Log(console(), "ZQ >> Adapter: " + className + " is initialized.");
+      MediationAdapterConsent(className);
+    }
+  }
+}
+
+void AdmobAdsManager::MediationAdapterConsent(const std::string& AdapterClassname) {
+  if (AdapterClassname.find("MobileAds") == std::string::npos) return;
+  Logging::Log(console(), "ZQ >> Admob consent is send");
+  isAdmobInitialized = true;
+  isAdmobBannerInitialized = true;
+  if (enableRewardedAds) LoadRewardedVideo();
+  if (adsOn()) {
+    LoadMediumBanner();
+    LoadAppOpenAd();
+    LoadInterstitial();
+  }
+}
+
+// ---- small banner
+
+bool AdmobAdsManager::IsSmallBannerReady() { return isSmallBannerLoaded; }
+bool AdmobAdsManager::IsMediumBannerReady() { return isMediumBannerLoaded; }
+
+void AdmobAdsManager::LoadSmallBanner() {
+  if (!isAdmobInitialized || IsSmallBannerReady()) return;
+  if (smallBannerStatus == AdLoadingStatus::Loading || adsStatus == AdType::NoAds) return;
+  if (!online() || !adsOn()) return;
+  Logging::Log(console(), "ZQ >> Admob:smallBanner:LoadRequest");
+  smallBannerStatus = AdLoadingStatus::Loading;
+  LoadBannerAd(ADMOB_ID.ADMOB_BANNER_AD_ID);
+}
+
+void AdmobAdsManager::LoadBannerAd(const std::string& ID) {
+  if (banner) DestroyBannerAd();
+  sdk::ads::MobileAds* ads = sdk();
+  if (!ads) return;
+  banner = ads->createBannerView(ID, bannerSize.value_or(sdk::ads::AdSize{}), toSdk(bannerPos));
+  registerSmallBannerHandlers(*banner);
+  banner->loadAd(CreateAdRequest());
+}
+
+void AdmobAdsManager::registerSmallBannerHandlers(sdk::ads::BannerView& view) {
+  sdk::ads::BannerEvents& ev = view.events;
+  ev.onAdLoaded = onMainThread<>("small banner loaded", [](AdmobAdsManager& m) {
+    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Loaded.");
+    smallBannerStatus = AdLoadingStatus::Loaded;
+    isSmallBannerLoaded = true;
+  });
+  ev.onAdLoadFailed = onMainThread<sdk::ads::AdError>("small banner load failed", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
+    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:NoInventory :: " + e.message);
+    smallBannerStatus = AdLoadingStatus::NoInventory;
+    isSmallBannerLoaded = false;
+  });
+  ev.onAdImpressionRecorded = onMainThread<>("small banner impression", [](AdmobAdsManager& m) {
+    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Displayed");
+    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Displayed recorded an impression");
+  });
+  ev.onAdClicked = onMainThread<>("small banner clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Click."); });
+  ev.onAdFullScreenContentOpened =
+      onMainThread<>("small banner opened", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Opening."); });
+  ev.onAdFullScreenContentClosed =
+      onMainThread<>("small banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Closed."); });
+  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
+      "small banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Banner ad received a paid event.", v); });
+}
+
+void AdmobAdsManager::ShowSmallBanner(AdPosition position) {
+  if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus != AdType::Ads) return;
+  try {
+    if (!online() || !adsOn()) return;
+    Logging::Log(console(), "ZQ >> Admob:smallBanner:ShowCall");
+    if (banner) {
+      Logging::Log(console(), "ZQ >> Admob:smallBanner:Hide Previous");
+      banner->hide();
+      Logging::Log(console(), "ZQ >> Admob:smallBanner:WillDisplay");
+      banner->show();
+      banner->setPosition(toSdk(position));
+    } else {
+      Logging::Log(console(), "ZQ >> Admob:smallBanner: No Ad Loaded");
+      LoadSmallBanner();
+    }
+  } catch (const std::exception& e) {
+    Logging::Log(console(), std::string("Small Banner Error: ") + e.what());
+  }
+}
+
+void AdmobAdsManager::HideSmallBannerEvent() {
+  if (!banner) return;
+  Logging::Log(console(), "ZQ >> Admob:smallBanner:Hide");
+  banner->hide();
+}
+
+void AdmobAdsManager::DestroyBannerAd() {
+  if (!banner) return;
+  Logging::Log(console(), "ZQ >> Admob:smallBanner : Destroyed");
+  banner->destroy();
+  banner.reset();
+}
+
+// ---- medium rectangle
+
+void AdmobAdsManager::LoadMediumBanner() {
+  if (!isAdmobInitialized || IsMediumBannerReady()) return;
+  if (mediumBannerStatus == AdLoadingStatus::Loading || adsStatus == AdType::NoAds) return;
+  if (!online() || !adsOn()) return;
+  Logging::Log(console(), "ZQ >> Admob:mediumBanner:LoadRequest");
+  mediumBannerStatus = AdLoadingStatus::Loading;
+  LoadMediumBannerAd(ADMOB_ID.ADMOB_MEDIUMBANNER_AD_ID);
+}
+
+void AdmobAdsManager::LoadMediumBannerAd(const std::string& ID) {
+  if (mediumbanner) DestroyMediumBannerAd();
+  sdk::ads::MobileAds* ads = sdk();
+  if (!ads) return;
+  mediumbanner = ads->createBannerView(ID, sdk::ads::AdSize::mediumRectangle(), toSdk(mediumBannerPos));
+  registerMediumBannerHandlers(*mediumbanner);
+  mediumbanner->loadAd(CreateAdRequest());
+  // A medium banner is only ever visible after ShowMediumBanner.
+  mediumbanner->hide();
+}
+
+void AdmobAdsManager::registerMediumBannerHandlers(sdk::ads::BannerView& view) {
+  sdk::ads::BannerEvents& ev = view.events;
+  ev.onAdLoaded = onMainThread<>("medium banner loaded", [](AdmobAdsManager& m) {
+    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Loaded.");
+    mediumBannerStatus = AdLoadingStatus::Loaded;
+    isMediumBannerLoaded = true;
+  });
+  ev.onAdLoadFailed = onMainThread<sdk::ads::AdError>("medium banner load failed", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
+    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:NoInventory :: " + e.message);
+    mediumBannerStatus = AdLoadingStatus::NoInventory;
+    isMediumBannerLoaded = false;
+  });
+  ev.onAdImpressionRecorded = onMainThread<>("medium banner impression", [](AdmobAdsManager& m) {
+    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Displayed");
+    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Displayed recorded an impression");
+  });
+  ev.onAdClicked =
+      onMainThread<>("medium banner clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Click."); });
+  ev.onAdFullScreenContentOpened =
+      onMainThread<>("medium banner opened", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Opening."); });
+  ev.onAdFullScreenContentClosed =
+      onMainThread<>("medium banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Closed."); });
+  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
+      "medium banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("mediumBanner received a paid event.", v); });
+}
+
+void AdmobAdsManager::ShowMediumBanner(AdPosition) {
+  if (!isAdmobBannerInitialized || !isAdmobInitialized || adsStatus != AdType::Ads) return;
+  try {
+    if (!online() || !adsOn()) return;
+    Logging::Log(console(), "ZQ >> Admob:MediumBanner:ShowCall");
+    if (mediumbanner) {
+      Logging::Log(console(), "ZQ >> Admob:MediumBanner:WillDisplay");
+      mediumbanner->show();
+      mediumbanner->setPosition(toSdk(mediumBannerPos));
+      HideSmallBannerEvent();
+    } else {
+      Logging::Log(console(), "ZQ >> Admob: MediumBanner: No Ad Loaded");
+      LoadMediumBanner();
+    }
+  } catch (const std::exception& e) {
+    Logging::Log(console(), std::string("Medium Banner Error: ") + e.what());
+  }
+}
+
+void AdmobAdsManager::HideMediumBannerEvent() {
+  if (!mediumbanner) return;
+  Logging::Log(console(), "ZQ >> Admob:mediumbanner:Hide");
+  mediumbanner->hide();
+  ShowSmallBanner(AdPosition::Bottom);
+}
+
+void AdmobAdsManager::DestroyMediumBannerAd() {
+  if (!mediumbanner) return;
+  Logging::Log(console(), "ZQ >> Admob: Medium Banner Ad Destroyed.");
+  mediumbanner->destroy();
+  mediumbanner.reset();
+}
+
+// ---- registration
+
+void registerAdmobAdsManager(engine::TypeRegistry& registry) {
+  registry.add<AdmobAdsManager>("AdmobAdsManager")
+      .inherits("MediationHandler")
+      .field("enableTestAds", &AdmobAdsManager::enableTestAds)
+      .field("enableRewardedAds", &AdmobAdsManager::enableRewardedAds)
+      .field("firstTime", &AdmobAdsManager::firstTime)
+      .field("bannerPos", &AdmobAdsManager::bannerPos)
+      .field("mediumBannerPos", &AdmobAdsManager::mediumBannerPos)
+      .field("_BannerSize", &AdmobAdsManager::_BannerSize)
+      .field("AndroidAdmob_ID", &AdmobAdsManager::AndroidAdmob_ID)
+      .field("IosAndroid_ID", &AdmobAdsManager::IosAndroid_ID)
+      .field("TestAdmob_ID", &AdmobAdsManager::TestAdmob_ID)
+      .method("initAdmob", &AdmobAdsManager::initAdmob)
+      .method("ShowRewardedAd", &AdmobAdsManager::ShowRewardedAd)
+      .method("ShowAppOpenAd", &AdmobAdsManager::ShowAppOpenAd)
+      .method("LoadAppOpenAd", &AdmobAdsManager::LoadAppOpenAd);
+}

@@ -1,0 +1,379 @@
+#include "sdk/ads/sandbox/sandbox_ad_network.h"
+
+#include <algorithm>
+
+#include "engine/main_thread_queue.h"
+#include "engine/runtime.h"
+#include "sdk/ads/ads_service.h"
+
+namespace sdk::ads::sandbox {
+
+// ---- the network's objects
+
+class SandboxAdNetwork::Banner final : public BannerView, public std::enable_shared_from_this<Banner> {
+ public:
+  Banner(std::weak_ptr<SandboxAdNetwork> net, BannerState state) : net_(std::move(net)), state_(std::move(state)) {}
+
+  void loadAd(const AdRequest&) override {
+    auto net = net_.lock();
+    if (!net || destroyed_) return;
+    net->loadBanner(*this);
+  }
+  void show() override { state_.visible = true; }
+  void hide() override { state_.visible = false; }
+  void setPosition(AdPosition position) override { state_.position = position; }
+  void destroy() override {
+    destroyed_ = true;
+    state_.loaded = false;
+    state_.visible = false;
+  }
+
+  bool destroyed() const { return destroyed_; }
+  BannerState& state() { return state_; }
+  bool impressionDue = false;
+  uint64_t loadGeneration = 0;
+
+ private:
+  std::weak_ptr<SandboxAdNetwork> net_;
+  BannerState state_;
+  bool destroyed_ = false;
+};
+
+class SandboxAdNetwork::FullScreen {
+ public:
+  FullScreen(std::weak_ptr<SandboxAdNetwork> net, Format format, std::string unitId)
+      : net_(std::move(net)), format_(format), unitId_(std::move(unitId)) {}
+  virtual ~FullScreen() = default;
+  virtual FullScreenEvents& handlers() = 0;
+
+  bool usable() const { return !shown_ && !destroyed_; }
+  Format format() const { return format_; }
+  const std::string& unitId() const { return unitId_; }
+  void markShown() { shown_ = true; }
+  void markDestroyed() { destroyed_ = true; }
+  bool destroyed() const { return destroyed_; }
+  std::shared_ptr<SandboxAdNetwork> network() const { return net_.lock(); }
+
+ private:
+  std::weak_ptr<SandboxAdNetwork> net_;
+  Format format_;
+  std::string unitId_;
+  bool shown_ = false;
+  bool destroyed_ = false;
+};
+
+class SandboxAdNetwork::Interstitial final : public InterstitialAd, public FullScreen, public std::enable_shared_from_this<Interstitial> {
+ public:
+  using FullScreen::FullScreen;
+  FullScreenEvents& handlers() override { return events; }
+  bool canShowAd() const override { return usable(); }
+  void destroy() override { markDestroyed(); }
+  void show() override {
+    if (auto net = network()) net->show(shared_from_this(), {});
+  }
+};
+
+class SandboxAdNetwork::Rewarded final : public RewardedAd, public FullScreen, public std::enable_shared_from_this<Rewarded> {
+ public:
+  using FullScreen::FullScreen;
+  FullScreenEvents& handlers() override { return events; }
+  bool canShowAd() const override { return usable(); }
+  void destroy() override { markDestroyed(); }
+  void show(std::function<void(const Reward&)> onUserEarnedReward) override {
+    if (auto net = network()) net->show(shared_from_this(), std::move(onUserEarnedReward));
+  }
+};
+
+class SandboxAdNetwork::AppOpen final : public AppOpenAd, public FullScreen, public std::enable_shared_from_this<AppOpen> {
+ public:
+  using FullScreen::FullScreen;
+  FullScreenEvents& handlers() override { return events; }
+  bool canShowAd() const override { return usable(); }
+  void destroy() override { markDestroyed(); }
+  void show() override {
+    if (auto net = network()) net->show(shared_from_this(), {});
+  }
+};
+
+// ---- set-up
+
+SandboxAdNetwork::SandboxAdNetwork(SandboxConfig config, SandboxOptions options, std::function<double()> clock,
+                                   std::function<void(std::function<void()>)> mainThread)
+    : config_(std::move(config)),
+      options_(options),
+      clock_(std::move(clock)),
+      mainThread_(std::move(mainThread)),
+      dispatcher_(options.threads ? makeWorkerDispatcher(config_.workers) : makeInlineDispatcher()),
+      rng_(config_.seed) {
+  lastNow_ = now();
+}
+
+SandboxAdNetwork::~SandboxAdNetwork() = default;
+
+std::shared_ptr<SandboxAdNetwork> SandboxAdNetwork::install(engine::Runtime& rt, SandboxConfig config, SandboxOptions options) {
+  engine::Runtime* runtime = &rt;
+  engine::MainThreadQueue* queue = &rt.mainThread();
+  auto net = std::make_shared<SandboxAdNetwork>(
+      std::move(config), options, [runtime] { return runtime->time().unscaledTime; },
+      [queue](std::function<void()> fn) { queue->post(std::move(fn)); });
+  std::weak_ptr<SandboxAdNetwork> weak = net;
+  rt.system<AdsService>().install(net, [weak](engine::Runtime& r) {
+    if (auto n = weak.lock()) n->advance(r.time().unscaledTime);
+  });
+  return net;
+}
+
+// ---- choices
+
+double SandboxAdNetwork::latency() {
+  if (config_.latencyMax <= config_.latencyMin) return config_.latencyMin;
+  return std::uniform_real_distribution<double>(config_.latencyMin, config_.latencyMax)(rng_);
+}
+
+SandboxAdNetwork::Outcome SandboxAdNetwork::decideLoad(Format f, const std::string& unitId) {
+  ++requests_[static_cast<size_t>(f)];
+  // Every load draws the same numbers, so one outcome does not shift the others.
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double networkRoll = unit(rng_);
+  const double fillRoll = unit(rng_);
+  const auto& known = config_.unitsOf(f);
+  if (std::find(known.begin(), known.end(), unitId) == known.end()) return Outcome::UnknownUnit;
+  if (networkRoll < config_.networkErrorRate) return Outcome::NetworkError;
+  return fillRoll < config_.fillOf(f) ? Outcome::Fill : Outcome::NoFill;
+}
+
+AdError SandboxAdNetwork::loadError(Outcome o, const std::string& unitId) const {
+  switch (o) {
+    case Outcome::UnknownUnit: {
+      std::string m = config_.unknownUnitMessage;
+      if (auto at = m.find("{id}"); at != std::string::npos) m.replace(at, 4, unitId);
+      return {1, m};
+    }
+    case Outcome::NetworkError: return {2, config_.networkErrorMessage};
+    case Outcome::NoFill:
+    case Outcome::Fill: break;
+  }
+  return {3, config_.noFillMessage};
+}
+
+// ---- deliveries
+
+void SandboxAdNetwork::schedule(double due, std::function<bool()> onMain, std::function<void()> callback) {
+  pending_.push_back(Pending{due, nextSeq_++, std::move(onMain), std::move(callback)});
+}
+
+void SandboxAdNetwork::runBatch(std::vector<Pending>& batch) {
+  std::vector<Dispatcher::Task> tasks;
+  tasks.reserve(batch.size());
+  for (Pending& p : batch)
+    if ((!p.onMain || p.onMain()) && p.callback) tasks.push_back(std::move(p.callback));
+  dispatcher_->run(tasks);
+}
+
+void SandboxAdNetwork::advance(double t) {
+  if (showing_ && !windowDriven_) {
+    showing_->elapsed += t - lastNow_;
+    progressShowing();
+  }
+  lastNow_ = t;
+  for (auto& weak : banners_) {
+    auto b = weak.lock();
+    if (!b || !b->impressionDue || !b->state().loaded || !b->state().visible) continue;
+    b->impressionDue = false;
+    BannerEvents& ev = b->events;
+    const AdValue value{config_.currency, config_.paidOf(b->state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner)};
+    std::weak_ptr<Banner> target = b;
+    auto alive = [target] { auto p = target.lock(); return p && !p->destroyed(); };
+    schedule(t, alive, [cb = ev.onAdImpressionRecorded] { if (cb) cb(); });
+    schedule(t, alive, [cb = ev.onAdPaid, value] { if (cb) cb(value); });
+  }
+  std::erase_if(banners_, [](const std::weak_ptr<Banner>& w) { auto b = w.lock(); return !b || b->destroyed(); });
+  if (options_.delivery != Delivery::Timed || pending_.empty()) return;
+  // In order of due time, then of scheduling; deliveries the batch schedules wait for the next frame.
+  auto it = std::partition(pending_.begin(), pending_.end(), [t](const Pending& p) { return p.due > t; });
+  if (it == pending_.end()) return;
+  std::vector<Pending> due(std::make_move_iterator(it), std::make_move_iterator(pending_.end()));
+  pending_.erase(it, pending_.end());
+  std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  runBatch(due);
+}
+
+bool SandboxAdNetwork::deliverNext() {
+  if (pending_.empty()) return false;
+  auto it = std::min_element(pending_.begin(), pending_.end(),
+                             [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  std::vector<Pending> one;
+  one.push_back(std::move(*it));
+  pending_.erase(it);
+  runBatch(one);
+  return true;
+}
+
+size_t SandboxAdNetwork::deliverAll() {
+  size_t n = 0;
+  while (deliverNext()) ++n;
+  return n;
+}
+
+void SandboxAdNetwork::mainThreadExecutor(std::function<void()> fn) {
+  if (mainThread_) mainThread_(std::move(fn));
+}
+
+// ---- start-up
+
+void SandboxAdNetwork::initialize(std::function<void(const InitializationStatus&)> onComplete) {
+  ++initializeCalls_;
+  InitializationStatus status;
+  for (const AdapterConfig& a : config_.adapters)
+    status.adapters.emplace_back(a.className, AdapterStatus{a.ready ? AdapterState::Ready : AdapterState::NotReady, a.description, a.latencyMillis});
+  schedule(now() + config_.initDelay, {}, [cb = std::move(onComplete), status] { if (cb) cb(status); });
+}
+
+// ---- banners
+
+std::shared_ptr<BannerView> SandboxAdNetwork::createBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+  auto b = std::make_shared<Banner>(weak_from_this(), BannerState{adUnitId, size, position, true, false});
+  banners_.push_back(b);
+  return b;
+}
+
+void SandboxAdNetwork::loadBanner(Banner& b) {
+  const Format f = b.state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner;
+  const Outcome o = decideLoad(f, b.state().unitId);
+  const uint64_t generation = ++b.loadGeneration;
+  std::weak_ptr<Banner> target = b.weak_from_this();
+  const bool filled = o == Outcome::Fill;
+  auto onMain = [target, generation, filled] {
+    auto p = target.lock();
+    if (!p || p->destroyed() || p->loadGeneration != generation) return false;
+    p->state().loaded = filled;
+    p->impressionDue = filled;
+    return true;
+  };
+  if (filled)
+    schedule(now() + latency(), onMain, [cb = b.events.onAdLoaded] { if (cb) cb(); });
+  else
+    schedule(now() + latency(), onMain, [cb = b.events.onAdLoadFailed, e = loadError(o, b.state().unitId)] { if (cb) cb(e); });
+}
+
+std::vector<BannerState> SandboxAdNetwork::banners() const {
+  std::vector<BannerState> out;
+  for (const auto& w : banners_)
+    if (auto b = w.lock(); b && !b->destroyed()) out.push_back(b->state());
+  return out;
+}
+
+void SandboxAdNetwork::clickBanner(size_t i) {
+  size_t k = 0;
+  for (const auto& w : banners_) {
+    auto b = w.lock();
+    if (!b || b->destroyed()) continue;
+    if (k++ != i) continue;
+    schedule(now(), {}, [cb = b->events.onAdClicked] { if (cb) cb(); });
+    return;
+  }
+}
+
+// ---- full-screen loads
+
+template <class Ad, class Impl>
+void SandboxAdNetwork::loadFullScreen(Format f, const std::string& unitId, LoadCallback<Ad> onLoaded) {
+  const Outcome o = decideLoad(f, unitId);
+  if (o != Outcome::Fill) {
+    schedule(now() + latency(), {}, [cb = std::move(onLoaded), e = loadError(o, unitId)] { if (cb) cb(nullptr, e); });
+    return;
+  }
+  // The ad is made on the main thread when the load completes, and handed to the worker.
+  auto slot = std::make_shared<std::shared_ptr<Impl>>();
+  std::weak_ptr<SandboxAdNetwork> self = weak_from_this();
+  schedule(
+      now() + latency(),
+      [slot, self, f, unitId] {
+        *slot = std::make_shared<Impl>(self, f, unitId);
+        return true;
+      },
+      [cb = std::move(onLoaded), slot] { if (cb) cb(*slot, std::nullopt); });
+}
+
+void SandboxAdNetwork::loadInterstitial(const std::string& adUnitId, const AdRequest&, LoadCallback<InterstitialAd> onLoaded) {
+  loadFullScreen<InterstitialAd, Interstitial>(Format::Interstitial, adUnitId, std::move(onLoaded));
+}
+
+void SandboxAdNetwork::loadRewarded(const std::string& adUnitId, const AdRequest&, LoadCallback<RewardedAd> onLoaded) {
+  loadFullScreen<RewardedAd, Rewarded>(Format::Rewarded, adUnitId, std::move(onLoaded));
+}
+
+void SandboxAdNetwork::loadAppOpen(const std::string& adUnitId, ScreenOrientation, const AdRequest&, LoadCallback<AppOpenAd> onLoaded) {
+  loadFullScreen<AppOpenAd, AppOpen>(Format::AppOpen, adUnitId, std::move(onLoaded));
+}
+
+// ---- the ad on screen
+
+void SandboxAdNetwork::show(const std::shared_ptr<FullScreen>& ad, std::function<void(const Reward&)> onReward) {
+  FullScreenEvents& ev = ad->handlers();
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double roll = unit(rng_);
+  std::string failure;
+  if (!ad->usable())
+    failure = config_.alreadyShownMessage;
+  else if (showing_)
+    failure = "Another ad is on screen.";
+  else if (roll < config_.showFailureRate)
+    failure = config_.showFailedMessage;
+  if (!failure.empty()) {
+    if (ad->usable() && !showing_) ad->markShown();  // a failed show uses the ad up, as on a device
+    schedule(now(), {}, [cb = ev.onAdFullScreenContentFailed, e = AdError{4, failure}] { if (cb) cb(e); });
+    return;
+  }
+  ad->markShown();
+  ++shown_[static_cast<size_t>(ad->format())];
+  const Format f = ad->format();
+  showing_ = ShowingAd{f, ad->unitId(), 0, f == Format::Rewarded ? config_.rewardedVideoSeconds : config_.closeAfterSeconds, false};
+  showingAd_ = ad;
+  showingReward_ = std::move(onReward);
+  const AdValue value{config_.currency, config_.paidOf(f)};
+  schedule(now(), {}, [cb = ev.onAdFullScreenContentOpened] { if (cb) cb(); });
+  schedule(now(), {}, [cb = ev.onAdImpressionRecorded] { if (cb) cb(); });
+  schedule(now(), {}, [cb = ev.onAdPaid, value] { if (cb) cb(value); });
+}
+
+void SandboxAdNetwork::progressShowing() {
+  if (!showing_) return;
+  if (showing_->format == Format::Rewarded && !showing_->rewardEarned && showing_->elapsed >= showing_->length) earnReward();
+  if (options_.autoFinish && !windowDriven_ && showing_->elapsed >= showing_->length) close();
+}
+
+void SandboxAdNetwork::earnReward() {
+  showing_->rewardEarned = true;
+  schedule(now(), {}, [cb = showingReward_, reward = Reward{config_.rewardType, config_.rewardAmount}] { if (cb) cb(reward); });
+}
+
+void SandboxAdNetwork::close() {
+  if (!showing_) return;
+  schedule(now(), {}, [cb = showingAd_->handlers().onAdFullScreenContentClosed] { if (cb) cb(); });
+  showing_.reset();
+  showingAd_.reset();
+  showingReward_ = {};
+}
+
+void SandboxAdNetwork::finishShowing() {
+  if (!showing_) return;
+  if (showing_->elapsed < showing_->length) showing_->elapsed = showing_->length;
+  if (showing_->format == Format::Rewarded && !showing_->rewardEarned) earnReward();
+  close();
+}
+
+void SandboxAdNetwork::closeShowing() { close(); }
+
+void SandboxAdNetwork::clickShowing() {
+  if (!showing_) return;
+  schedule(now(), {}, [cb = showingAd_->handlers().onAdClicked] { if (cb) cb(); });
+}
+
+void SandboxAdNetwork::playShowing(double seconds) {
+  if (!showing_) return;
+  showing_->elapsed += seconds;
+  if (showing_->format == Format::Rewarded && !showing_->rewardEarned && showing_->elapsed >= showing_->length) earnReward();
+}
+
+}  // namespace sdk::ads::sandbox

@@ -1,0 +1,189 @@
+#pragma once
+// The sandbox ad network: a local stand-in for the ad network's SDK, configured by data
+// (sandbox_config.h). Loads fill, fail and take time as the config says; unknown ad unit ids fail
+// to load with an error naming the id; shows open, record an impression and a paid event, and
+// close; a rewarded video pays once it has played its length.
+//
+// Threads and time. Every call of the MobileAds interface is made on the main thread. Completions
+// and events are never run there: each becomes a delivery, due at a point of the network's clock
+// (the runtime's unscaled simulated time), and advance(now), called by the runtime late in every
+// frame, runs every delivery due by then on the sandbox's worker threads and returns once they
+// have run. So what a callback posts to the main-thread queue is handled at the start of the next
+// frame, in the same frame on every run. With Delivery::Scripted nothing is released by time:
+// deliveries wait until a test calls deliverNext() or deliverAll().
+//
+// The ad on screen. A full-screen ad shows until it is closed. Headless, with autoFinish, it
+// closes itself once watched (a rewarded video after its length, the others when their close
+// button would come); a harness may finish or close it sooner. In the window the sandbox's
+// overlay draws it, holds the focus, and the close button closes it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sdk/ads/mobile_ads.h"
+#include "sdk/ads/sandbox/dispatcher.h"
+#include "sdk/ads/sandbox/sandbox_config.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace sdk::ads::sandbox {
+
+enum class Delivery { Timed, Scripted };
+
+struct SandboxOptions {
+  Delivery delivery = Delivery::Timed;
+  /// Worker threads (config.workers of them); false: callbacks run on the calling thread.
+  bool threads = true;
+  /// A full-screen ad closes itself once watched (headless runs without a player).
+  bool autoFinish = true;
+};
+
+/// The full-screen ad on screen.
+struct ShowingAd {
+  Format format = Format::Interstitial;
+  std::string unitId;
+  /// Seconds it has been on screen.
+  double elapsed = 0;
+  /// Rewarded: the video's length; the others: when the close button comes.
+  double length = 0;
+  bool rewardEarned = false;
+};
+
+/// A live banner view.
+struct BannerState {
+  std::string unitId;
+  AdSize size;
+  AdPosition position = AdPosition::Top;
+  bool visible = true;
+  bool loaded = false;
+};
+
+class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_this<SandboxAdNetwork> {
+ public:
+  /// `clock` gives the network's time in seconds; `mainThread` runs work on the main thread
+  /// (mainThreadExecutor).
+  SandboxAdNetwork(SandboxConfig config, SandboxOptions options, std::function<double()> clock,
+                   std::function<void(std::function<void()>)> mainThread);
+  ~SandboxAdNetwork() override;
+  SandboxAdNetwork(const SandboxAdNetwork&) = delete;
+  SandboxAdNetwork& operator=(const SandboxAdNetwork&) = delete;
+
+  /// A sandbox on rt's clock and main-thread queue, installed as rt's ad SDK (sdk/ads/ads_service.h),
+  /// advanced late in every frame of rt.
+  static std::shared_ptr<SandboxAdNetwork> install(engine::Runtime& rt, SandboxConfig config, SandboxOptions options = {});
+
+  // ---- MobileAds
+  void initialize(std::function<void(const InitializationStatus&)> onComplete) override;
+  std::shared_ptr<BannerView> createBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  void loadInterstitial(const std::string& adUnitId, const AdRequest& request, LoadCallback<InterstitialAd> onLoaded) override;
+  void loadRewarded(const std::string& adUnitId, const AdRequest& request, LoadCallback<RewardedAd> onLoaded) override;
+  void loadAppOpen(const std::string& adUnitId, ScreenOrientation orientation, const AdRequest& request,
+                   LoadCallback<AppOpenAd> onLoaded) override;
+  void mainThreadExecutor(std::function<void()> fn) override;
+
+  const SandboxConfig& config() const { return config_; }
+  const SandboxOptions& options() const { return options_; }
+  void setAutoFinish(bool on) { options_.autoFinish = on; }
+
+  // ---- time (main thread)
+  /// The network's clock has reached `now`: the ad on screen plays on, banners that became
+  /// visible record their impression, and (timed delivery) every delivery due by now runs.
+  void advance(double now);
+
+  // ---- deliveries (main thread)
+  size_t pendingDeliveries() const { return pending_.size(); }
+  /// Runs the earliest pending delivery, due or not; false when there is none.
+  bool deliverNext();
+  /// Runs every pending delivery, also those the ones run add; returns how many ran.
+  size_t deliverAll();
+
+  // ---- the ad on screen (main thread)
+  [[nodiscard]] const std::optional<ShowingAd>& showing() const { return showing_; }
+  [[nodiscard]] bool showingFullScreen() const { return showing_.has_value(); }
+  /// Plays it to its end (a rewarded video earns its reward), then closes it.
+  void finishShowing();
+  /// Closes it now; a rewarded video closed before its end earns nothing.
+  void closeShowing();
+  /// A tap on the ad's body: reports a click and opens nothing.
+  void clickShowing();
+  /// Real seconds on screen while the window holds the focus for it.
+  void playShowing(double seconds);
+  /// The window's overlay holds the focus: time comes from playShowing, not from advance.
+  void setWindowDriven(bool on) { windowDriven_ = on; }
+
+  // ---- banners (main thread)
+  std::vector<BannerState> banners() const;
+  /// A tap on the live banner at index i of banners(): reports a click and opens nothing.
+  void clickBanner(size_t i);
+
+  // ---- what was asked of the network, for tests and read-outs
+  int requests(Format f) const { return requests_[static_cast<size_t>(f)]; }
+  int initializeCalls() const { return initializeCalls_; }
+  /// Full-screen shows that went on screen, by format.
+  int shown(Format f) const { return shown_[static_cast<size_t>(f)]; }
+
+ private:
+  class Banner;
+  class FullScreen;
+  class Interstitial;
+  class Rewarded;
+  class AppOpen;
+  friend class Banner;
+  friend class FullScreen;
+  friend class Interstitial;
+  friend class Rewarded;
+  friend class AppOpen;
+
+  struct Pending {
+    double due = 0;
+    uint64_t seq = 0;
+    /// Runs on the main thread when released; false drops the callback (its object is gone).
+    std::function<bool()> onMain;
+    /// Runs on a worker.
+    std::function<void()> callback;
+  };
+
+  enum class Outcome { Fill, NoFill, NetworkError, UnknownUnit };
+  Outcome decideLoad(Format f, const std::string& unitId);
+  AdError loadError(Outcome o, const std::string& unitId) const;
+  double latency();
+  double now() const { return clock_(); }
+  void schedule(double due, std::function<bool()> onMain, std::function<void()> callback);
+  void runBatch(std::vector<Pending>& batch);
+  void loadBanner(Banner& b);
+  template <class Ad, class Impl>
+  void loadFullScreen(Format f, const std::string& unitId, LoadCallback<Ad> onLoaded);
+  void show(const std::shared_ptr<FullScreen>& ad, std::function<void(const Reward&)> onReward);
+  void progressShowing();
+  void earnReward();
+  void close();
+
+  SandboxConfig config_;
+  SandboxOptions options_;
+  std::function<double()> clock_;
+  std::function<void(std::function<void()>)> mainThread_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::mt19937_64 rng_;
+
+  std::vector<Pending> pending_;
+  uint64_t nextSeq_ = 0;
+  double lastNow_ = 0;
+  bool windowDriven_ = false;
+
+  std::vector<std::weak_ptr<Banner>> banners_;
+  std::optional<ShowingAd> showing_;
+  std::shared_ptr<FullScreen> showingAd_;
+  std::function<void(const Reward&)> showingReward_;
+
+  int requests_[kFormatCount] = {};
+  int shown_[kFormatCount] = {};
+  int initializeCalls_ = 0;
+};
+
+}  // namespace sdk::ads::sandbox

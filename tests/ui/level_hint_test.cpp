@@ -1,0 +1,238 @@
+// The hint button on the level screen: 100 coins (or a rewarded video with fewer) mark a car that
+// can leave now, with an outline and its route, until the car is tapped or 5 s pass. Never a move
+// spent, never twice the coins, never once the level is over or while paused.
+#include <string>
+
+#include "engine/device.h"
+#include "engine/runtime.h"
+#include "gameplay/vexlot_level_manager.h"
+#include "gameplay/vexlot_manager.h"
+#include "level_screen_fixture.h"
+#include "tests/ads/recording_mediation.h"
+#include "ui/level_hint.h"
+#include "ui/vexlot_ui_manager.h"
+
+namespace uitest {
+namespace {
+
+constexpr const char* kHintButton = "Canvas/Hud/HintButton";
+constexpr const char* kNotice = "Canvas/Hud/HintNotice";
+
+struct Hint : LevelScreen {
+  adstest::RecordingMediation* ads = nullptr;
+
+  /// The ad manager double among the objects that survive loads, before the level scene loads.
+  void addAdManager(bool videoReady) {
+    ads = &h->runtime().survivors().create("Ad Manager").add<adstest::RecordingMediation>();
+    ads->rewardedReady = videoReady;
+  }
+  /// Level index 0 (red and green free, blue behind red) with `coins`, its lot built.
+  void startTutorial(int coins) {
+    prefs().setInt("TotalCash", coins);
+    prefs().setInt("Tutorial", 1);
+    startLevel(0);
+    ASSERT_TRUE(h->runUntil([&] { return active(kHintButton); }, 1));
+  }
+  LevelHint& hint() const { return find("Canvas").require<LevelHint>(); }
+  /// Id of the car the hint marks; empty when none.
+  std::string marked() const {
+    engine::Object* car = hint().markedCar();
+    return car ? car->name() : "";
+  }
+  /// Rewarded videos asked for since the last call (the placements' banner calls left out).
+  int videosShown() {
+    int n = 0;
+    for (const std::string& call : ads->take()) n += call == "ShowRewardedVideo";
+    return n;
+  }
+  int coins() { return prefs().getInt("TotalCash"); }
+  int movesLeft() const { return VexlotLevelManager::instance->MoveToComplete; }
+  void winTutorial() {
+    tapCar(0, "red");
+    tapCar(0, "green");
+    ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 2; }, 10));
+    h->advance(0.5);
+    tapCar(0, "blue");
+    ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->levelWon(); }, 10));
+  }
+  void failTutorial() {
+    VexlotLevelManager::instance->MoveToComplete = 1;
+    tapCar(0, "blue");
+    ASSERT_TRUE(VexlotManager::instance->levelFailed());
+  }
+  void pause() { click("Canvas/Hud/PauseButton"); }
+  size_t routeArrows() const {
+    engine::Object* mark = hint().mark();
+    engine::Object* route = mark ? mark->find("Route") : nullptr;
+    return route ? route->childCount() : 0;
+  }
+};
+
+TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
+  startTutorial(250);
+  EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "100 $");
+  const int moves = movesLeft();
+  click(kHintButton);
+  EXPECT_EQ(coins(), 150);
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
+  EXPECT_EQ(marked(), "red") << "blue waits for red, so red is the hint";
+  EXPECT_GT(routeArrows(), 5u);
+  EXPECT_EQ(movesLeft(), moves);
+  EXPECT_EQ(text("Canvas/Hud/Moves/MoveText"), std::to_string(moves));
+
+  h->advance(LevelHint::kShowSeconds - 0.1);
+  EXPECT_EQ(marked(), "red");
+  h->advance(0.2);
+  EXPECT_EQ(marked(), "");
+  EXPECT_EQ(hint().mark(), nullptr);
+  EXPECT_EQ(coins(), 150);
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST_F(Hint, TheMarkGoesWhenItsCarIsTapped) {
+  startTutorial(100);
+  click(kHintButton);
+  ASSERT_EQ(marked(), "red");
+  tapCar(0, "red");
+  h->stepFrames(1);
+  EXPECT_EQ(marked(), "");
+  EXPECT_EQ(hint().phase(), LevelHint::Phase::Idle);
+  EXPECT_EQ(coins(), 0);
+}
+
+TEST_F(Hint, CoinsAreSpentOncePerHintUnderDoublePresses) {
+  startTutorial(300);
+  click(kHintButton);
+  click(kHintButton);
+  hint().OnHintBtn();  // a second press within the same frame
+  EXPECT_EQ(coins(), 200);
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "200 $");
+  h->advance(LevelHint::kShowSeconds + 0.1);
+  click(kHintButton);
+  EXPECT_EQ(coins(), 100) << "a new hint after the last one ended costs again";
+}
+
+TEST_F(Hint, WhileCarsAreMovingAcrossEveryFreeRoadTheHintWaits) {
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
+  const int moves = movesLeft();
+  click(kHintButton);
+  EXPECT_EQ(coins(), 0);
+  EXPECT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  EXPECT_EQ(marked(), "");
+  // Blue drives where red drives: it is named once red has left and been switched off.
+  ASSERT_TRUE(h->runUntil([&] { return !marked().empty(); }, 6));
+  EXPECT_EQ(marked(), "blue");
+  EXPECT_FALSE(car(0, "red").activeInHierarchy());
+  EXPECT_EQ(coins(), 0);
+  EXPECT_EQ(movesLeft(), moves);
+}
+
+// Coins paid for a hint that never got shown come back when the level ends first.
+TEST_F(Hint, AWaitingPaidHintIsRefundedWhenTheLevelEnds) {
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
+  click(kHintButton);
+  ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  ASSERT_EQ(coins(), 0);
+  failTutorial();
+  h->stepFrames(1);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(hint().phase(), LevelHint::Phase::Idle);
+  EXPECT_EQ(marked(), "");
+  h->advance(6);
+  EXPECT_EQ(coins(), 100) << "given back once";
+}
+
+TEST_F(Hint, WithTooFewCoinsTheButtonOffersAVideoWhoseRewardPaysTheHint) {
+  // The ad manager may come up before the level scene or while it runs (after consent).
+  for (const bool managerFirst : {true, false}) {
+    SCOPED_TRACE(managerFirst ? "ad manager before the level" : "ad manager after the level started");
+    if (managerFirst) addAdManager(true);
+    startTutorial(99);
+    if (!managerFirst) addAdManager(true);
+    EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "VIDEO");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 1);
+    EXPECT_EQ(marked(), "");
+    click(kHintButton);
+    EXPECT_EQ(videosShown(), 0) << "a second press while the video is asked for";
+    ASSERT_TRUE(ads->notifyReward.bindsTo(&LevelHint::HintReward));
+    EXPECT_TRUE(ads->notifyReward());
+    EXPECT_EQ(marked(), "red");
+    EXPECT_EQ(coins(), 99);
+    EXPECT_FALSE(active(kNotice));
+    h->runtime().destroy(ads->object());
+    ads = nullptr;
+    h->stepFrames(1);
+  }
+}
+
+TEST_F(Hint, WithTooFewCoinsAndNoVideoReadyItSaysSoAndDoesNothingElse) {
+  struct Case {
+    const char* name;
+    bool manager, ready, online;
+  };
+  const Case cases[] = {
+      {"no video ready", true, false, true},
+      {"a video, but offline", true, true, false},
+      {"no ad manager", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.manager) addAdManager(c.ready);
+    h->device().overrideReachability(c.online ? engine::Reachability::LocalNetwork : engine::Reachability::None);
+    startTutorial(40);
+    click(kHintButton);
+    EXPECT_TRUE(active(kNotice));
+    if (ads) {
+      EXPECT_EQ(videosShown(), 0);
+    }
+    EXPECT_EQ(marked(), "");
+    EXPECT_EQ(hint().phase(), LevelHint::Phase::Idle);
+    EXPECT_EQ(coins(), 40);
+    h->advance(LevelHint::kNoticeSeconds + 0.1);
+    EXPECT_FALSE(active(kNotice));
+    if (ads) h->runtime().destroy(ads->object());
+    ads = nullptr;
+    h->stepFrames(1);
+  }
+}
+
+TEST_F(Hint, IsNotOfferedOnceTheLevelIsOverNorWhilePaused) {
+  struct Case {
+    const char* name;
+    void (Hint::*end)();
+  };
+  const Case cases[] = {
+      {"won: the last car out", &Hint::winTutorial},
+      {"failed: the budget spent", &Hint::failTutorial},
+      {"paused", &Hint::pause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addAdManager(true);
+    startTutorial(500);
+    (this->*c.end)();
+    h->stepFrames(1);
+    EXPECT_FALSE(active(kHintButton));
+    const int before = coins();
+    hint().OnHintBtn();
+    EXPECT_EQ(coins(), before);
+    prefs().setInt("TotalCash", 5);
+    hint().OnHintBtn();
+    EXPECT_EQ(videosShown(), 0);
+    hint().HintReward();
+    h->stepFrames(2);
+    EXPECT_EQ(marked(), "");
+    EXPECT_EQ(coins(), 5);
+    h->runtime().destroy(ads->object());
+    h->runtime().setTimeScale(1);
+    h->stepFrames(1);
+  }
+}
+
+}  // namespace
+}  // namespace uitest
