@@ -60,3 +60,38 @@ Vec3 toEulerDegrees(const Quat& q) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::optional<Color> colorFromHex(std::string_view text) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+  float channels[4] = {0, 0, 0, 1};
+  for (size_t i = 0; 1 + 2 * i < text.size(); ++i) {
+    int hi = hexDigit(text[1 + 2 * i]), lo = hexDigit(text[2 + 2 * i]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color(channels[0], channels[1], channels[2], channels[3]);
+}
+
+std::string hexOf(const Color& c) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out = "#";
+  for (float v : {c.r, c.g, c.b}) {
+    auto byte = static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+  return out;
+}
+
+}  // namespace engine

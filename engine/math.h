@@ -3,6 +3,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -14,6 +17,11 @@ using Mat4 = glm::mat4;
 
 /// RGBA, each channel 0..1.
 using Color = glm::vec4;
+
+/// "#rrggbb" (opaque) or "#rrggbbaa", hex digits of either case; empty for anything else.
+std::optional<Color> colorFromHex(std::string_view text);
+/// "#rrggbb" of a colour's red, green and blue, each channel clamped to 0..1 and rounded.
+std::string hexOf(const Color& c);
 
 /// Axes of a rotation. Forward is +Z, up +Y, right +X (left-handed view as a level designer sees it).
 Vec3 forwardOf(const Quat& q);

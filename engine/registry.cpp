@@ -57,21 +57,11 @@ std::vector<std::string> TypeRegistry::names() const {
 
 namespace detail {
 
-static int hexByte(const std::string& s, size_t at) {
-  int v = 0;
-  auto r = std::from_chars(s.data() + at, s.data() + at + 2, v, 16);
-  if (r.ec != std::errc() || r.ptr != s.data() + at + 2) throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-  return v;
-}
-
 Color color(const nlohmann::json& j) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-    if (s[0] != '#') throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-    Color c(hexByte(s, 1) / 255.0f, hexByte(s, 3) / 255.0f, hexByte(s, 5) / 255.0f, 1.0f);
-    if (s.size() == 9) c.a = hexByte(s, 7) / 255.0f;
-    return c;
+    std::optional<Color> c = colorFromHex(j.get<std::string>());
+    if (!c) throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    return *c;
   }
   expect(j.is_array() && (j.size() == 3 || j.size() == 4), "a colour \"#rrggbb\" or an array of 3 or 4 numbers");
   Color c(number(j[0]), number(j[1]), number(j[2]), j.size() == 4 ? number(j[3]) : 1.0f);

@@ -1,9 +1,9 @@
 #include "engine/scene_loader.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "engine/file_read.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 
@@ -59,11 +59,9 @@ json parseJsonText(const std::string& text, const std::string& label) {
 }
 
 json readJsonFile(const std::string& path, const std::string& label) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(label + ": cannot open file " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseJsonText(ss.str(), label);
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) throw SceneError(label + ": cannot open file " + path);
+  return parseJsonText(*text, label);
 }
 
 void SceneLoader::registerGenerator(const std::string& kind, Generator fn) { generators()[kind] = std::move(fn); }
@@ -127,10 +125,9 @@ struct SceneLoader::Impl : FieldContext {
     if (rel.find('/') == std::string::npos && rel.find(".json") == std::string::npos) rel = "prefabs/" + rel + ".json";
     auto it = prefabCache.find(rel);
     if (it != prefabCache.end()) return it->second;
-    std::string path = rt.assetPath(rel);
-    std::ifstream probe(path);
-    if (!probe) fail(where, "prefab '" + name + "' not found (" + rel + ")");
-    json j = readJsonFile(path, rel);
+    std::optional<std::string> text = readWholeFile(rt.assetPath(rel));
+    if (!text) fail(where, "prefab '" + name + "' not found (" + rel + ")");
+    json j = parseJsonText(*text, rel);
     return prefabCache.emplace(rel, std::move(j)).first->second;
   }
 
@@ -299,23 +296,27 @@ struct SceneLoader::Impl : FieldContext {
     }
     FileScope own = scope;
     if (ownScope) own.root = o;
+    readKeys(*o, j, where, own, true);
+    return *o;
+  }
+
+  // The keys of an OBJECT entry, once "prefab" has made its object: properties, components,
+  // children and, on a prefab instance, the overrides of "set".
+  void readKeys(Object& o, const json& j, const std::string& where, const FileScope& scope, bool overrides) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       std::string at = key(where, k);
-      if (k == "prefab") continue;
-      if (applyProperty(*o, k, *it, at)) continue;
+      if (k == "prefab" || k == "comment") continue;
+      if (applyProperty(o, k, *it, at)) continue;
       if (k == "components")
-        addComponents(*o, *it, at, own);
+        addComponents(o, *it, at, scope);
       else if (k == "children")
-        addChildren(*o, *it, at, own);
-      else if (k == "set")
-        applyOverrides(*o, *it, at, own);
-      else if (k == "comment")
-        continue;
+        addChildren(o, *it, at, scope);
+      else if (overrides && k == "set")
+        applyOverrides(o, *it, at, scope);
       else
         fail(at, "unknown key '" + k + "'");
     }
-    return *o;
   }
 
   Object& readPrefabRoot(const json& pj, const std::string& label, Object* parent, FileScope& inner) {
@@ -324,22 +325,8 @@ struct SceneLoader::Impl : FieldContext {
     if (pj.contains("prefab")) fail(label, "a prefab cannot be based on another prefab");
     Object& o = scene->create("Object", parent);
     inner.root = &o;
-    FileScope scope{label, &o};
-    for (auto it = pj.begin(); it != pj.end(); ++it) {
-      const std::string& k = it.key();
-      std::string at = label + ": " + key("", k);
-      if (applyProperty(o, k, *it, at)) continue;
-      if (k == "components")
-        addComponents(o, *it, at, scope);
-      else if (k == "children") {
-        const json& list = *it;
-        if (!list.is_array()) fail(at, "expected an array of objects");
-        for (size_t i = 0; i < list.size(); ++i) readObject(list[i], label + ": " + index(key("", k), i), &o, scope);
-      } else if (k == "comment")
-        continue;
-      else
-        fail(at, "unknown key '" + k + "'");
-    }
+    // Places in a prefab read "car: /children/0".
+    readKeys(o, pj, label + ": ", FileScope{label, &o}, false);
     return o;
   }
 
@@ -377,11 +364,9 @@ SceneLoader::~SceneLoader() = default;
 
 std::unique_ptr<Scene> SceneLoader::loadScene(const std::string& relativePath, int buildIndex) {
   std::string path = impl_->rt.assetPath(relativePath);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(relativePath + ": cannot open scene file " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return loadSceneText(ss.str(), relativePath, buildIndex);
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) throw SceneError(relativePath + ": cannot open scene file " + path);
+  return loadSceneText(*text, relativePath, buildIndex);
 }
 
 std::unique_ptr<Scene> SceneLoader::loadSceneText(const std::string& text, const std::string& label, int buildIndex) {

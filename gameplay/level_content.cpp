@@ -6,7 +6,7 @@
 #include "gameplay/level_file.h"
 
 void LevelContent::onCreate() {
-  level_ = loadLevelFile(runtime().assetPath(file), file);
+  level_ = runtime().system<LevelFiles>().get(file);
   engine::SceneLoader loader(runtime());
   loader.instantiateJson(levelLotJson(level_), file, object().scene(), &object());
   built_ = true;

@@ -17,8 +17,9 @@ class LevelContent : public engine::Behaviour {
   /// Asset path of the level file ("levels/level_003.json").
   std::string file;
 
-  /// First activation of the level object: reads the file and adds the child "Lot" (see
-  /// gameplay/level_file.h), switched on with the level. A file that no longer reads is a load
+  /// First activation of the level object: takes the level as the scene load checked it (the
+  /// runtime's LevelFiles) and adds the child "Lot" (see gameplay/level_file.h), switched on with
+  /// the level. A file that does not read (a LevelContent written by hand into a scene) is a load
   /// error reported by the engine for this call; the level then has no cars.
   void onCreate() override;
 

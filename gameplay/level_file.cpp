@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "engine/file_read.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "gameplay/car_controller.h"
+#include "lot/oriented_rect.h"
 
 namespace {
 
@@ -62,75 +63,21 @@ Vec2 positiveSize(const json& j, const std::string& where) {
 }
 
 engine::Color hexColor(const json& j, const std::string& where) {
-  unsigned r = 0, g = 0, b = 0;
-  int used = 0;
-  if (!j.is_string() || j.get<std::string>().size() != 7 ||
-      std::sscanf(j.get<std::string>().c_str(), "#%2x%2x%2x%n", &r, &g, &b, &used) != 3 || used != 7)
-    fail(where, "expected a colour \"#rrggbb\"");
-  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+  // Cars are opaque: no alpha digits here.
+  std::optional<engine::Color> c;
+  if (j.is_string() && j.get<std::string>().size() == 7) c = engine::colorFromHex(j.get<std::string>());
+  if (!c) fail(where, "expected a colour \"#rrggbb\"");
+  return *c;
 }
 
 std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
 
 // ---- ground-plane geometry, [x, z] with headings in degrees (0 = +z, 90 = +x)
 
-Vec2 forwardOf(float headingDegrees) {
-  float h = glm::radians(headingDegrees);
-  return {std::sin(h), std::cos(h)};
-}
-Vec2 rightOf(float headingDegrees) {
-  float h = glm::radians(headingDegrees);
-  return {std::cos(h), -std::sin(h)};
-}
+using lot::OrientedRect;
 
-// An oriented rectangle: centre, half extents along its right and forward axes.
-struct Rect {
-  Vec2 centre;
-  Vec2 half;
-  Vec2 right;
-  Vec2 forward;
-
-  Vec2 local(Vec2 p) const { return {glm::dot(p - centre, right), glm::dot(p - centre, forward)}; }
-  Rect grown(float margin) const { return {centre, half + Vec2(margin), right, forward}; }
-  float distanceTo(Vec2 p) const {
-    Vec2 d = glm::max(glm::abs(local(p)) - half, Vec2(0));
-    return glm::length(d);
-  }
-  // Whether the segment a-b meets the rectangle (slab test in its own frame).
-  bool meets(Vec2 a, Vec2 b) const {
-    Vec2 la = local(a), lb = local(b), d = lb - la;
-    float t0 = 0, t1 = 1;
-    for (int i = 0; i < 2; ++i) {
-      if (std::abs(d[i]) < 1e-6f) {
-        if (std::abs(la[i]) > half[i]) return false;
-        continue;
-      }
-      float u = (-half[i] - la[i]) / d[i], v = (half[i] - la[i]) / d[i];
-      if (u > v) std::swap(u, v);
-      t0 = std::max(t0, u);
-      t1 = std::min(t1, v);
-      if (t0 > t1) return false;
-    }
-    return true;
-  }
-  float radiusAlong(Vec2 axis) const { return half.x * std::abs(glm::dot(right, axis)) + half.y * std::abs(glm::dot(forward, axis)); }
-};
-
-bool overlap(const Rect& a, const Rect& b) {
-  for (Vec2 axis : {a.right, a.forward, b.right, b.forward}) {
-    float gap = std::abs(glm::dot(b.centre - a.centre, axis));
-    if (gap >= a.radiusAlong(axis) + b.radiusAlong(axis)) return false;
-  }
-  return true;
-}
-
-Rect carRect(const LevelCar& c) { return {c.spot, c.size * 0.5f, rightOf(c.heading), forwardOf(c.heading)}; }
-Rect gateRect(const LevelExit& e) { return {e.at, e.size * 0.5f, rightOf(e.heading), forwardOf(e.heading)}; }
-
-const engine::Color kPalette[] = {
-    {0.88f, 0.28f, 0.28f, 1}, {0.25f, 0.50f, 0.90f, 1}, {0.30f, 0.75f, 0.40f, 1}, {0.95f, 0.78f, 0.25f, 1},
-    {0.62f, 0.40f, 0.85f, 1}, {0.95f, 0.55f, 0.20f, 1}, {0.20f, 0.72f, 0.72f, 1}, {0.92f, 0.45f, 0.70f, 1},
-};
+OrientedRect carRect(const LevelCar& c) { return OrientedRect::at(c.spot, c.size, c.heading); }
+OrientedRect gateRect(const LevelExit& e) { return OrientedRect::at(e.at, e.size, e.heading); }
 
 // ---- reading
 
@@ -147,7 +94,7 @@ LevelCar readCar(const json& j, size_t index, const std::string& label) {
   car.spot = point(required(j, "spot", where), where + ": spot");
   if (auto h = j.find("heading"); h != j.end()) car.heading = number(*h, where + ": heading");
   if (auto s = j.find("size"); s != j.end()) car.size = positiveSize(*s, where + ": size");
-  car.color = kPalette[index % std::size(kPalette)];
+  car.color = carPaletteColor(index);
   if (auto c = j.find("color"); c != j.end()) car.color = hexColor(*c, where + ": color");
   const json& path = required(j, "path", where);
   if (!path.is_array() || path.empty()) fail(where + ": path", "expected a list of waypoints [[x, z], ...] after the spot");
@@ -183,17 +130,17 @@ void checkPath(const LevelCar& car, const std::vector<LevelExit>& exits, const s
     previous = car.path[i];
   }
   Vec2 firstLeg = glm::normalize(car.path[0] - car.spot);
-  if (glm::dot(firstLeg, forwardOf(car.heading)) < 0.9999f)
+  if (glm::dot(firstLeg, lot::headingForward(car.heading)) < 0.9999f)
     fail(where + "[0]", "the first leg must run straight ahead out of the bay, along the heading");
 
   // The whole car sweeps the path: a gate is passed when the path comes within half a car width.
   const float halfWidth = car.size.x / 2;
   std::vector<std::string> passed;
   for (const LevelExit& exit : exits) {
-    Rect gate = gateRect(exit).grown(halfWidth);
+    OrientedRect gate = gateRect(exit).grown(halfWidth);
     Vec2 a = car.spot;
     for (Vec2 b : car.path) {
-      if (gate.meets(a, b)) {
+      if (gate.meetsSegment(a, b)) {
         passed.push_back(exit.id);
         break;
       }
@@ -219,14 +166,14 @@ void checkPath(const LevelCar& car, const std::vector<LevelExit>& exits, const s
 
 void checkSpots(const LevelDesc& level, const std::string& label) {
   for (size_t i = 0; i < level.cars.size(); ++i) {
-    Rect a = carRect(level.cars[i]).grown(LevelMeasures::kSpotGap / 2);
+    OrientedRect a = carRect(level.cars[i]).grown(LevelMeasures::kSpotGap / 2);
     for (size_t k = i + 1; k < level.cars.size(); ++k) {
-      if (overlap(a, carRect(level.cars[k]).grown(LevelMeasures::kSpotGap / 2)))
+      if (lot::overlaps(a, carRect(level.cars[k]).grown(LevelMeasures::kSpotGap / 2)))
         fail(label + ": car " + inQuotes(level.cars[i].id) + ": spot",
              "overlaps car " + inQuotes(level.cars[k].id) + " (keep " + std::to_string(LevelMeasures::kSpotGap).substr(0, 3) + " between cars)");
     }
     for (const LevelExit& exit : level.exits)
-      if (overlap(a, gateRect(exit).grown(LevelMeasures::kSpotGap / 2)))
+      if (lot::overlaps(a, gateRect(exit).grown(LevelMeasures::kSpotGap / 2)))
         fail(label + ": car " + inQuotes(level.cars[i].id) + ": spot", "overlaps exit " + inQuotes(exit.id));
   }
 }
@@ -299,10 +246,9 @@ json exitObject(const LevelExit& exit) {
 // The ground under the spots and gates, with a margin.
 json groundObject(const LevelDesc& level) {
   Vec2 lo(1e9f), hi(-1e9f);
-  auto grow = [&](const Rect& r) {
-    Vec2 ext(r.radiusAlong({1, 0}), r.radiusAlong({0, 1}));
-    lo = glm::min(lo, r.centre - ext);
-    hi = glm::max(hi, r.centre + ext);
+  auto grow = [&](const OrientedRect& r) {
+    lo = glm::min(lo, r.boundsMin());
+    hi = glm::max(hi, r.boundsMax());
   };
   for (const LevelCar& c : level.cars) grow(carRect(c));
   for (const LevelExit& e : level.exits) grow(gateRect(e));
@@ -314,25 +260,8 @@ json groundObject(const LevelDesc& level) {
           {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
 }
 
-json confettiObject() {
-  json colors = json::array({colorJson(kPalette[0]), colorJson(kPalette[1]), colorJson(kPalette[2]), colorJson(kPalette[3]),
-                             colorJson(kPalette[7])});
-  return {{"name", "Confetti"},
-          {"active", false},
-          {"position", vec3(0, 3, 0)},
-          {"components", json::array({{{"type", "ParticleEffect"},
-                                       {"playOnAwake", true},
-                                       {"duration", 1.5},
-                                       {"burst", 160},
-                                       {"rate", 40},
-                                       {"lifetime", 2.5},
-                                       {"speed", json::array({5, 10})},
-                                       {"spread", 45},
-                                       {"gravity", vec3(0, -6, 0)},
-                                       {"colors", std::move(colors)},
-                                       {"size", 0.18},
-                                       {"maxParticles", 400}}})}};
-}
+// The confetti's settings and colours live in its prefab.
+json confettiObject() { return {{"prefab", "confetti"}}; }
 
 std::string fileStem(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
@@ -340,6 +269,8 @@ std::string fileStem(const std::string& path) {
 }
 
 }  // namespace
+
+engine::Color carPaletteColor(size_t index) { return *engine::colorFromHex(kCarPalette[index % std::size(kCarPalette)]); }
 
 LevelDesc parseLevel(const json& file, const std::string& label) {
   expectObject(file, label);
@@ -397,11 +328,22 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label) {
 
 LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   const std::string name = label.empty() ? path : label;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LevelFileError(name + ": cannot open level file " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseLevelText(ss.str(), name);
+  std::optional<std::string> text = engine::readWholeFile(path);
+  if (!text) throw LevelFileError(name + ": cannot open level file " + path);
+  return parseLevelText(*text, name);
+}
+
+const LevelDesc& LevelFiles::get(const std::string& assetPath) {
+  const std::string path = rt_.assetPath(assetPath);
+  std::optional<std::string> text = engine::readWholeFile(path);
+  if (!text) throw LevelFileError(assetPath + ": cannot open level file " + path);
+  auto it = parsed_.find(assetPath);
+  if (it != parsed_.end() && it->second.text == *text) return it->second.level;
+  LevelDesc level = parseLevelText(*text, assetPath);
+  Parsed& p = parsed_[assetPath];
+  p.text = std::move(*text);
+  p.level = std::move(level);
+  return p.level;
 }
 
 json levelLotJson(const LevelDesc& level) {
@@ -451,7 +393,7 @@ void registerLevelGenerator() {
     if (file == entry.end() || !file->is_string()) throw LevelFileError("\"file\": expected the level file's asset path");
     const std::string rel = file->get<std::string>();
     // Checked now, built when first switched on (LevelContent).
-    json object = levelShell(loadLevelFile(rt.assetPath(rel), rel));
+    json object = levelShell(rt.system<LevelFiles>().get(rel));
     object["components"].push_back({{"type", "LevelContent"}, {"file", rel}});
     object["name"] = fileStem(rel);
     for (auto it = entry.begin(); it != entry.end(); ++it) {

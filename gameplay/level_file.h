@@ -42,6 +42,7 @@
 // overlap each other or a gate at their spots; the budget exceeds the number of cars (the move
 // that leaves 0 fails the level, even when it sends the last car out).
 // A broken file is a LevelFileError naming the file, the car or exit, and the field.
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math.h"
+#include "engine/runtime.h"
 #include "lot/level_desc.h"
 
 class LevelFileError : public std::runtime_error {
@@ -56,9 +58,34 @@ class LevelFileError : public std::runtime_error {
   explicit LevelFileError(const std::string& what) : std::runtime_error(what) {}
 };
 
+/// The car colours, handed out in this order to cars that name none (and picked from by the level
+/// generator).
+inline constexpr const char* kCarPalette[] = {"#e04848", "#3f7fe6", "#4cbf66", "#f2c230", "#9b59d6", "#f08a24",
+                                              "#2bb8b8", "#ec6fa8", "#8fc23a", "#5b6ee1", "#d9553b", "#39a0d8"};
+/// Colour `index` of the palette, counting round.
+engine::Color carPaletteColor(size_t index);
+
 /// Reads and checks a level file at a file-system path; `label` names it in errors (the path when
 /// empty). Throws LevelFileError.
 LevelDesc loadLevelFile(const std::string& path, const std::string& label = {});
+/// The level files a runtime has parsed and checked, by asset path ("levels/level_003.json"). The
+/// scene load that checks a level, the lot later built from it and the menu's list share one
+/// parse: a file is parsed again only when its text has changed (tools rewrite one file).
+class LevelFiles : public engine::FrameSystem {
+ public:
+  explicit LevelFiles(engine::Runtime& rt) : rt_(rt) {}
+  /// Throws LevelFileError; a file that fails is not remembered.
+  const LevelDesc& get(const std::string& assetPath);
+
+ private:
+  struct Parsed {
+    std::string text;
+    LevelDesc level;
+  };
+  engine::Runtime& rt_;
+  std::map<std::string, Parsed> parsed_;
+};
+
 /// Same for JSON text already read.
 LevelDesc parseLevelText(const std::string& text, const std::string& label);
 /// Same for parsed JSON.

@@ -1,6 +1,8 @@
 #include "lot/oriented_rect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lot {
 
@@ -42,6 +44,33 @@ Vec2 OrientedRect::boundsMax() const {
 bool OrientedRect::contains(Vec2 p) const {
   const Vec2 d = p - centre;
   return std::abs(glm::dot(d, right)) <= half.x && std::abs(glm::dot(d, forward)) <= half.y;
+}
+
+float OrientedRect::distanceTo(Vec2 p) const {
+  const Vec2 d = p - centre;
+  const Vec2 local{glm::dot(d, right), glm::dot(d, forward)};
+  return glm::length(glm::max(glm::abs(local) - half, Vec2(0)));
+}
+
+bool OrientedRect::meetsSegment(Vec2 a, Vec2 b) const {
+  // Slab test in the rectangle's own frame.
+  constexpr float kParallel = 1e-6f;  // a direction component below this runs along the slab
+  const Vec2 la{glm::dot(a - centre, right), glm::dot(a - centre, forward)};
+  const Vec2 lb{glm::dot(b - centre, right), glm::dot(b - centre, forward)};
+  const Vec2 d = lb - la;
+  float t0 = 0, t1 = 1;
+  for (int i = 0; i < 2; ++i) {
+    if (std::abs(d[i]) < kParallel) {
+      if (std::abs(la[i]) > half[i]) return false;
+      continue;
+    }
+    float u = (-half[i] - la[i]) / d[i], v = (half[i] - la[i]) / d[i];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 namespace {

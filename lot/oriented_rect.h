@@ -30,6 +30,10 @@ struct OrientedRect {
   Vec2 boundsMin() const;
   Vec2 boundsMax() const;
   bool contains(Vec2 p) const;
+  /// Distance from p to the rectangle (0 inside).
+  float distanceTo(Vec2 p) const;
+  /// Whether the segment a-b meets the rectangle, edges included.
+  bool meetsSegment(Vec2 a, Vec2 b) const;
 };
 
 /// True when the two rectangles share interior (touching edges do not overlap), by separating axes.

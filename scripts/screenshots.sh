@@ -20,5 +20,7 @@ shot level 1.5 --scene scenes/level.json
 shot pause 2 --scene scenes/level.json --replay "$root/docs/replays/level_pause.json"
 shot complete 16 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"
 shot failed 19 --scene scenes/level.json --replay "$root/docs/replays/level_failed.json"
+# Level 1 won for its coins, then level 2 from the level selection, and a hint bought.
+shot hint 27.3 --scene scenes/level.json --replay "$root/docs/replays/level_hint.json"
 # A designer's top-down map of the hardest level, with its paths and exits.
 "$(dirname "$game")/levels/vexlot-levels" render "$root/assets/levels/level_039.json" --out "$out/level_039_map.png"

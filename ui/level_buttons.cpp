@@ -97,9 +97,9 @@ std::string stringKey(const json& entry, const char* key, const std::string& fal
 
 }  // namespace
 
-std::vector<ShippedLevel> findShippedLevels(const engine::Runtime& rt) {
+std::vector<ShippedLevel> findShippedLevels(engine::Runtime& rt) {
   std::vector<ShippedLevel> levels;
-  for (const std::string& file : shippedLevelFiles(rt)) levels.push_back({file, loadLevelFile(rt.assetPath(file), file).moves});
+  for (const std::string& file : shippedLevelFiles(rt)) levels.push_back({file, rt.system<LevelFiles>().get(file).moves});
   return levels;
 }
 

@@ -3,7 +3,7 @@
 // watch-video offers and the moves table always match the levels the game ships.
 //
 // The shipped levels are levels/level_000.json, level_001.json, ... under the asset folder, up to
-// the first missing number; each file is read and checked by gameplay's loadLevelFile, which
+// the first missing number; each file is read and checked once per runtime by gameplay's LevelFiles, which
 // gives its move budget. A broken level file rejects the menu scene like any broken scene file.
 // Fewer than kMinimumLevelButtons levels write one console warning (the level advance reaches
 // index 38, so the menu needs 39 buttons).
@@ -45,7 +45,7 @@ struct ShippedLevel {
 
 /// The shipped levels by level index, read from the runtime's asset folder. Throws
 /// LevelFileError for a level file that does not load.
-std::vector<ShippedLevel> findShippedLevels(const engine::Runtime& rt);
+std::vector<ShippedLevel> findShippedLevels(engine::Runtime& rt);
 
 /// The content object of "levelButtons" for `levels` (entry keys as above).
 nlohmann::json levelButtonsJson(const std::vector<ShippedLevel>& levels, const nlohmann::json& entry);

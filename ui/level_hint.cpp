@@ -44,8 +44,21 @@ json quad(float x, float z, float width, float length) {
 
 float headingOf(engine::Vec2 forward) { return glm::degrees(std::atan2(forward.x, forward.y)); }
 
+// The entry of the run whose body centre comes closest to its exit gate's centre: the route is
+// drawn up to there. A run that never leaves is drawn whole.
+size_t routeEnd(const lot::CarSweep& sweep, const std::vector<LevelExit>& exits) {
+  if (!sweep.leaves() || sweep.gateEnter < 0) return sweep.bodies.size() - 1;
+  const engine::Vec2 gate = exits[static_cast<size_t>(sweep.gate)].at;
+  const size_t stop = sweep.gateLeave >= 0 ? static_cast<size_t>(sweep.gateLeave) : sweep.bodies.size() - 1;
+  size_t last = static_cast<size_t>(sweep.gateEnter);
+  while (last < stop &&
+         glm::distance(sweep.bodies[last + 1].centre, gate) < glm::distance(sweep.bodies[last].centre, gate))
+    ++last;
+  return last;
+}
+
 // The outline round a car's spot and the arrows of its run up to its exit gate, in the lot's space.
-json markJson(const LevelCar& car, const lot::CarSweep& sweep) {
+json markJson(const LevelCar& car, const lot::CarSweep& sweep, const std::vector<LevelExit>& exits) {
   const float w = car.size.x / 2 + kOutlineGap + kOutlineBar / 2, l = car.size.y / 2 + kOutlineGap + kOutlineBar / 2;
   const float across = car.size.x + 2 * (kOutlineGap + kOutlineBar), along = car.size.y + 2 * kOutlineGap;
   json bars = json::array({quad(-w, 0, kOutlineBar, along + 2 * kOutlineBar), quad(w, 0, kOutlineBar, along + 2 * kOutlineBar),
@@ -56,7 +69,7 @@ json markJson(const LevelCar& car, const lot::CarSweep& sweep) {
                   {"children", std::move(bars)}};
 
   json arrows = json::array();
-  const size_t last = sweep.gateLeave >= 0 ? static_cast<size_t>(sweep.gateLeave) : sweep.bodies.size() - 1;
+  const size_t last = routeEnd(sweep, exits);
   float travelled = 0, next = car.size.y / 2 + 0.5f;
   for (size_t i = 1; i <= last && arrows.size() < kMaxArrows; ++i) {
     travelled += glm::distance(sweep.bodies[i].centre, sweep.bodies[i - 1].centre);
@@ -209,7 +222,7 @@ void LevelHint::show(int car) {
   shownFor_ = 0;
   const auto index = static_cast<size_t>(car);
   engine::SceneLoader loader(runtime());
-  mark_ = &loader.instantiateJson(markJson(lot_.level->cars[index], lot_.model->sweep(car)), "hint", lot_.lotObject->scene(),
+  mark_ = &loader.instantiateJson(markJson(lot_.level->cars[index], lot_.model->sweep(car), lot_.level->exits), "hint", lot_.lotObject->scene(),
                                   lot_.lotObject.get());
   if (VexlotUiManager::instance)
     VexlotUiManager::instance->report("_Hintlevel_" + std::to_string(prefs().getInt(Constantss::kLevel1)));

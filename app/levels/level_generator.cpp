@@ -16,15 +16,6 @@ namespace {
 
 using engine::Vec2;
 
-const char* const kPalette[] = {"#e04848", "#3f7fe6", "#4cbf66", "#f2c230", "#9b59d6", "#f08a24",
-                                "#2bb8b8", "#ec6fa8", "#8fc23a", "#5b6ee1", "#d9553b", "#39a0d8"};
-
-engine::Color colorOf(const char* hex) {
-  unsigned r = 0, g = 0, b = 0;
-  std::sscanf(hex, "#%2x%2x%2x", &r, &g, &b);
-  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
-}
-
 // Row patterns the generator picks from, north to south.
 const char* const kPatterns[] = {"BAB",     "BBA",     "ABB",     "BABB",    "BBAB",   "BBAA",   "BABAB",  "BBABB",
                                  "BABBA",   "ABBAB",   "BBABBA",  "BABBAB",  "ABBABB", "BBAABB", "BABABB", "BBABAB",
@@ -220,13 +211,13 @@ Build buildOnce(const LotGrid& grid, const OptionModel& m, int cars, int chainTa
 
 // Colours: neighbours differ where the palette allows.
 void paint(LevelDesc& level, const std::vector<int>& slots, const LotGrid& grid, std::mt19937& rng) {
-  std::vector<int> order(std::size(kPalette));
+  std::vector<int> order(std::size(kCarPalette));
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::shuffle(order.begin(), order.end(), rng);
   std::vector<int> colourOfSlot(grid.slots.size(), -1);
   for (size_t i = 0; i < level.cars.size(); ++i) {
     const int slot = slots[i];
-    std::vector<char> taken(std::size(kPalette), 0);
+    std::vector<char> taken(std::size(kCarPalette), 0);
     for (int nb : grid.neighbours[static_cast<size_t>(slot)])
       if (colourOfSlot[static_cast<size_t>(nb)] >= 0) taken[static_cast<size_t>(colourOfSlot[static_cast<size_t>(nb)])] = 1;
     int pick = order[i % order.size()];
@@ -238,7 +229,7 @@ void paint(LevelDesc& level, const std::vector<int>& slots, const LotGrid& grid,
       }
     }
     colourOfSlot[static_cast<size_t>(slot)] = pick;
-    level.cars[i].color = colorOf(kPalette[pick]);
+    level.cars[i].color = carPaletteColor(pick);
   }
 }
 

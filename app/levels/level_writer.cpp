@@ -24,13 +24,6 @@ std::string num(float v) {
 
 std::string point(engine::Vec2 p) { return "[" + num(p.x) + ", " + num(p.y) + "]"; }
 
-std::string hex(const engine::Color& c) {
-  auto channel = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", channel(c.r), channel(c.g), channel(c.b));
-  return buf;
-}
-
 std::string quoted(const std::string& s) { return nlohmann::json(s).dump(); }
 
 }  // namespace
@@ -45,7 +38,7 @@ std::string levelToText(const LevelDesc& level, const std::string& comment) {
     const LevelCar& c = level.cars[i];
     out += "    {\"id\": " + quoted(c.id) + ", \"spot\": " + point(c.spot) + ", \"heading\": " + num(c.heading);
     if (c.size != defaults.size) out += ", \"size\": " + point(c.size);
-    out += ", \"color\": \"" + hex(c.color) + "\", \"path\": [";
+    out += ", \"color\": \"" + engine::hexOf(c.color) + "\", \"path\": [";
     for (size_t k = 0; k < c.path.size(); ++k) out += (k ? ", " : "") + point(c.path[k]);
     out += "]}";
     out += i + 1 < level.cars.size() ? ",\n" : "\n";

@@ -83,9 +83,8 @@ float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 static_assert(sizeof(Rgb) == 3, "pixels are written as packed RGB");
 
 Rgb rgbOf(const std::string& hex) {
-  unsigned r = 0, g = 0, b = 0;
-  if (hex.size() != 7 || std::sscanf(hex.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) return {};
-  return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+  std::optional<engine::Color> c = hex.size() == 7 ? engine::colorFromHex(hex) : std::nullopt;
+  return c ? rgbOf(*c) : Rgb{};
 }
 
 Rgb rgbOf(const engine::Color& c) {

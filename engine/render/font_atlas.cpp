@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "engine/file_read.h"
 #include "engine/render/shader.h"
 
 namespace engine::render {
@@ -19,28 +19,20 @@ constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 
-std::vector<unsigned char> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<unsigned char> data(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
-  return data;
-}
-
 }  // namespace
 
 struct FontAtlas::Face {
   std::string path;
-  std::vector<unsigned char> data;
+  std::string data;  // the font file; the face reads from it
   stbtt_fontinfo info{};
   float scale = 1;
   float ascent = 0, descent = 0, lineGap = 0;
 
   bool load(const std::string& p) {
     path = p;
-    data = readFile(p);
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) return false;
+    data = engine::readWholeFile(p).value_or(std::string());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (data.empty() || !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) return false;
     scale = stbtt_ScaleForMappingEmToPixels(&info, kBaseSize);
     int a = 0, d = 0, g = 0;
     stbtt_GetFontVMetrics(&info, &a, &d, &g);

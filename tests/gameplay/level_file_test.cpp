@@ -2,6 +2,9 @@
 // car or exit, and the field; a scene that includes a broken level names both files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/lib/startup.h"
 #include "engine/harness.h"
 #include "engine/scene_loader.h"
@@ -81,6 +84,32 @@ TEST(LevelFile, SceneIncludingABrokenLevelNamesTheSceneAndTheLevelFile) {
     EXPECT_NE(std::string(e.what()).find("scenes/x.json: /objects/0/children/1: levels/missing.json: cannot open"), std::string::npos)
         << e.what();
   }
+}
+
+// One parse serves the scene load and the lot built later, yet a rewritten file is never stale.
+TEST(LevelFile, LevelFilesParseOnceAndFollowTheFile) {
+  engine::Harness h;
+  const std::string path = h.dataDir() + "/lvl.json";
+  auto write = [&](const std::string& text) { std::ofstream(path) << text; };
+  LevelFiles& files = h.runtime().system<LevelFiles>();
+
+  write(kBase);
+  const LevelDesc* first = &files.get(path);
+  EXPECT_EQ(first->moves, 4);
+  EXPECT_EQ(&files.get(path), first) << "the same text is not parsed again";
+
+  std::string more = kBase;
+  const std::string moves = "\"moves\": 4";
+  more.replace(more.find(moves), moves.size(), "\"moves\": 9");
+  write(more);
+  EXPECT_EQ(files.get(path).moves, 9);
+
+  write("{");
+  EXPECT_THROW(files.get(path), LevelFileError);
+  write(kBase);
+  EXPECT_EQ(files.get(path).moves, 4) << "a failed read leaves nothing behind";
+  std::filesystem::remove(path);
+  EXPECT_THROW(files.get(path), LevelFileError) << "a file gone is not served from memory";
 }
 
 }  // namespace

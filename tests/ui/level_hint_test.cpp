@@ -1,10 +1,12 @@
 // The hint button on the level screen: 100 coins (or a rewarded video with fewer) mark a car that
 // can leave now, with an outline and its route, until the car is tapped or 5 s pass. Never a move
 // spent, never twice the coins, never once the level is over or while paused.
+#include <algorithm>
 #include <string>
 
 #include "engine/device.h"
 #include "engine/runtime.h"
+#include "gameplay/level_content.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
@@ -66,6 +68,16 @@ struct Hint : LevelScreen {
     engine::Object* route = mark ? mark->find("Route") : nullptr;
     return route ? route->childCount() : 0;
   }
+  /// How far the route's arrow `fromEnd` places before its last lies from the nearest exit gate's
+  /// centre, in the lot's space.
+  float routeArrowToGate(size_t fromEnd) {
+    engine::Object& route = *hint().mark()->find("Route");
+    const engine::Vec3 at = route.child(route.childCount() - 1 - fromEnd).transform().localPosition();
+    float best = 1e9f;
+    for (const LevelExit& exit : h->runtime().findObjectOfType<LevelContent>()->level()->exits)
+      best = std::min(best, glm::distance(engine::Vec2(at.x, at.z), exit.at));
+    return best;
+  }
 };
 
 TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
@@ -77,6 +89,9 @@ TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
   EXPECT_EQ(marked(), "red") << "blue waits for red, so red is the hint";
   EXPECT_GT(routeArrows(), 5u);
+  // The route runs up to red's exit gate and stops there.
+  EXPECT_LT(routeArrowToGate(0), 1.0f);
+  EXPECT_LE(routeArrowToGate(0), routeArrowToGate(1)) << "arrows past the gate";
   EXPECT_EQ(movesLeft(), moves);
   EXPECT_EQ(text("Canvas/Hud/Moves/MoveText"), std::to_string(moves));
 

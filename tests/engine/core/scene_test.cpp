@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/harness.h"
 #include "engine/scene_loader.h"
@@ -22,6 +23,7 @@ struct Linked : engine::Behaviour {
   bool flag = false;
   std::string text;
   engine::Vec3 offset{0, 0, 0};
+  engine::Color tint{1, 1, 1, 1};
 };
 
 // Makes itself the single copy and survives loads; a later copy destroys itself.
@@ -53,7 +55,8 @@ struct Scenes : ::testing::Test {
         .field("count", &Linked::count)
         .field("flag", &Linked::flag)
         .field("text", &Linked::text)
-        .field("offset", &Linked::offset);
+        .field("offset", &Linked::offset)
+        .field("tint", &Linked::tint);
     engine::TypeRegistry::instance().add<Singleton>("Singleton");
     Singleton::instance.reset();
     char tmpl[] = "/tmp/vexlot-scenes-XXXXXX";
@@ -168,6 +171,41 @@ TEST_F(Scenes, BrokenFilesAreRejectedWholeWithFileAndPlace) {
     EXPECT_NE(error.find(c.place), std::string::npos) << error;
     EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     EXPECT_EQ(h->runtime().currentScene(), nullptr) << "nothing half-loaded runs";
+  }
+}
+
+TEST_F(Scenes, ColoursAreHexDigitsWithOptionalAlpha) {
+  struct Case {
+    const char* tint;
+    std::optional<engine::Color> read;  // empty: the file is refused
+  };
+  const Case cases[] = {
+      {R"("#ff8000")", engine::Color(1, 128 / 255.0f, 0, 1)},
+      {R"("#FF800080")", engine::Color(1, 128 / 255.0f, 0, 128 / 255.0f)},
+      {"[0.5, 0.25, 1]", engine::Color(0.5f, 0.25f, 1, 1)},
+      {R"("#ff800")", std::nullopt},
+      {R"("ff8000ff")", std::nullopt},
+      {R"("#-1-1-1")", std::nullopt},
+      {R"("#+f+f+f")", std::nullopt},
+      {R"("# f0f0f")", std::nullopt},
+      {R"("#0x1234")", std::nullopt},
+      {R"("#gg0000")", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tint);
+    write("tint.json", std::string(R"({"objects": [{"name": "T", "components": [{"type": "Linked", "tint": )") + c.tint + "}]}]}");
+    std::string error;
+    try {
+      h->runtime().loadSceneFileNow("tint.json");
+    } catch (const engine::SceneError& e) {
+      error = e.what();
+    }
+    if (c.read) {
+      ASSERT_EQ(error, "");
+      EXPECT_EQ(h->runtime().find("T")->get<Linked>()->tint, *c.read);
+    } else {
+      EXPECT_NE(error.find("/objects/0/components/0/tint: expected a colour"), std::string::npos) << error;
+    }
   }
 }
 
