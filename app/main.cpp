@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "app/levels/autoplay.h"
 #include "app/lib/ad_network.h"
+#include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
 #include "engine/replay.h"
@@ -19,6 +21,7 @@
 #include "engine/web_request.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
+#include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
 
 namespace {
@@ -39,6 +42,8 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  app::ConsentSettings consent;
+  std::vector<std::string> consentFail;
   std::string ads;
   std::string adsConfig;
 };
@@ -86,10 +91,16 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
+  cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
+  cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
+      ->check(CLI::IsMember({"load", "show"}));
   cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
       ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
   cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
   CLI11_PARSE(cli, argc, argv);
+  for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::WebRequest::globalInit();
   app::registerAllTypes();
@@ -104,6 +115,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "vexlot: %s\n", e.what());
       return 2;
+    }
+    try {
+      app::installConsentSandbox(harness.runtime(), harness.dataDir(), o.consent);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vexlot: %s\n", e.what());
+      return 1;
     }
     return levels::runAutoplay(harness, std::cout);
   }
@@ -141,17 +158,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return 2;
   }
+  std::shared_ptr<sdk::consent::sandbox::SandboxConsent> consent;
+  try {
+    consent = app::installConsentSandbox(rt, dataDir, o.consent);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return 1;
+  }
+#ifdef VEXLOT_HAVE_WINDOW
+  if (!headless) sdk::consent::sandbox::showFormsInWindow(rt, consent);
+#endif
 
   try {
     if (!o.scene.empty()) {
       rt.loadSceneFileNow(o.scene);
     } else {
-      int first = app::firstSceneIndex(rt.options());
-      if (first < 0) {
-        std::fprintf(stderr, "vexlot: no scene files found under %s\n", rt.options().assetDir.c_str());
-        return 1;
-      }
-      rt.loadSceneNow(first);
+      rt.loadSceneNow(app::kStartScene);
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());

@@ -6,6 +6,7 @@ void Input::beginFrame() {
   down_ = up_ = false;
   frameEvents_.clear();
   frameEvents_.swap(queued_);
+  if (filter_) std::erase_if(frameEvents_, [this](const PointerEvent& e) { return filter_(e); });
   for (const PointerEvent& e : frameEvents_) {
     position_ = e.position;
     switch (e.kind) {

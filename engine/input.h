@@ -1,5 +1,6 @@
 #pragma once
 // Pointer input: the primary pointer (mouse or finger) in screen pixels, origin bottom-left.
+#include <functional>
 #include <vector>
 
 #include "engine/math.h"
@@ -16,8 +17,11 @@ class Input {
   /// Queued by the window backend or the test harness; applied at the start of the next frame.
   void queue(PointerEvent e) { queued_.push_back(e); }
 
-  /// Applies the queued events for the coming frame.
+  /// Applies the queued events for the coming frame. Events the filter takes are left out.
   void beginFrame();
+  /// Something drawn over the game that takes the pointer (a modal overlay): it sees every event
+  /// first and returns true for those it takes, which then reach neither the UI nor game code.
+  void setFilter(std::function<bool(const PointerEvent&)> filter) { filter_ = std::move(filter); }
 
   /// The primary pointer went down in this frame.
   bool pointerDown() const { return down_; }
@@ -32,6 +36,7 @@ class Input {
 
  private:
   std::vector<PointerEvent> queued_;
+  std::function<bool(const PointerEvent&)> filter_;
   std::vector<PointerEvent> frameEvents_;
   bool down_ = false, up_ = false, held_ = false;
   Vec2 position_{0, 0};

@@ -14,8 +14,11 @@ shot() {  # name, seconds, extra arguments...
   xvfb-run -a -s "-screen 0 720x1280x24" "$game" --data-dir "$data" --screenshot "$out/$name.png" --at "$at" "$@"
   rm -rf "$data"
 }
-shot menu 1
-shot level_select 11 --replay "$root/docs/replays/level_select.json"
+shot consent 1 --consent-geography other
+shot consent_form 1 --consent-geography eea
+shot splash 6 --consent-geography other --replay "$root/docs/replays/start_ok.json"
+shot menu 1 --scene scenes/menu.json
+shot level_select 11 --scene scenes/menu.json --replay "$root/docs/replays/level_select.json"
 shot level 1.5 --scene scenes/level.json
 shot pause 2 --scene scenes/level.json --replay "$root/docs/replays/level_pause.json"
 shot complete 16 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"

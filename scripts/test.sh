@@ -12,18 +12,19 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export ALSOFT_DRIVERS=null
 
-# The code that crosses threads (web requests, work posted to the main thread, the ad network's
-# callbacks) once more under ThreadSanitizer.
+# The code that crosses threads (web requests, work posted to the main thread, the SDKs'
+# worker threads and the start scene that listens to the consent SDK) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
-cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.
 norandom=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
-# The sandbox ad network's worker threads.
+# The sandbox SDKs' worker threads (ad network, consent service), and the start scene over them.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)

@@ -13,6 +13,8 @@
 #include "engine/ui/ui.h"
 #include "gameplay/level_set.h"
 #include "gameplay/vexlot_manager.h"
+#include "sdk/consent/consent_service.h"
+#include "sdk/consent/sandbox/sandbox_consent.h"
 #include "state/constantss.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/vexlot_ui_manager.h"
@@ -22,12 +24,15 @@ namespace levels {
 
 namespace {
 
+constexpr int kStartScene = 0;
 constexpr int kMenuScene = 1;
 constexpr int kLevelScene = 2;
 // Longest waits of the flow, in simulated seconds: the menu's delayed start is 5 s, the Next
 // button comes 6 s after the complete screen.
 constexpr double kSceneWait = 8;
 constexpr double kNextWait = 9;
+// The splash waits 12.1 s after OK before the menu loads.
+constexpr double kSplashWait = 16;
 
 struct PlannedLevel {
   std::string file;
@@ -52,6 +57,30 @@ int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene
 
 bool waitForScene(engine::Harness& h, int buildIndex) {
   return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() < 0; }, kSceneWait);
+}
+
+// Through the start scene into the menu: OK on the first-run consent screen, an answer to the
+// consent SDK's form whenever it shows, then the splash's wait. Returns what went wrong.
+std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
+  h.loadScene(kStartScene);
+  h.stepFrames(1);
+  auto sandbox = std::dynamic_pointer_cast<sdk::consent::sandbox::SandboxConsent>(sdk::consent::installed(h.runtime()));
+  bool pressedOk = false, answered = false;
+  const bool reached = h.runUntil(
+      [&] {
+        if (sceneIndex(h.runtime()) == kMenuScene && h.runtime().pendingLoad() < 0) return true;
+        if (sandbox && sandbox->formShowing()) answered = sandbox->answer(sdk::consent::sandbox::Choice::Consent) || answered;
+        if (!pressedOk) {
+          const std::string ok = engine::buttonBoundTo(h.runtime(), "Okbutton");
+          if (!ok.empty()) pressedOk = h.click(ok);
+        }
+        return false;
+      },
+      kSplashWait);
+  if (!reached) return "the start scene did not hand over to the menu";
+  out << "autoplay: start scene: " << (pressedOk ? "pressed OK on the consent screen" : "splash only")
+      << (answered ? ", answered the consent form" : "") << ", menu after the splash\n";
+  return "";
 }
 
 // From the menu, into the level scene at `index`. Returns what went wrong, empty when it worked.
@@ -114,8 +143,12 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   const int total = static_cast<int>(files.size());
   const int first = std::max(0, options.first);
   const int last = options.count < 0 ? total : std::min(total, first + options.count);
-  const bool viaMenu = rt.options().buildList.size() > kMenuScene &&
-                       std::filesystem::exists(rt.assetPath(rt.options().buildList[kMenuScene]));
+  auto sceneExists = [&](int index) {
+    return rt.options().buildList.size() > static_cast<size_t>(index) &&
+           std::filesystem::exists(rt.assetPath(rt.options().buildList[static_cast<size_t>(index)]));
+  };
+  const bool viaMenu = sceneExists(kMenuScene);
+  const bool viaStart = viaMenu && sceneExists(kStartScene);
   out << "autoplay: " << (last - first) << " of " << total << " levels, " << (viaMenu ? "through the menu" : "started in the level scene")
       << "\n";
 
@@ -129,7 +162,9 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   const double startTime = rt.time().time;
   std::string failure;
   try {
-    if (viaMenu) {
+    if (viaStart) {
+      failure = startFromStartScene(h, out);
+    } else if (viaMenu) {
       h.loadScene(kMenuScene);
       h.stepFrames(1);
     }

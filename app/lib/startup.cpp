@@ -1,7 +1,6 @@
 #include "app/lib/startup.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "engine/registry.h"
 
@@ -12,6 +11,7 @@
 #include "ads/register.h"
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
+#include "services/register.h"
 #include "ui/menu_register.h"
 #include "ui/register.h"
 
@@ -28,6 +28,7 @@ void registerAllTypes() {
   registerLevelSetGenerator();
   registerUiScreens(r);
   registerMenuScreens(r);
+  registerServicesTypes(r);
 }
 
 engine::RuntimeOptions gameRuntimeOptions() {
@@ -35,12 +36,6 @@ engine::RuntimeOptions gameRuntimeOptions() {
   if (const char* dir = std::getenv("VEXLOT_ASSETS"); dir && *dir) o.assetDir = dir;
   o.buildList = {"scenes/start.json", "scenes/menu.json", "scenes/level.json"};
   return o;
-}
-
-int firstSceneIndex(const engine::RuntimeOptions& options) {
-  for (size_t i = 0; i < options.buildList.size(); ++i)
-    if (std::filesystem::exists(options.assetDir + "/" + options.buildList[i])) return static_cast<int>(i);
-  return -1;
 }
 
 std::string defaultDataDir() {

@@ -12,9 +12,8 @@ void registerAllTypes();
 /// The game's build list (0 start, 1 menu, 2 level) and asset folder.
 engine::RuntimeOptions gameRuntimeOptions();
 
-/// The build index to open first: the start scene, or the first scene of the build list whose file
-/// exists (while the game's scenes are still being added).
-int firstSceneIndex(const engine::RuntimeOptions& options);
+/// The scene the game opens first.
+inline constexpr int kStartScene = 0;
 
 /// $XDG_DATA_HOME/vexlot, else ~/.local/share/vexlot, else ./vexlot-data.
 std::string defaultDataDir();

@@ -1,10 +1,11 @@
-// vexlot --headless --autoplay: levels played through the real flow (the menu's Play or level
-// button, the level scene, the complete screen, Next back to the menu), one line per level and a
-// summary; the last level is reached through the rewarded unlock. Without a menu scene each level
-// starts in the level scene.
+// vexlot --headless --autoplay: levels played through the real flow (the start scene's consent
+// screen, consent form and splash, the menu's Play or level button, the level scene, the complete
+// screen, Next back to the menu), one line per level and a summary; the last level is reached
+// through the rewarded unlock. Without a menu scene each level starts in the level scene.
 #include <sstream>
 
 #include "app/levels/autoplay.h"
+#include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "level_workbench.h"
@@ -26,10 +27,15 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   engine::RuntimeOptions options = app::gameRuntimeOptions();
   if (!s.menu) options.buildList[1] = "scenes/no_menu_yet.json";
   engine::Harness h(options);
+  app::ConsentSettings consent;
+  consent.geography = "eea";
+  app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
   std::ostringstream out;
   EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count}), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), " won with "), static_cast<size_t>(s.count)) << out.str();
+  if (s.menu)
+    EXPECT_EQ(countLines(out.str(), "start scene: pressed OK on the consent screen, answered the consent form"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), "autoplay: " + std::to_string(s.count) + " of " + std::to_string(s.count) + " levels completed"), 1u)
       << out.str();
   EXPECT_EQ(h.prefs().getInt(Constantss::kLevel1Unlocked), s.unlockedAfter);

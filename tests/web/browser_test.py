@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The game's page in headless Chromium: first frame, into the menu and level 1 (mouse), the cars
+"""The game's page in headless Chromium: first frame, OK on the first-run consent screen, through
+the splash into the menu and level 1 (mouse), the cars
 tapped in the solver's order (touch), the complete screen, and the progress still there after a
 reload. Saves a screenshot of each step.
 
@@ -25,6 +26,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 START_SCENE, MENU_SCENE, LEVEL_SCENE = 0, 1, 2
 LEVEL_FILE = "assets/levels/level_000.json"
 CARS = "Levels/level_000/Lot/Cars/"  # level 1's object is named after its file
+CONSENT_OK = "Okbutton"  # the first-run consent screen's OK
+SPLASH_WAIT = 40  # the splash hands over to the menu 12 s after it starts
 COMPLETE = "Canvas/LevelComplete"
 COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
 NEXT = "Canvas/LevelComplete/NextButton"
@@ -113,22 +116,27 @@ def run(args):
         page.wait(step, lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
         shot("web-1-first-frame.png")
 
-        step = "the menu"
+        step = "the consent screen"
         scene = page.wait("a scene", lambda: page.scene() >= 0 and page.scene() + 1, 30) - 1
-        if scene == START_SCENE:
-            raise StepFailed("the page starts in the start scene; this test does not know its consent answer yet")
-        if scene != MENU_SCENE:
-            raise StepFailed(f"the page started in scene {scene}, not the menu")
+        if scene != START_SCENE:
+            raise StepFailed(f"the page started in scene {scene}, not the start scene")
+        ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
+        time.sleep(0.3)
+        shot("web-2-consent.png")
+        browser.tap(*page.point(ok))
+
+        step = "the menu"
+        page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
         unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
         play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
-        shot("web-2-menu.png")
+        shot("web-3-menu.png")
         browser.tap(*page.point(play))
 
         step = "level 1"
         page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
         page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
         time.sleep(0.5)  # the lot settles on screen before the picture
-        shot("web-3-level.png")
+        shot("web-4-level.png")
 
         for car in order:
             step = f"car {car}"
@@ -139,7 +147,7 @@ def run(args):
         page.wait(step, lambda: page.active(COMPLETE), 20)
         page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
         time.sleep(0.5)  # its panel comes in
-        shot("web-4-complete.png")
+        shot("web-5-complete.png")
         won = page.pref(COINS)
         if won <= coins:
             raise StepFailed(f"{COINS} is {won} on the complete screen, {coins} before the level")
@@ -159,12 +167,17 @@ def run(args):
         step = "the reload"
         browser.refresh()
         page.wait("the first frame after the reload", lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
-        page.wait("the menu after the reload", lambda: page.scene() == MENU_SCENE, 30)
+        def menu_without_asking():
+            if page.button(CONSENT_OK):
+                raise StepFailed("the consent screen asks again after the reload")
+            return page.scene() == MENU_SCENE
+
+        page.wait("the menu after the reload (the splash only)", menu_without_asking, SPLASH_WAIT)
         kept = (page.pref(UNLOCKED), page.pref(COINS))
         if kept != (after, won):
             raise StepFailed(f"{UNLOCKED}, {COINS} are {kept} after the reload, {(after, won)} before it")
         time.sleep(0.5)
-        shot("web-5-after-reload.png")
+        shot("web-6-after-reload.png")
         print(f"browser test: passed (cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
               "both kept after the reload)")
         return 0

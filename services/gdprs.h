@@ -1,0 +1,59 @@
+#pragma once
+// `GDPRS`: drives the ad network's consent SDK for the start scene.
+//
+// Before its first frame it asks the SDK to update the consent information (not tagged as under
+// the age of consent; debug geography EEA for the one test device of `TestDeviceId`). When the
+// update succeeds and a form is available it loads one (LoadConsentForm); a loaded form is kept in
+// `_consentForm` and, while the status is Required (2), shown; after each dismissal a fresh form
+// is loaded, and shown again while consent is still required. Any SDK error writes one error line
+// and ends the flow for this launch. There is no timer and no retry.
+//
+// Threads: the SDK's callbacks arrive on its worker thread. They touch only the SDK and
+// `_consentForm`, and only while this behaviour lives; the console lines they produce go through
+// the main-thread queue.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+#include "sdk/consent/consent_information.h"
+
+namespace engine {
+class TypeRegistry;
+}
+
+class GDPRS : public engine::Behaviour {
+ public:
+  /// Editor field: hashed id of this studio's test device (32 upper-case hexadecimal digits),
+  /// sent as the one test device of the request's debug settings.
+  std::string TestDeviceId;
+
+  ~GDPRS() override;
+  void onStart() override;
+  void onDestroy() override;
+
+  /// Asks the SDK for a form; its completion keeps the form and shows it while consent is required.
+  void LoadConsentForm();
+
+  /// Whether a form has been loaded (any thread).
+  bool hasConsentForm() const;
+
+ private:
+  struct Link;
+  void OnConsentInfoUpdated(const std::optional<sdk::consent::FormError>& error);
+  void OnConsentFormLoaded(std::shared_ptr<sdk::consent::ConsentForm> form, const std::optional<sdk::consent::FormError>& error);
+  void OnConsentFormDismissed(const std::optional<sdk::consent::FormError>& error);
+  /// Writes an error line from the main thread.
+  void reportError(const std::string& what, const sdk::consent::FormError& error);
+  void cutLink();
+
+  std::shared_ptr<Link> link_;
+  std::shared_ptr<sdk::consent::ConsentInformation> sdk_;
+  /// The form the SDK loaded last, or none (guarded by the link's mutex).
+  std::shared_ptr<sdk::consent::ConsentForm> _consentForm;
+};
+
+/// Registers "GDPRS" with its editor field and "LoadConsentForm".
+void registerGDPRS(engine::TypeRegistry& registry);

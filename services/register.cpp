@@ -1,0 +1,11 @@
+#include "services/register.h"
+
+#include "services/ads_consent_first_controller.h"
+#include "services/gdprs.h"
+#include "services/splash_progress.h"
+
+void registerServicesTypes(engine::TypeRegistry& registry) {
+  registerAdsConsentFirstController(registry);
+  registerGDPRS(registry);
+  registerSplashProgress(registry);
+}

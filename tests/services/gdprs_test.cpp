@@ -1,0 +1,119 @@
+// `GDPRS` and the consent SDK: the form is shown only while consent is required, shown again after
+// each dismissal, and any SDK error is one error line while the start scene goes on.
+#include "engine/device.h"
+#include "engine/prefs.h"
+#include "services/gdprs.h"
+#include "tests/services/start_fixture.h"
+#include "state/constantss.h"
+
+namespace starttest {
+namespace {
+
+using sdk::consent::ConsentStatus;
+using sdk::consent::sandbox::Choice;
+using sdk::consent::sandbox::Geography;
+
+constexpr double kFrame = 1.0 / 60;
+
+TEST_F(StartTest, ConsentRequiredShowsTheFormAgainAfterEachDismissalUntilAnswered) {
+  consentOptions.geography = Geography::EEA;
+  launch();
+  settleSdk();
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::Required);
+  EXPECT_TRUE(consent->formShowing());
+  EXPECT_EQ(consent->formsShown(), 1);
+
+  for (int dismissal = 1; dismissal <= 2; ++dismissal) {
+    ASSERT_TRUE(consent->dismiss());
+    settleSdk();
+    EXPECT_EQ(consent->formsLoaded(), 1 + dismissal) << "a fresh form after each dismissal";
+    EXPECT_TRUE(consent->formShowing());
+  }
+  ASSERT_TRUE(consent->answer(Choice::Consent));
+  settleSdk();
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::Obtained);
+  EXPECT_EQ(consent->formsLoaded(), 4) << "one more load after the answer";
+  EXPECT_EQ(consent->formsShown(), 3) << "but no more shows";
+  EXPECT_FALSE(consent->formShowing());
+  EXPECT_TRUE(errors().empty());
+
+  // The answer is the SDK's, kept apart from the game's preferences, and it holds on relaunch.
+  EXPECT_EQ(prefs().getInt(Constantss::kConsentAd), 0);
+  launch();
+  settleSdk();
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::Obtained);
+  EXPECT_EQ(consent->formsShown(), 0);
+}
+
+TEST_F(StartTest, ConsentNotRequiredLoadsAnAvailableFormButNeverShowsIt) {
+  consentOptions.geography = Geography::Other;
+  consentOptions.formOutsideEea = true;
+  launch();
+  settleSdk();
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::NotRequired);
+  EXPECT_EQ(consent->formsLoaded(), 1);
+  EXPECT_EQ(consent->formsShown(), 0);
+  EXPECT_TRUE(controller().object().get<GDPRS>()->hasConsentForm());
+
+  consentOptions.formOutsideEea = false;  // no form for this user: none is loaded
+  launch();
+  settleSdk();
+  EXPECT_EQ(consent->updates(), 1);
+  EXPECT_EQ(consent->formsLoaded(), 0);
+}
+
+TEST_F(StartTest, TheScenesTestDeviceGetsTheDebugGeography) {
+  consentOptions.geography = Geography::Other;
+  consentOptions.deviceId = kSceneTestDevice;
+  launch();
+  settleSdk();
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::Required);
+  EXPECT_TRUE(consent->formShowing());
+}
+
+TEST_F(StartTest, EachConsentSdkFailureIsOneErrorLineAndTheHandOffKeepsTime) {
+  struct Case {
+    const char* name;
+    bool offline, failLoad, failShow;
+    const char* expected;
+  } cases[] = {
+      {"update offline", true, false, false, "consent information update failed: network error"},
+      {"load", false, true, false, "consent form failed to load"},
+      {"show", false, false, true, "consent form failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    consentOptions = {};
+    consentOptions.geography = Geography::EEA;
+    consentOptions.failLoad = c.failLoad;
+    consentOptions.failShow = c.failShow;
+    reachability = c.offline ? engine::Reachability::None : engine::Reachability::Carrier;
+    launchWithConsentAd(1);
+    settleSdk();
+    std::vector<std::string> e = errors();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_NE(e[0].find(c.expected), std::string::npos) << e[0];
+    EXPECT_FALSE(consent->formShowing());
+    EXPECT_NEAR(secondsUntilMenu(), 12.1 - 2 * kFrame, 1.5 * kFrame);
+    settleSdk();
+    EXPECT_EQ(errors().size(), 1u) << "no retry";
+  }
+}
+
+TEST_F(StartTest, TheMenuLoadsOnTimeWithTheFormStillOpenAndALateAnswerIsHarmless) {
+  consentOptions.geography = Geography::EEA;
+  launchWithConsentAd(1);
+  settleSdk();
+  ASSERT_TRUE(consent->formShowing());
+  EXPECT_NEAR(secondsUntilMenu(), 12.1 - 2 * kFrame, 1.5 * kFrame);
+  EXPECT_TRUE(consent->formShowing()) << "the form belongs to the SDK, not to the scene";
+  ASSERT_TRUE(consent->answer(Choice::DoNotConsent));  // GDPRS went with the start scene
+  settleSdk();
+  h->stepFrames(2);
+  EXPECT_EQ(consent->consentStatus(), ConsentStatus::Obtained);
+  EXPECT_EQ(consent->formsLoaded(), 1);
+  EXPECT_TRUE(errors().empty());
+}
+
+}  // namespace
+}  // namespace starttest

@@ -1,0 +1,91 @@
+#include "tests/services/start_fixture.h"
+
+#include <unistd.h>
+
+#include "app/lib/consent_setup.h"
+#include "app/lib/startup.h"
+#include "engine/device.h"
+#include "engine/prefs.h"
+#include "engine/ui/button.h"
+#include "sdk/consent/consent_service.h"
+#include "state/constantss.h"
+
+namespace fs = std::filesystem;
+
+namespace starttest {
+
+StartTest::StartTest() {
+  app::registerAllTypes();
+  std::string tmpl = (fs::temp_directory_path() / "vexlot-start-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
+  data = tmpl;
+}
+
+StartTest::~StartTest() {
+  h.reset();
+  consent.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
+void StartTest::launch() {
+  consent.reset();
+  h.reset();  // the previous run ends first, as a process would
+  engine::HarnessOptions ho;
+  ho.dataDir = data.string();
+  h = std::make_unique<engine::Harness>(app::gameRuntimeOptions(), ho);
+  h->device().overrideReachability(reachability);
+  auto o = consentOptions;
+  o.storePath = (data / "consent.db").string();
+  o.online = [rt = &h->runtime()] { return rt->device().online(); };
+  consent = std::make_shared<sdk::consent::sandbox::SandboxConsent>(o);
+  sdk::consent::install(h->runtime(), consent);
+  h->loadScene(app::kStartScene);
+  h->stepFrames(1);
+}
+
+void StartTest::launchWithConsentAd(int value) {
+  {
+    engine::HarnessOptions ho;
+    ho.dataDir = data.string();
+    engine::Harness before(app::gameRuntimeOptions(), ho);
+    before.prefs().setInt(Constantss::kConsentAd, value);
+  }
+  launch();
+}
+
+void StartTest::settleSdk() {
+  consent->waitIdle();
+  h->stepFrames(1);
+}
+
+AdsConsentFirstController& StartTest::controller() {
+  auto* c = rt().findObjectOfType<AdsConsentFirstController>();
+  if (!c) throw std::runtime_error("no AdsConsentFirstController in the loaded scenes");
+  return *c;
+}
+
+int StartTest::scene() const { return h->runtime().currentScene() ? h->runtime().currentScene()->buildIndex() : -1; }
+
+bool StartTest::active(const std::string& path) {
+  engine::Object* o = rt().find(path);
+  if (!o) ADD_FAILURE() << "no object " << path;
+  return o && o->activeInHierarchy();
+}
+
+void StartTest::click(const std::string& path) { ASSERT_TRUE(h->click(path)) << "cannot click " << path; }
+
+std::vector<std::string> StartTest::errors() {
+  std::vector<std::string> out;
+  for (const auto& l : h->console().lines())
+    if (l.level == engine::LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+double StartTest::secondsUntilMenu(double maxSeconds) {
+  const double from = rt().time().time;
+  h->runUntil([&] { return scene() == 1; }, maxSeconds);
+  return rt().time().time - from;
+}
+
+}  // namespace starttest
