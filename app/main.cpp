@@ -11,16 +11,23 @@
 
 #include "app/levels/autoplay.h"
 #include "app/lib/ad_network.h"
+#include "app/lib/cli_checks.h"
+#include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
+#include "app/lib/store_notice.h"
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
 #include "engine/replay.h"
 #include "engine/prefs.h"
+#include "engine/quit_signal.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
+#include "engine/render/overlay.h"
+#include "engine/render/window.h"
 #include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
 
@@ -42,6 +49,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
   std::string ads;
@@ -55,116 +63,106 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
       replay = engine::Replay::load(o.replay);
     } catch (const engine::ReplayError& e) {
       std::fprintf(stderr, "vexlot: %s\n", e.what());
-      return 4;
+      return app::kExitBadReplay;
     }
   }
   long frames = o.frames;
   double seconds = o.seconds > 0 ? o.seconds : (replay ? replay->duration() + 3.0 : 20.0);
   if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
-  for (long i = 0; i < frames; ++i) {
+  long done = 0;
+  for (; done < frames && !engine::quitRequested(); ++done) {
     if (replay) replay->apply(rt);
     rt.step(engine::Runtime::kFixedDelta);
   }
-  std::printf("headless run: %ld frames, %.2f s of game time\n", frames, rt.time().time);
-  return 0;
+  std::printf("headless run: %ld frames, %.2f s of game time%s\n", done, rt.time().time, engine::quitRequested() ? " (stopped)" : "");
+  return engine::quitRequested() ? engine::quitExitCode() : app::kExitOk;
 }
 
-}  // namespace
+#ifdef VEXLOT_HAVE_WINDOW
+// While saved progress cannot be written, the menu shows a small band at the top saying so and why.
+void addUnsavedProgressNotice(engine::Runtime& rt) {
+  rt.system<engine::render::OverlayLayer>().add([&rt](engine::render::OverlayPainter& p) {
+    if (!rt.currentScene() || rt.currentScene()->buildIndex() != app::kMenuBuildIndex) return;
+    const std::string text = app::unsavedProgressNotice(rt);
+    if (text.empty()) return;
+    const engine::Vec2 screen = p.screenSize();
+    const float size = std::max(11.0f, screen.y * 0.016f);
+    const float height = size * 3.4f;
+    const engine::Rect band{screen.x * 0.03f, screen.y - height - screen.y * 0.01f, screen.x * 0.94f, height};
+    p.rect(band, engine::Color(0.55f, 0.12f, 0.1f, 0.9f), size * 0.5f);
+    p.text({band.x + size * 0.6f, band.y, band.width - size * 1.2f, band.height}, text, size, engine::Color(1, 1, 1, 1));
+  });
+}
+#endif
 
-int main(int argc, char** argv) {
-  CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
-  Options o;
-  cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
-  cli.add_flag("--autoplay", o.autoplay,
-               "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
-               "--data-dir, else a temporary folder)");
-  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
-  cli.add_option("--seconds", o.seconds, "Headless: stop after this much game time")->check(CLI::NonNegativeNumber);
-  cli.add_option("--frames", o.frames, "Headless: stop after this many frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory")->check(CLI::PositiveNumber);
-  cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
-  cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds");
-  cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
-  cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
-  auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
-  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")->needs(shot)->check(CLI::NonNegativeNumber);
-  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
-  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
-  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
-  cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
-      ->check(CLI::IsMember({"eea", "other"}));
-  cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
-  cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
-      ->check(CLI::IsMember({"load", "show"}));
-  cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
-      ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
-  cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
-  CLI11_PARSE(cli, argc, argv);
-  for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
+// A game file (a config, a scene) that cannot be used: exit code 2.
+struct GameFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-  engine::WebRequest::globalInit();
-  app::registerAllTypes();
-  if (o.autoplay) {
-    engine::HarnessOptions harnessOptions;
-    harnessOptions.dataDir = o.dataDir;
-    engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
-    if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
-    if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
-    try {
-      app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vexlot: %s\n", e.what());
-      return 2;
-    }
-    try {
-      app::installConsentSandbox(harness.runtime(), harness.dataDir(), o.consent);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vexlot: %s\n", e.what());
-      return 1;
-    }
-    return levels::runAutoplay(harness, std::cout);
-  }
-  engine::Runtime rt(app::gameRuntimeOptions());
-
-  std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  rt.console().openLogFile(dataDir + "/vexlot.log");
+// The consent service on the data folder; its store failing is a store error (exit code 6), any
+// other failure a game file's.
+std::shared_ptr<sdk::consent::sandbox::SandboxConsent> installConsent(engine::Runtime& rt, const std::string& dataDir,
+                                                                      const app::ConsentSettings& settings) {
   try {
-    rt.setPrefs(std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console())));
+    return app::installConsentSandbox(rt, dataDir, settings);
+  } catch (const engine::StoreError&) {
+    throw;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: cannot open saved progress in %s: %s\n", dataDir.c_str(), e.what());
-    return 1;
+    throw GameFileError(e.what());
   }
+}
+
+// One line for a second instance, and in a window build the running one comes to the front, or
+// a message box says why nothing opened.
+int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
+  std::fprintf(stderr, "vexlot: %s\n", busy.what());
+#ifdef VEXLOT_HAVE_WINDOW
+  if (mayShowWindow && !engine::DataDirLock::askHolderForward(busy))
+    engine::render::Window::showMessage("Vexlot is already running", busy.what());
+#else
+  (void)mayShowWindow;
+#endif
+  return app::kExitBusy;
+}
+
+// The game in a window or headless, on the player's data folder.
+int runGame(const Options& o, bool headless) {
+  engine::Runtime rt(app::gameRuntimeOptions());
+  const std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
+  auto lock = engine::DataDirLock::acquire(dataDir);
+  std::string logProblem;
+  const std::string logPath = dataDir + "/vexlot.log";
+  if (!rt.console().openLogFile(logPath, &logProblem)) {
+    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
+    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
+    rt.console().warning("cannot open the log file " + logPath + ": " + logProblem);
+  } else {
+    // The game's console lines belong in its log; the terminal gets them on request, or when the
+    // log cannot be written (nothing is lost).
+    rt.console().setStdout(o.verbose);
+  }
+  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
+  if (!prefs->writable())
+    std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs->path().c_str(),
+                 prefs->unwritableReason().c_str());
+  rt.setPrefs(prefs);
+#ifdef VEXLOT_HAVE_WINDOW
+  addUnsavedProgressNotice(rt);
+#endif
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
   device->setClockOffset(std::chrono::seconds(o.clockOffset));
-#ifdef VEXLOT_HAVE_WINDOW
-  // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
-  bool headless = o.headless || (!engine::render::displayAvailable() && o.screenshot.empty());
-#else
-  bool headless = true;
-  if (!o.screenshot.empty()) {
-    std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
-    return 1;
-  }
-#endif
   device->setSimulateOpen(headless);
   rt.setDevice(device);
   try {
     app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return 2;
+    return app::kExitBadGameFile;
   }
-  std::shared_ptr<sdk::consent::sandbox::SandboxConsent> consent;
-  try {
-    consent = app::installConsentSandbox(rt, dataDir, o.consent);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return 1;
-  }
+  auto consent = installConsent(rt, dataDir, o.consent);
 #ifdef VEXLOT_HAVE_WINDOW
   if (!headless) sdk::consent::sandbox::showFormsInWindow(rt, consent);
 #endif
@@ -177,11 +175,12 @@ int main(int argc, char** argv) {
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return 2;
+    return app::kExitBadGameFile;
   }
 
   if (headless) return runHeadless(rt, o);
 #ifdef VEXLOT_HAVE_WINDOW
+  lock->acceptForwardRequests();
   engine::render::WindowOptions w;
   w.width = o.width;
   w.height = o.height;
@@ -194,4 +193,89 @@ int main(int argc, char** argv) {
 #else
   return runHeadless(rt, o);
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
+  cli.footer(app::kExitCodeHelp);
+  Options o;
+  cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
+               "--data-dir, else a temporary folder)");
+  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
+  cli.add_option("--seconds", o.seconds, "Headless: stop after this much game time")->check(app::finiteRange(0, app::kMaxRunSeconds));
+  cli.add_option("--frames", o.frames, "Headless: stop after this many frames")->check(app::finiteRange(0, app::kMaxRunSeconds * 60));
+  cli.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory")->check(CLI::Range(1, 1 << 24));
+  cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
+  cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds")
+      ->check(app::finiteRange(-app::kMaxClockOffset, app::kMaxClockOffset));
+  cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
+  cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
+  auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
+  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")
+      ->needs(shot)
+      ->check(app::finiteRange(0, app::kMaxRunSeconds));
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
+  cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
+      ->check(CLI::IsMember({"eea", "other"}));
+  cli.add_flag("--consent-reset", o.consent.reset, "Forget the answer given to the consent form");
+  cli.add_option("--consent-fail", o.consentFail, "Make the consent service fail to load or to show its form (load, show)")
+      ->check(CLI::IsMember({"load", "show"}));
+  cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
+      ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
+  cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? app::kExitOk : app::kExitUsage;
+  }
+  for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
+
+  engine::installQuitSignals();
+  engine::WebRequest::globalInit();
+  app::registerAllTypes();
+#ifdef VEXLOT_HAVE_WINDOW
+  // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
+  bool headless = o.autoplay || o.headless || (!engine::render::displayAvailable() && o.screenshot.empty());
+#else
+  bool headless = true;
+  if (!o.screenshot.empty()) {
+    std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
+    return app::kExitNoWindow;
+  }
+#endif
+  try {
+    if (o.autoplay) {
+      engine::HarnessOptions harnessOptions;
+      harnessOptions.dataDir = o.dataDir;
+      harnessOptions.echoConsole = o.verbose;
+      engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
+      if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+      try {
+        app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexlot: %s\n", e.what());
+        return app::kExitBadGameFile;
+      }
+      installConsent(harness.runtime(), harness.dataDir(), o.consent);
+      int status = levels::runAutoplay(harness, std::cout);
+      return engine::quitRequested() ? engine::quitExitCode() : status;
+    }
+    return runGame(o, headless);
+  } catch (const GameFileError& e) {
+    std::fprintf(stderr, "vexlot: %s\n", e.what());
+    return app::kExitBadGameFile;
+  } catch (const engine::DataDirBusy& e) {
+    return refuseSecondInstance(e, !headless && o.screenshot.empty());
+  } catch (const engine::StoreError& e) {
+    std::fprintf(stderr, "vexlot: cannot open saved progress: %s\n", e.what());
+    return app::kExitStore;
+  }
 }

@@ -30,15 +30,15 @@ void hintAnswer(benchmark::State& state) {
   const lot::LotModel model(level);
   std::vector<lot::CarNow> cars(level.cars.size());
   if (state.range(0) >= 1)
-    for (const char* id : {"A3", "Bx4", "Dx1", "Gx4", "A7", "Dx2", "F6", "F8", "Gx2", "C2"})
+    for (const char* id : {"A2", "A4", "Bx4", "Gx2", "A6", "A7", "Bx1", "F3", "F4", "F6"})
       cars[static_cast<size_t>(index(level, id))].state = lot::CarState::Gone;
   if (state.range(0) == 2) {
-    for (const char* id : {"Gx2", "C2"}) {
+    for (const char* id : {"F4", "F6"}) {
       const int c = index(level, id);
       const lot::CarSweep& s = model.sweep(c);
       cars[static_cast<size_t>(c)] = {lot::CarState::Moving, s.bodies[s.bodies.size() / 2]};
     }
-    const int nudged = index(level, "E4");
+    const int nudged = index(level, "E6");
     lot::OrientedRect body = lot::parkedBody(level.cars[static_cast<size_t>(nudged)]);
     body.centre += body.forward * 0.3f;
     cars[static_cast<size_t>(nudged)] = {lot::CarState::Moving, body};

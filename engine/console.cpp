@@ -1,5 +1,13 @@
 #include "engine/console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 namespace engine {
 
 Console::Console() = default;
@@ -29,20 +37,66 @@ void Console::write(LogLevel level, std::string_view text) {
     std::fflush(out);
   }
   if (file_) {
-    std::fprintf(file_, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    int n = std::fprintf(file_, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(file_);
+    if (n > 0) fileBytes_ += n;
+    if (fileBytes_ >= kLogRotateBytes) rotateLocked();
   }
 }
 
-bool Console::openLogFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
+namespace {
+
+// Opens a regular file for appending without following a link at the path (nor waiting on a
+// FIFO); null with errno set when it cannot.
+std::FILE* openAppend(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+  std::FILE* f = fdopen(fd, "a");
+  if (!f) ::close(fd);
+  return f;
+}
+
+long sizeOf(std::FILE* f) {
+  struct stat st {};
+  return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+}  // namespace
+
+void Console::rotateLocked() {
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  std::filesystem::rename(filePath_, filePath_ + ".1", ec);
+  file_ = openAppend(filePath_);
+  fileBytes_ = file_ ? sizeOf(file_) : 0;
+}
+
+bool Console::openLogFile(const std::string& path, std::string* why) {
+  std::FILE* f = openAppend(path);
   if (!f) {
-    warning("cannot open log file " + path);
+    std::string reason = errno == ELOOP ? "it is a symbolic link; refusing to follow it"
+                         : errno == EINVAL || errno == ENXIO ? "it is not a regular file"
+                                           : std::strerror(errno);
+    if (why)
+      *why = reason;
+    else
+      warning("cannot open the log file " + path + ": " + reason);
     return false;
   }
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = f;
+  filePath_ = path;
+  fileBytes_ = sizeOf(f);
+  if (fileBytes_ >= kLogRotateBytes) rotateLocked();
   return true;
 }
 

@@ -32,8 +32,12 @@ class Console {
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
 
-  /// Opens (appends to) a log file; returns false and writes a warning when it cannot.
-  bool openLogFile(const std::string& path);
+  /// Opens (appends to) a log file; returns false when it cannot, with the reason in `why` when
+  /// given, else in a warning line. A symbolic link at `path` is refused, never followed. Once the
+  /// file reaches kLogRotateBytes it becomes "<path>.1" (replacing an older one) and a fresh file
+  /// is started, so the log keeps at most about twice that.
+  static constexpr long kLogRotateBytes = 1 << 20;
+  bool openLogFile(const std::string& path, std::string* why = nullptr);
   void setStdout(bool on) { stdout_ = on; }
 
   /// What was written since the last clear (the newest lines, at most about kCaptureLimit), for
@@ -50,6 +54,9 @@ class Console {
   bool enabled_ = true;
   bool stdout_ = true;
   std::FILE* file_ = nullptr;
+  std::string filePath_;
+  long fileBytes_ = 0;
+  void rotateLocked();
   std::vector<LogLine> captured_;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 // How editor field values are read from scene files. Specialise FieldCodec<F> for a new field type.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -40,9 +43,21 @@ namespace detail {
 inline void expect(bool ok, const char* what) {
   if (!ok) throw FieldError(std::string("expected ") + what);
 }
+/// A number that a float holds (finite, within float's range).
 inline float number(const nlohmann::json& j) {
   expect(j.is_number(), "a number");
-  return j.get<float>();
+  const double v = j.get<double>();
+  expect(std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(), "a number within a float's range");
+  return static_cast<float>(v);
+}
+/// A whole number that an int holds (never cut to its low bits).
+inline int wholeNumber(const nlohmann::json& j) {
+  expect(j.is_number_integer(), "an integer");
+  const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                           : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                 j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+  expect(fits, "an integer from -2147483648 to 2147483647");
+  return static_cast<int>(j.get<std::int64_t>());
 }
 template <int N>
 glm::vec<N, float> vec(const nlohmann::json& j) {
@@ -65,8 +80,7 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
   static void read(int& f, const nlohmann::json& j, FieldContext&) {
-    detail::expect(j.is_number_integer(), "an integer");
-    f = j.get<int>();
+    f = detail::wholeNumber(j);
   }
 };
 template <>
@@ -100,8 +114,7 @@ struct FieldCodec<Quat> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void read(E& f, const nlohmann::json& j, FieldContext&) {
-    detail::expect(j.is_number_integer(), "an integer");
-    f = static_cast<E>(j.get<int>());
+    f = static_cast<E>(detail::wholeNumber(j));
   }
 };
 template <class F>

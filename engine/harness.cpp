@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
+#include "engine/quit_signal.h"
 #include "engine/ui/button.h"
 
 namespace engine {
@@ -25,11 +27,23 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
   dataDir_ = harness.dataDir;
   if (dataDir_.empty()) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vexlot-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
+    if (!mkdtemp(tmpl.data())) throw StoreError("cannot make a temporary data folder in " + tmpl.substr(0, tmpl.rfind('/')));
     dataDir_ = tmpl;
     ownsDataDir_ = true;
   }
-  runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console())));
+  try {
+    lock_ = DataDirLock::acquire(dataDir_);
+  } catch (...) {
+    removeOwnDataDir();
+    throw;
+  }
+  try {
+    runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console())));
+  } catch (...) {
+    lock_.reset();
+    removeOwnDataDir();
+    throw;
+  }
   auto device = std::make_shared<Device>(&runtime_->console());
   device->setSimulateOpen(true);
   runtime_->setDevice(device);
@@ -37,14 +51,18 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
 
 Harness::~Harness() {
   runtime_.reset();
-  if (ownsDataDir_) {
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
-  }
+  lock_.reset();
+  removeOwnDataDir();
+}
+
+void Harness::removeOwnDataDir() {
+  if (!ownsDataDir_) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir_, ec);
 }
 
 void Harness::stepFrames(int n) {
-  for (int i = 0; i < n; ++i) runtime_->step(Runtime::kFixedDelta);
+  for (int i = 0; i < n && !quitRequested(); ++i) runtime_->step(Runtime::kFixedDelta);
 }
 
 void Harness::advance(double seconds) {
@@ -54,7 +72,7 @@ void Harness::advance(double seconds) {
 
 bool Harness::runUntil(const std::function<bool()>& pred, double maxSeconds) {
   int frames = static_cast<int>(std::ceil(maxSeconds / Runtime::kFixedDelta));
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && !quitRequested(); ++i) {
     if (pred()) return true;
     stepFrames(1);
   }

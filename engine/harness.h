@@ -10,11 +10,15 @@
 namespace engine {
 
 struct HarnessOptions {
-  /// Where the preferences store lives; empty: a fresh temporary folder, removed afterwards.
+  /// Where the preferences store lives; empty: a fresh temporary folder, removed afterwards. The
+  /// folder is locked for the harness's life (DataDirLock): a second harness or game process on
+  /// it throws DataDirBusy, and a store that cannot be opened throws StoreError.
   std::string dataDir;
   /// Echo console lines to stdout (off in tests, to keep their output readable).
   bool echoConsole = false;
 };
+
+class DataDirLock;
 
 class Harness {
  public:
@@ -33,11 +37,12 @@ class Harness {
   void loadScene(int buildIndex) { runtime_->loadSceneNow(buildIndex); }
   void loadSceneFile(const std::string& relativePath) { runtime_->loadSceneFileNow(relativePath); }
 
-  /// Runs n fixed frames.
+  /// Runs n fixed frames, fewer when a stop is asked for (quitRequested(), SIGINT or SIGTERM).
   void stepFrames(int n = 1);
   /// Runs fixed frames until `seconds` more of real time have passed (rounded to whole frames).
   void advance(double seconds);
   /// Runs frames until pred holds or maxSeconds of real time have passed; returns whether it held.
+  /// A requested stop ends it early.
   bool runUntil(const std::function<bool()>& pred, double maxSeconds);
 
   /// A tap (pointer down and up) at a screen point, in the next frame, which is run.
@@ -62,8 +67,10 @@ class Harness {
   static void setLocator(Locator l);
 
  private:
+  void removeOwnDataDir();
   std::string dataDir_;
   bool ownsDataDir_ = false;
+  std::unique_ptr<DataDirLock> lock_;
   std::unique_ptr<Runtime> runtime_;
 };
 

@@ -51,7 +51,8 @@ Replay Replay::parse(const nlohmann::json& json, const std::string& label) {
     std::string where = label + ": action " + std::to_string(i);
     if (!e.is_object()) throw ReplayError(where + ": expected an object");
     auto at = e.find("at");
-    if (at == e.end() || !at->is_number() || at->get<double>() < 0) throw ReplayError(where + ": \"at\" must be a number of seconds >= 0");
+    if (at == e.end() || !at->is_number() || !(at->get<double>() >= 0 && at->get<double>() <= kMaxReplaySeconds))
+      throw ReplayError(where + ": \"at\" must be a number of seconds from 0 to " + std::to_string(static_cast<long>(kMaxReplaySeconds)));
     ReplayAction a;
     a.at = at->get<double>();
     int kinds = 0;

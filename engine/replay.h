@@ -37,6 +37,8 @@ struct ReplayAction {
 
 class Replay {
  public:
+  /// The latest time an action may have: a week of game time.
+  static constexpr double kMaxReplaySeconds = 7.0 * 24 * 3600;
   Replay() = default;
   /// Reads a replay file. Throws ReplayError naming the file and the entry at fault.
   static Replay load(const std::string& path);

@@ -1,7 +1,8 @@
 #include "engine/scene_loader.h"
 
+#include <unistd.h>
+
 #include <deque>
-#include <optional>
 
 #include "engine/file_read.h"
 #include "engine/registry.h"
@@ -35,34 +36,71 @@ const char* typeName(const json& j) { return j.type_name(); }
 
 }  // namespace
 
+namespace {
+
+std::string lineAndColumn(const std::string& text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The offset of the first bracket that opens one level too many, or npos. Brackets inside strings
+// do not count; a text broken in other ways is left to the parser.
+size_t tooDeepAt(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 json parseJsonText(const std::string& text, const std::string& label) {
+  if (size_t at = tooDeepAt(text); at != std::string::npos)
+    throw SceneError(label + ": " + lineAndColumn(text, at) + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+                     " levels");
   try {
     return json::parse(text);
   } catch (const json::parse_error& e) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
     std::string what = e.what();
     auto pos = what.find("parse error");
-    throw SceneError(label + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": invalid JSON: " +
-                     (pos == std::string::npos ? what : what.substr(pos)));
+    throw SceneError(label + ": " + lineAndColumn(text, e.byte) + ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
   } catch (const json::exception& e) {
     // Numbers out of range and the like: no position to give.
     throw SceneError(label + ": invalid JSON: " + e.what());
   }
 }
 
-json readJsonFile(const std::string& path, const std::string& label) {
-  std::optional<std::string> text = readWholeFile(path);
-  if (!text) throw SceneError(label + ": cannot open file " + path);
-  return parseJsonText(*text, label);
+static std::string readTextFile(const std::string& path, const std::string& label) {
+  try {
+    return readBoundedFile(path);
+  } catch (const FileReadError& e) {
+    throw SceneError(label + ": " + e.what());
+  }
 }
+
+json readJsonFile(const std::string& path, const std::string& label) { return parseJsonText(readTextFile(path, label), label); }
 
 void SceneLoader::registerGenerator(const std::string& kind, Generator fn) { generators()[kind] = std::move(fn); }
 
@@ -125,9 +163,9 @@ struct SceneLoader::Impl : FieldContext {
     if (rel.find('/') == std::string::npos && rel.find(".json") == std::string::npos) rel = "prefabs/" + rel + ".json";
     auto it = prefabCache.find(rel);
     if (it != prefabCache.end()) return it->second;
-    std::optional<std::string> text = readWholeFile(rt.assetPath(rel));
-    if (!text) fail(where, "prefab '" + name + "' not found (" + rel + ")");
-    json j = parseJsonText(*text, rel);
+    std::string path = rt.assetPath(rel);
+    if (access(path.c_str(), F_OK) != 0) fail(where, "prefab '" + name + "' not found (" + rel + ")");
+    json j = readJsonFile(path, rel);
     return prefabCache.emplace(rel, std::move(j)).first->second;
   }
 
@@ -364,9 +402,7 @@ SceneLoader::~SceneLoader() = default;
 
 std::unique_ptr<Scene> SceneLoader::loadScene(const std::string& relativePath, int buildIndex) {
   std::string path = impl_->rt.assetPath(relativePath);
-  std::optional<std::string> text = readWholeFile(path);
-  if (!text) throw SceneError(relativePath + ": cannot open scene file " + path);
-  return loadSceneText(*text, relativePath, buildIndex);
+  return loadSceneText(readTextFile(path, relativePath), relativePath, buildIndex);
 }
 
 std::unique_ptr<Scene> SceneLoader::loadSceneText(const std::string& text, const std::string& label, int buildIndex) {

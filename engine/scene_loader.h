@@ -61,8 +61,15 @@ class SceneLoader {
   std::unique_ptr<Impl> impl_;
 };
 
-/// Reads a JSON file; throws SceneError naming the file and the line of a syntax error.
+/// Deepest nesting of arrays and objects a JSON text may have. The game's own files nest about 16
+/// deep; a limit keeps the recursive walks over parsed values (copies, generators) off the end of
+/// the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+/// Reads a JSON file (a regular file of at most kMaxInputFileBytes, see file_read.h); throws
+/// SceneError naming the file and the line of a syntax error, or why it cannot be read.
 nlohmann::json readJsonFile(const std::string& path, const std::string& label);
+/// Parses JSON text, refusing nesting deeper than kMaxJsonDepth; throws SceneError as above.
 nlohmann::json parseJsonText(const std::string& text, const std::string& label);
 
 }  // namespace engine

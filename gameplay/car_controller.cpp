@@ -165,6 +165,7 @@ void CarController::onContactEnd(const engine::Contact& contact) {
   if (!contact.other().compareTag(kExitTag) || !object().compareTag(kCarTag)) return;
   startRoutine(DecreasePitchOverTime());
   startRoutine(EndPoint());
+  VexlotManager::instance->lastExitPoint = transform().position();
   VexlotManager::instance->CompleteCheck();
 }
 

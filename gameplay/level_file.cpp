@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "engine/file_read.h"
 #include "engine/runtime.h"
@@ -195,15 +197,134 @@ constexpr float kPrefabLength = 2.2f;
 constexpr float kFrontReach = 0.3f;  // how far the "CarFront" trigger reaches ahead of the nose
 constexpr const char* kLotName = "Lot";
 
+// ---- route marks
+
+// A car's route in its own frame (x right, y forward), one direction per leg: the first leg runs
+// ahead; each later leg is snapped to ahead, behind, left or right of the car.
+std::vector<Vec2> routeInCarFrame(const LevelCar& car) {
+  const Vec2 right = lot::headingRight(car.heading), forward = lot::headingForward(car.heading);
+  std::vector<Vec2> legs{{0, 1}};
+  Vec2 from = car.path[0];
+  for (size_t i = 1; i < car.path.size(); ++i) {
+    Vec2 d = car.path[i] - from;
+    from = car.path[i];
+    Vec2 local(glm::dot(d, right), glm::dot(d, forward));
+    Vec2 snapped = std::abs(local.x) >= std::abs(local.y) ? Vec2(local.x > 0 ? 1.0f : -1.0f, 0) : Vec2(0, local.y > 0 ? 1.0f : -1.0f);
+    if (snapped == legs.back()) continue;  // straight on: no turn to show
+    legs.push_back(snapped);
+  }
+  return legs;
+}
+
+// The bent arrow on a car's roof: the shape of its whole route, every turn and its side, drawn
+// as a white line with a dark edge in a 0.8 x 1.6 box of the car's frame (x right, y forward),
+// the head at the end of the last leg. Routes of up to three legs show in full; the rest show
+// their first three.
+std::vector<Vec2> routeGlyph(const std::vector<Vec2>& legs) {
+  if (legs.size() == 1) return {{0, -0.75f}, {0, 0.4f}};
+  const float side = legs[1].x;  // +1 right, -1 left
+  if (legs.size() == 2) return {{-0.2f * side, -0.75f}, {-0.2f * side, 0.35f}, {0.12f * side, 0.35f}};
+  if (legs[2].y > 0) return {{-0.25f * side, -0.8f}, {-0.25f * side, -0.05f}, {0.25f * side, -0.05f}, {0.25f * side, 0.3f}};
+  return {{-0.25f * side, -0.4f}, {-0.25f * side, 0.55f}, {0.25f * side, 0.55f}, {0.25f * side, -0.2f}};
+}
+
+constexpr float kHeadWidth = 0.42f;
+constexpr float kHeadLength = 0.5f;
+constexpr float kLineWidth = kHeadWidth * 0.44f;  // the arrow shape's shaft, so line and head meet flush
+constexpr float kEdge = 0.09f;
+const engine::Color kGlyphColor{1, 1, 1, 1};
+const engine::Color kGlyphEdge{0.11f, 0.13f, 0.19f, 1};
+
+float yawOf(Vec2 d) { return glm::degrees(std::atan2(d.x, d.y)); }
+
+json glyphPiece(const std::string& name, Vec2 at, Vec2 along, const char* kind, float width, float length) {
+  return {{"name", name},
+          {"position", vec3(at.x, 0, at.y)},
+          {"rotation", vec3(0, yawOf(along), 0)},
+          {"components", json::array({shape(kind, vec3(width + kEdge, 0.02f, length + kEdge), kGlyphEdge, false),
+                                      shape(kind, vec3(width, 0.03f, length), kGlyphColor, false)})}};
+}
+
+json routeArrowChildren(const LevelCar& car) {
+  // The glyph box scales with the car's footprint.
+  const Vec2 scale(car.size.x / 1.1f, car.size.y / 2.2f);
+  std::vector<Vec2> points = routeGlyph(routeInCarFrame(car));
+  for (Vec2& p : points) p *= scale;
+  json pieces = json::array();
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    Vec2 a = points[i], b = points[i + 1];
+    float length = glm::distance(a, b);
+    // Each line runs on by half its width into the next, so the corners close.
+    pieces.push_back(glyphPiece("Leg " + std::to_string(i), (a + b) * 0.5f, b - a, "box", kLineWidth, length + kLineWidth));
+  }
+  Vec2 end = points.back(), dir = glm::normalize(points.back() - points[points.size() - 2]);
+  pieces.push_back(glyphPiece("Head", end + dir * (kHeadLength * 0.4f), dir, "arrow", kHeadWidth, kHeadLength));
+  return pieces;
+}
+
+// The lanes of the lot: every stretch of road a car drives after leaving its bay, merged where
+// routes share it, clipped to the ground, drawn as lighter asphalt with a centre line under the
+// bays and cars.
+json laneObjects(const LevelDesc& level, Vec2 lo, Vec2 hi) {
+  struct Stretch {
+    bool alongX;  // runs along x at z = at, else along z at x = at
+    float at, from, to;
+  };
+  std::vector<Stretch> stretches;
+  std::vector<std::pair<Vec2, Vec2>> slanted;
+  for (const LevelCar& car : level.cars) {
+    for (size_t i = 1; i < car.path.size(); ++i) {
+      Vec2 a = glm::clamp(car.path[i - 1], lo, hi), b = glm::clamp(car.path[i], lo, hi);
+      if (std::abs(a.y - b.y) < 1e-3f)
+        stretches.push_back({true, a.y, std::min(a.x, b.x), std::max(a.x, b.x)});
+      else if (std::abs(a.x - b.x) < 1e-3f)
+        stretches.push_back({false, a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
+      else
+        slanted.push_back({a, b});
+    }
+  }
+  std::sort(stretches.begin(), stretches.end(), [](const Stretch& x, const Stretch& y) {
+    return std::tie(x.alongX, x.at, x.from) < std::tie(y.alongX, y.at, y.from);
+  });
+  std::vector<std::pair<Vec2, Vec2>> lanes;
+  for (size_t i = 0; i < stretches.size();) {
+    Stretch s = stretches[i++];
+    while (i < stretches.size() && stretches[i].alongX == s.alongX && std::abs(stretches[i].at - s.at) < 1e-3f &&
+           stretches[i].from <= s.to + 1e-3f)
+      s.to = std::max(s.to, stretches[i++].to);
+    lanes.push_back(s.alongX ? std::pair{Vec2(s.from, s.at), Vec2(s.to, s.at)} : std::pair{Vec2(s.at, s.from), Vec2(s.at, s.to)});
+  }
+  lanes.insert(lanes.end(), slanted.begin(), slanted.end());
+
+  const engine::Color road{0.27f, 0.29f, 0.34f, 1}, line{0.52f, 0.55f, 0.6f, 1};
+  json children = json::array();
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    auto [a, b] = lanes[i];
+    float length = glm::distance(a, b);
+    if (length < 1e-3f) continue;
+    const float width = 1.5f;
+    Vec2 mid = (a + b) * 0.5f;
+    children.push_back({{"name", std::to_string(i)},
+                        {"position", ground(mid, 0.002f)},
+                        {"rotation", vec3(0, yawOf(b - a), 0)},
+                        {"components", json::array({shape("quad", vec3(width, 0, length + width), road, false),
+                                                    shape("box", vec3(0.08f, 0.002f, length), line, false)})}});
+  }
+  return {{"name", "Lanes"}, {"children", std::move(children)}};
+}
+
 json carObject(const LevelCar& car) {
   const float w = car.size.x, l = car.size.y;
   json set = {
-      {"", {{"CarController", {{"path", std::string(kLotName) + "/Paths/" + car.id}, {"speed", LevelMeasures::kDriveSpeed}}},
+      {"", {{"CarController", {{"path", std::string(kLotName) + "/Paths/" + car.id}, {"speed", LevelMeasures::kDriveSpeed},
+                                {"rotationSpeed", LevelMeasures::kTurnRate}}},
             {"BoxCollider", {{"size", vec3(w, LevelMeasures::kCarHeight, l)}}}}},
       {"CarBody", {{"scale", vec3(w / kPrefabWidth, 1, l / kPrefabLength)}, {"Shape", {{"color", colorJson(car.color)}}}}},
       {"CarFront",
        {{"position", vec3(0, 0, l / 2 + kFrontReach / 2)},
         {"BoxCollider", {{"size", vec3(w * 0.8f, LevelMeasures::kCarHeight * 0.6f, kFrontReach)}}}}},
+      // The prefab's plain arrow gives way to the route's bent arrow.
+      {"Arrow", {{"position", vec3(0, 0.5f, 0)}, {"Shape", {{"enabled", false}}}, {"children", routeArrowChildren(car)}}},
   };
   return {{"prefab", "car"},
           {"name", car.id},
@@ -244,8 +365,20 @@ json exitObject(const LevelExit& exit) {
 }
 
 // The ground under the spots and gates, with a margin.
+void groundBounds(const LevelDesc& level, Vec2& lo, Vec2& hi);
+
 json groundObject(const LevelDesc& level) {
-  Vec2 lo(1e9f), hi(-1e9f);
+  Vec2 lo, hi;
+  groundBounds(level, lo, hi);
+  Vec2 centre = (lo + hi) * 0.5f, size = hi - lo;
+  return {{"name", "Ground"},
+          {"position", ground(centre, 0)},
+          {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
+}
+
+void groundBounds(const LevelDesc& level, Vec2& lo, Vec2& hi) {
+  lo = Vec2(1e9f);
+  hi = Vec2(-1e9f);
   auto grow = [&](const OrientedRect& r) {
     lo = glm::min(lo, r.boundsMin());
     hi = glm::max(hi, r.boundsMax());
@@ -254,10 +387,6 @@ json groundObject(const LevelDesc& level) {
   for (const LevelExit& e : level.exits) grow(gateRect(e));
   lo -= Vec2(1.0f);
   hi += Vec2(1.0f);
-  Vec2 centre = (lo + hi) * 0.5f, size = hi - lo;
-  return {{"name", "Ground"},
-          {"position", ground(centre, 0)},
-          {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
 }
 
 // The confetti's settings and colours live in its prefab.
@@ -278,11 +407,15 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
   LevelDesc level;
 
   const json& moves = required(file, "moves", label);
-  if (!moves.is_number_integer()) fail(label + ": moves", "expected a whole number");
+  if (!moves.is_number_integer() || (moves.is_number_unsigned() ? moves.get<std::uint64_t>() > LevelMeasures::kMaxMoves
+                                                                  : moves.get<std::int64_t>() < 0 || moves.get<std::int64_t>() > LevelMeasures::kMaxMoves))
+    fail(label + ": moves", "expected a whole number from 0 to " + std::to_string(LevelMeasures::kMaxMoves));
   level.moves = moves.get<int>();
 
   const json& cars = required(file, "cars", label);
   if (!cars.is_array() || cars.empty()) fail(label + ": cars", "expected a list of at least one car");
+  if (cars.size() > LevelMeasures::kMaxCars)
+    fail(label + ": cars", std::to_string(cars.size()) + " cars; a lot holds at most " + std::to_string(LevelMeasures::kMaxCars));
   std::set<std::string> ids;
   for (size_t i = 0; i < cars.size(); ++i) {
     level.cars.push_back(readCar(cars[i], i, label));
@@ -299,6 +432,8 @@ LevelDesc parseLevel(const json& file, const std::string& label) {
 
   if (auto coins = file.find("coins"); coins != file.end()) {
     if (!coins->is_array()) fail(label + ": coins", "expected a list of coins");
+    if (coins->size() > LevelMeasures::kMaxCoins)
+      fail(label + ": coins", std::to_string(coins->size()) + " coins; a level holds at most " + std::to_string(LevelMeasures::kMaxCoins));
     for (size_t i = 0; i < coins->size(); ++i) {
       std::string where = label + ": coins[" + std::to_string(i) + "]";
       expectObject((*coins)[i], where);
@@ -328,20 +463,28 @@ LevelDesc parseLevelText(const std::string& text, const std::string& label) {
 
 LevelDesc loadLevelFile(const std::string& path, const std::string& label) {
   const std::string name = label.empty() ? path : label;
-  std::optional<std::string> text = engine::readWholeFile(path);
-  if (!text) throw LevelFileError(name + ": cannot open level file " + path);
-  return parseLevelText(*text, name);
+  std::string text;
+  try {
+    text = engine::readBoundedFile(path);
+  } catch (const engine::FileReadError& e) {
+    throw LevelFileError(name + ": " + e.what());
+  }
+  return parseLevelText(text, name);
 }
 
 const LevelDesc& LevelFiles::get(const std::string& assetPath) {
   const std::string path = rt_.assetPath(assetPath);
-  std::optional<std::string> text = engine::readWholeFile(path);
-  if (!text) throw LevelFileError(assetPath + ": cannot open level file " + path);
+  std::string text;
+  try {
+    text = engine::readBoundedFile(path);
+  } catch (const engine::FileReadError& e) {
+    throw LevelFileError(assetPath + ": " + e.what());
+  }
   auto it = parsed_.find(assetPath);
-  if (it != parsed_.end() && it->second.text == *text) return it->second.level;
-  LevelDesc level = parseLevelText(*text, assetPath);
+  if (it != parsed_.end() && it->second.text == text) return it->second.level;
+  LevelDesc level = parseLevelText(text, assetPath);
   Parsed& p = parsed_[assetPath];
-  p.text = std::move(*text);
+  p.text = std::move(text);
   p.level = std::move(level);
   return p.level;
 }
@@ -356,12 +499,15 @@ json levelLotJson(const LevelDesc& level) {
   for (const LevelExit& exit : level.exits) exits.push_back(exitObject(exit));
   for (size_t i = 0; i < level.coins.size(); ++i)
     coins.push_back({{"prefab", "coin"}, {"name", std::to_string(i)}, {"position", ground(level.coins[i].at, LevelMeasures::kRideHeight)}});
+  Vec2 lo, hi;
+  groundBounds(level, lo, hi);
   json children = json::array({groundObject(level),
                                {{"name", "Bays"}, {"children", std::move(bays)}},
                                {{"name", "Paths"}, {"children", std::move(paths)}},
                                {{"name", "Cars"}, {"children", std::move(cars)}},
                                {{"name", "Exits"}, {"children", std::move(exits)}},
-                               {{"name", "Coins"}, {"children", std::move(coins)}}});
+                               {{"name", "Coins"}, {"children", std::move(coins)}},
+                               laneObjects(level, lo, hi)});
   return {{"name", kLotName}, {"children", std::move(children)}};
 }
 

@@ -18,7 +18,8 @@
 //   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board).
 //   The level object's children: "Confetti" (VexlotLevelManager.ParticleConfetti) and, once
 //   built, "Lot" with "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>", "Exits/<exit>",
-//   "Coins/<n>".
+//   "Coins/<n>", "Lanes/<n>" (the roads the cars drive, drawn under the bays). Each car's "Arrow"
+//   (its CarController.pointingArrow) is a bent arrow in the shape of its route.
 //
 // THE FILE (coordinates are [x, z] on the ground, world units; headings are degrees about the up
 // axis, 0 = +Z ("north", up the screen), 90 = +X (right)):

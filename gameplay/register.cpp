@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "gameplay/car_controller.h"
+#include "gameplay/car_impact.h"
 #include "gameplay/coin_handler.h"
 #include "gameplay/disabler.h"
 #include "gameplay/level_content.h"
@@ -11,6 +12,7 @@
 
 void registerGameplay(engine::TypeRegistry& registry) {
   registerCarController(registry);
+  registerCarImpact(registry);
   registerVexlotManager(registry);
   registerVexlotLevelManager(registry);
   registerPingPongNudges(registry);

@@ -102,10 +102,20 @@ void VexlotManager::CompleteCheck() {
   if (CarCounter == TotalNumberCars) startCompletion();
 }
 
+namespace {
+// How far from the board's centre the confetti may burst (x, z) and stay in view.
+constexpr engine::Vec2 kConfettiReach{4.0f, 7.0f};
+}  // namespace
+
 void VexlotManager::startCompletion() {
   if (failed_ || won_) return;
   won_ = true;
-  VexlotLevelManager::instance->ParticleConfetti->setActive(true);
+  engine::Object& confetti = *VexlotLevelManager::instance->ParticleConfetti;
+  // Over the board, above the spot where the last car drove out.
+  const engine::Vec3 at = confetti.transform().position();
+  confetti.transform().setPosition({std::clamp(lastExitPoint.x, -kConfettiReach.x, kConfettiReach.x), at.y,
+                                    std::clamp(lastExitPoint.z, -kConfettiReach.y, kConfettiReach.y)});
+  confetti.setActive(true);
   startRoutine(Complete());
 }
 

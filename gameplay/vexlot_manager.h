@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -34,6 +35,9 @@ class VexlotManager : public engine::Behaviour {
   /// The shared start flag of the cars: raised by every tap on a car, cleared by a car that
   /// reaches the end of its path or finishes its reverse. Not an editor field.
   bool BoolMoving = false;
+  /// Where the latest car was when it left (world), recorded by its controller: the confetti
+  /// bursts over the lot there.
+  engine::Vec3 lastExitPoint{0, 0, 0};
 
   /// Called once for every car that leaves through an exit. Counts it; at level index 0 the first
   /// exit swaps the tutorial hints ("chala"); when the count reaches TotalNumberCars the level's

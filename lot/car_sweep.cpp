@@ -76,7 +76,7 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
       ++index;
       continue;
     }
-    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), CarRules::kRotationSpeed * dt);
+    rotation = engine::slerpClamped(rotation, engine::lookRotation(offset), LevelMeasures::kTurnRate * dt);
     position = engine::moveTowards(position, waypoints[index], LevelMeasures::kDriveSpeed * dt);
     const OrientedRect body = bodyAt(car, position, rotation);
     s.bodies.push_back(body);

@@ -1,6 +1,7 @@
 #include "services/ads_consent_first_controller.h"
 
 #include "ads/ad_conditions.h"
+#include "ads/admob_ads_manager.h"
 #include "engine/device.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -32,9 +33,10 @@ void AdsConsentFirstController::startHandOff() {
 
 engine::Routine AdsConsentFirstController::WaitForMainMenu() {
   co_await engine::wait(kSplashSeconds);
-  if (mediation_ && adsOnline(*this) && adsOn(*this)) {
-    // The app-open ad goes through the ad manager's own reference once that manager exists.
-  }
+  // The app-open ad is not a mediation operation: it goes through the manager's own reference,
+  // which may be gone while the behaviour found by type still lives.
+  if (mediation_ && adsOnline(*this) && adsOn(*this))
+    if (AdmobAdsManager* manager = AdmobAdsManager::Instance.get()) manager->ShowAppOpenAd();
   co_await engine::wait(kAfterAppOpenSeconds);
   runtime().loadScene(kMenuScene);
 }

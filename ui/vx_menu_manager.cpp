@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
+#include "ui/music_choice.h"
 #include "ui/scroller_handler.h"
 
 #if __has_include("services/firebase_handler.h")
@@ -55,8 +56,10 @@ void VX_MenuManager::onActivate() {
   int32_t unlocked = unlockedIndex();
   if (unlocked >= 0 && static_cast<size_t>(unlocked) < MoveToComplete.size())
     moveText->setText(std::to_string(MoveToComplete[static_cast<size_t>(unlocked)]));
-  // The stored vibration choice outlives the scene, so its switch shows it; the music switch
-  // keeps the scene's faces because the music starts again at the scene's volume.
+  // Both switches show the stored choice; the music itself follows it through MusicChoice.
+  bool musicOn = musicWanted(p);
+  musicOnButton->setActive(musicOn);
+  musicOffButton->setActive(!musicOn);
   bool vibrationOn = p.getString(Constantss::kVibration) == Constantss::kVibrationOn;
   vibrationOnButton->setActive(vibrationOn);
   vibrationOffButton->setActive(!vibrationOn);

@@ -9,6 +9,7 @@
 #include "app/levels/tap_player.h"
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
+#include "engine/quit_signal.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui.h"
 #include "gameplay/level_set.h"
@@ -168,7 +169,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
       h.loadScene(kMenuScene);
       h.stepFrames(1);
     }
-    for (int i = first; i < last && failure.empty(); ++i) {
+    for (int i = first; i < last && failure.empty() && !engine::quitRequested(); ++i) {
       const PlannedLevel p = plan(rt, files[static_cast<size_t>(i)]);
       if (!p.problem.empty()) {
         failure = p.file + ": " + p.problem;
@@ -213,6 +214,8 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   } catch (const std::exception& e) {
     failure = std::string("the game stopped: ") + e.what();
   }
+  // A stop asked for by a signal cuts the waits short; that, not what it cut, is the reason.
+  if (engine::quitRequested()) failure = "asked to stop (signal " + std::to_string(engine::quitSignal()) + ")";
   char buf[256];
   std::snprintf(buf, sizeof buf, "autoplay: %d of %d levels completed, %d taps, %.0f s of play in %.0f s of game time", completed, last - first,
                 taps, seconds, rt.time().time - startTime);

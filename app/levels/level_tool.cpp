@@ -168,9 +168,9 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   generate->add_option("--seed", gen.options.seed, "Random seed; the same options give the same level")->required();
   generate->add_option("--cars", gen.options.cars, "Number of cars")->required()->check(CLI::Range(1, 60));
   generate->add_option("--difficulty", gen.difficulty, "easy, medium, hard, expert or 0..1 (sets the targets not given)");
-  generate->add_option("--chain", gen.options.chain, "Target: cars on the longest blocking chain")->check(CLI::PositiveNumber);
-  generate->add_option("--free", gen.options.free, "Target: cars free at the start")->check(CLI::PositiveNumber);
-  generate->add_option("--spare", gen.options.spare, "Spare moves in the budget")->check(CLI::NonNegativeNumber);
+  generate->add_option("--chain", gen.options.chain, "Target: cars on the longest blocking chain")->check(CLI::Range(1, 60));
+  generate->add_option("--free", gen.options.free, "Target: cars free at the start")->check(CLI::Range(1, 60));
+  generate->add_option("--spare", gen.options.spare, "Spare moves in the budget")->check(CLI::Range(0, 1000));
   generate->add_option("--rows", gen.rows, "Lot rows, north first: B a row of bays, A an aisle (e.g. BBABBAB)");
   generate->add_option("--columns", gen.columns, "Bays per row")->check(CLI::Range(1, kMaxColumns));
   generate->add_flag("--no-north", gen.noNorth, "No gate at the north end");

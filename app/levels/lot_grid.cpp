@@ -13,7 +13,8 @@ using engine::Vec2;
 // its gate and finished its exit run.
 constexpr float kGateDepth = 0.6f;
 constexpr float kGateOffset = 0.35f;
-constexpr float kRunOut = 4.0f;
+// Past the gate far enough for the exit run (the exit delay at full speed) to end on the road.
+constexpr float kRunOut = 9.5f;
 // A crosswise car needs this much of the aisle's length.
 constexpr float kCrosswisePitch = 2.7f;
 

@@ -105,6 +105,9 @@ PlayResult playTaps(engine::Harness& h, const std::string& levelPath, const std:
   }
   result.seconds = h.runtime().time().time - start;
 
+  // Cars all out before the level's count of its cars: the count completes the level.
+  if (manager.CarCounter == static_cast<int>(carIds.size()) && !manager.levelWon())
+    h.runUntil([&] { return manager.levelWon(); }, VexlotManager::kCountDelay);
   if (manager.CarCounter != static_cast<int>(carIds.size()) || !manager.levelWon())
     return finish("the level did not count every car out (" + std::to_string(manager.CarCounter) + " of " +
                   std::to_string(carIds.size()) + ")");

@@ -6,6 +6,9 @@
 
 namespace app {
 
+/// Build indices of the game's scenes.
+inline constexpr int kMenuBuildIndex = 1;
+
 /// Registers every engine and game type, and the scene generators. Safe to call more than once.
 void registerAllTypes();
 

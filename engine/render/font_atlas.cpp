@@ -19,6 +19,9 @@ constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 
+// Font files run to a few tens of MB for the large system faces.
+constexpr size_t kMaxFontBytes = 64u << 20;
+
 }  // namespace
 
 struct FontAtlas::Face {
@@ -30,7 +33,7 @@ struct FontAtlas::Face {
 
   bool load(const std::string& p) {
     path = p;
-    data = engine::readWholeFile(p).value_or(std::string());
+    data = engine::readWholeFile(p, kMaxFontBytes).value_or(std::string());
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (data.empty() || !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) return false;
     scale = stbtt_ScaleForMappingEmToPixels(&info, kBaseSize);

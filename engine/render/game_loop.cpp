@@ -1,11 +1,15 @@
 #include "engine/render/game_loop.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "engine/audio.h"
+#include "engine/data_dir_lock.h"
 #include "engine/device.h"
+#include "engine/quit_signal.h"
 #include "engine/render/frame_clock.h"
 #include "engine/render/frame_driver.h"
 #include "engine/render/frame_target.h"
@@ -91,7 +95,11 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   while (rt.time().unscaledTime + 1e-6 < options.screenshotAt) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
-    if (rt.time().frame % 60 == 0) window->pollEvents();  // keeps the window system answered
+    if (rt.time().frame % 60 == 0) {
+      for (const WindowEvent& e : window->pollEvents())  // also keeps the window system answered
+        if (e.kind == WindowEvent::Kind::Quit) requestQuit(SIGTERM);
+    }
+    if (quitRequested()) return report("stopped before " + std::to_string(options.screenshotAt) + " s of game time");
   }
   drawFrame(rt, *renderer, *target, vp);
   FrameImage image{target->width(), target->height(), target->readPixels()};
@@ -110,6 +118,7 @@ int runWindowed(Runtime& rt, const WindowOptions& options) {
   }
   std::string error;
   auto frame = captureFrame(rt, options, &error);
+  if (!frame && quitRequested()) return quitExitCode();
   if (!frame) {
     fail(rt, error);
     return kRunNoWindow;
@@ -168,7 +177,8 @@ class WindowSession {
   /// One pass of the loop; false once the game should stop.
   bool frame() {
     Window& window = *window_;
-    bool quit = false;
+    bool quit = quitRequested();
+    if (DataDirLock::forwardRequested()) window.raise();
     for (const WindowEvent& e : window.pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
       if (e.kind == WindowEvent::Kind::Resized) {
@@ -260,7 +270,7 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   auto session = std::make_unique<WindowSession>(rt, options, std::move(replay));
   if (!session->open()) return kRunNoWindow;
   runFrames([owned = std::shared_ptr<WindowSession>(std::move(session))] { return owned->frame(); });
-  return kRunOk;
+  return quitRequested() ? quitExitCode() : kRunOk;
 }
 
 }  // namespace engine::render

@@ -195,3 +195,16 @@ std::string Window::driver() const {
 }
 
 }  // namespace engine::render
+
+namespace engine::render {
+
+void Window::raise() {
+  SDL_RestoreWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
+bool Window::showMessage(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+}  // namespace engine::render

@@ -69,6 +69,12 @@ class Window {
   static void wait(double seconds);
   /// The SDL video driver in use ("x11", "offscreen", ...).
   std::string driver() const;
+  /// Brings the window to the front (restoring it when minimised).
+  void raise();
+
+  /// A message box with one OK button, for when the game cannot start. False when none can be
+  /// shown (no display).
+  static bool showMessage(const std::string& title, const std::string& text);
 
  private:
   struct Impl;

@@ -170,6 +170,22 @@ void Window::wait(double) {}
 
 std::string Window::driver() const { return "browser"; }
 
+// A page cannot bring its own tab to the front; the browser decides that.
+void Window::raise() {}
+
+// The page's status line, over the canvas (index.html keeps it hidden once a frame is shown).
+EM_JS(void, pageMessage, (const char* title, const char* text), {
+  var box = document.getElementById('status');
+  if (!box) return;
+  box.textContent = UTF8ToString(title) + ': ' + UTF8ToString(text);
+  box.style.display = '';
+});
+
+bool Window::showMessage(const std::string& title, const std::string& text) {
+  pageMessage(title.c_str(), text.c_str());
+  return true;
+}
+
 bool displayAvailable() { return true; }
 
 // GLSL ES 3.00 has no default float precision in fragment shaders, nor any for shadow samplers.

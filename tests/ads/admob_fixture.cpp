@@ -4,23 +4,11 @@
 #include "engine/console.h"
 #include "engine/device.h"
 #include "engine/scene_loader.h"
-#include "state/constantss.h"
+#include "tests/support/ad_state.h"
 
 namespace adstest {
 
-namespace {
-void resetSharedAdState() {
-  for (AdLoadingStatus* s : {&MediationHandler::iAdStatus, &MediationHandler::smallBannerStatus, &MediationHandler::mediumBannerStatus,
-                             &MediationHandler::rAdStatus})
-    *s = AdLoadingStatus::NotLoaded;
-  MediationHandler::adsStatus = AdType::NoAds;
-  AdmobAdsManager::isSmallBannerLoaded = false;
-  AdmobAdsManager::isMediumBannerLoaded = false;
-  AdmobAdsManager::NotifyReward = {};
-  AdmobAdsManager::Instance.reset();
-  Constantss::isAdPlaying = false;
-}
-}  // namespace
+using testutil::resetSharedAdState;
 
 void AdmobTest::SetUp() {
   app::registerAllTypes();

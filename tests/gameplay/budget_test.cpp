@@ -21,7 +21,7 @@ TEST_F(Budget, LevelStartShowsTheBudgetFromTheLevelFile) {
 }
 
 TEST_F(Budget, DoubleRoadPanelOpensOnlyAtLevelIndexEight) {
-  const char* level = R"({"moves": 3, "cars": [{"id": "x", "spot": [0, 0], "path": [[0, 14]]}],
+  const char* level = R"({"moves": 3, "cars": [{"id": "x", "spot": [0, 0], "path": [[0, 20]]}],
                           "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})";
   for (int index : {7, 8}) {
     h->prefs().setInt(Constantss::kLevel1, index);
@@ -70,8 +70,8 @@ TEST_F(Budget, TheTapThatLeavesZeroFailsAtOnceAndNothingIsTakenAfter) {
   EXPECT_EQ(level().MoveToComplete, 0) << "no tap is taken after the failure";
   ASSERT_TRUE(waitGone("blue")) << "the last tap still sent blue on its way";
   EXPECT_EQ(manager().CarCounter, 3);
-  EXPECT_EQ(manager().TotalNumberCars, 3);
   h->advance(3);
+  EXPECT_EQ(manager().TotalNumberCars, 3);
   EXPECT_FALSE(h->runtime().find(levelPath_ + "/Confetti")->activeSelf()) << "a failed level does not complete";
   EXPECT_FALSE(screenPart("Complete").activeSelf());
   EXPECT_EQ(h->prefs().getInt(Constantss::kTotalCash), 0);

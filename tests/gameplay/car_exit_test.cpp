@@ -34,7 +34,7 @@ TEST_F(CarExit, TappedCarDrivesOutIsCountedAndSwitchedOffAfterThreeTenths) {
   EXPECT_LT(sound.pitch, lastPitch);
   EXPECT_GT(sound.pitch, red.targetPitch);
 
-  h->advance(1);
+  h->advance(VexlotManager::kCountDelay);
   EXPECT_EQ(manager().CarCounter, 1) << "counted once";
   EXPECT_EQ(manager().TotalNumberCars, 3);
   EXPECT_EQ(errorLines(), 0u);

@@ -16,7 +16,7 @@ TEST_F(Count, CarGoneBeforeTheCountStillCountsAndTheLastExitCompletes) {
   EXPECT_EQ(manager().CarCounter, 1);
   EXPECT_EQ(manager().TotalNumberCars, 0) << "not counted yet: no exit can complete the level";
 
-  h->runUntil([&] { return h->runtime().time().time >= VexlotManager::kCountDelay; }, 1);
+  h->runUntil([&] { return h->runtime().time().time >= VexlotManager::kCountDelay; }, VexlotManager::kCountDelay);
   h->stepFrames(1);
   EXPECT_EQ(manager().TotalNumberCars, 3) << "the cars the level started with";
 
@@ -35,11 +35,11 @@ TEST_F(Count, CarGoneBeforeTheCountStillCountsAndTheLastExitCompletes) {
 }
 
 TEST_F(Count, EveryCarOutBeforeTheCountCompletesAtTheCount) {
-  loadLevelText(R"({"moves": 2, "cars": [{"id": "x", "spot": [0, 6], "path": [[0, 15]]}],
+  loadLevelText(R"({"moves": 2, "cars": [{"id": "x", "spot": [0, 6], "path": [[0, 21]]}],
                     "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})");
   tapCar("x");
   ASSERT_TRUE(waitGone("x", 1.9));
-  ASSERT_TRUE(h->runUntil([&] { return manager().TotalNumberCars == 1; }, 1));
+  ASSERT_TRUE(h->runUntil([&] { return manager().TotalNumberCars == 1; }, VexlotManager::kCountDelay));
   EXPECT_TRUE(h->runtime().find(levelPath_ + "/Confetti")->activeSelf());
   ASSERT_TRUE(h->runUntil([&] { return screenPart("Complete").activeSelf(); }, 2.1));
   EXPECT_EQ(errorLines(), 0u);

@@ -2,6 +2,8 @@
 // the car it hit is nudged and is home again within the nudge's 1-second cut-off.
 #include "engine/animation.h"
 #include "engine/audio.h"
+#include "engine/shape.h"
+#include "gameplay/car_impact.h"
 #include "gameplay/ping_pong_front.h"
 #include "gameplay/ping_pong_movement.h"
 #include "lot_fixture.h"
@@ -11,13 +13,13 @@ namespace {
 
 // "x" leaves its bay north, turns east, then north again into the back of "y".
 const char* kRearHit = R"({"moves": 5,
-  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, -3], [4, -3], [4, 14]]},
-           {"id": "y", "spot": [4, 2], "path": [[4, 14]]}],
+  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, -3], [4, -3], [4, 20]]},
+           {"id": "y", "spot": [4, 2], "path": [[4, 20]]}],
   "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})";
 // "x" drives north into the front of "y", which faces it.
 const char* kHeadOn = R"({"moves": 5,
-  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, 14]]},
-           {"id": "y", "spot": [0, 2], "heading": 180, "path": [[0, -14]]}],
+  "cars": [{"id": "x", "spot": [0, -6], "path": [[0, 20]]},
+           {"id": "y", "spot": [0, 2], "heading": 180, "path": [[0, -20]]}],
   "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]},
             {"id": "south", "at": [0, -10], "size": [12, 0.6], "heading": 180}]})";
 
@@ -95,6 +97,53 @@ TEST_P(HitNudge, HitCarIsNudgedAndHomeWithinTheCutOff) {
   EXPECT_NEAR(h->runtime().time().time - start, PingPongNudge::kCutOff, 1.5 / 60) << "switched itself off after 1 s";
   EXPECT_LT(glm::distance(car("y").transform().position(), home), PingPongNudge::kHomeDistance);
   EXPECT_FALSE(controller("y").enabled()) << "a hit does not start the car that was hit";
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+// The hit shows on both cars: a spark and flash pinned where they met, a squash and light-up of
+// the car that was hit; both settle back to rest.
+TEST_P(HitNudge, HitShowsASparkWhereTheyMetAndTheHitCarWobbles) {
+  loadFixture(GetParam().level);
+  CarImpact& driver = car("x").require<CarImpact>();
+  CarImpact& hit = car("y").require<CarImpact>();
+  engine::Object& spark = *driver.spark;
+  engine::Object& body = car("y").child(0);
+  const engine::Vec3 restScale = body.transform().localScale();
+  const engine::Color restColor = body.require<engine::Shape>().color;
+  EXPECT_FALSE(spark.activeSelf()) << "idle until a hit";
+
+  tapCar("x");
+  CarController& x = controller("x");
+  ASSERT_TRUE(h->runUntil([&] { return x.isMovingBackward; }, 5));
+  EXPECT_TRUE(spark.activeSelf());
+  EXPECT_TRUE(driver.sparkPlaying());
+  EXPECT_TRUE(hit.wobbling());
+  EXPECT_FALSE(hit.sparkPlaying()) << "the spark is the driver's";
+  const engine::Vec3 at = spark.transform().position();
+  const engine::Vec3 y = car("y").transform().position();
+  EXPECT_LT(glm::distance(engine::Vec2(at.x, at.z), engine::Vec2(y.x, y.z)), 1.6f) << "at the contact, on the car hit";
+
+  bool squashed = false, lit = false;
+  float sparkDrift = 0, driverTravel = 0;
+  const engine::Vec3 driverAtHit = car("x").transform().position();
+  h->runUntil(
+      [&] {
+        squashed = squashed || std::abs(body.transform().localScale().y - restScale.y) > 0.02f;
+        lit = lit || body.require<engine::Shape>().color.r > restColor.r + 0.05f || restColor.r > 0.95f;
+        if (driver.sparkPlaying()) {
+          sparkDrift = std::max(sparkDrift, glm::distance(spark.transform().position(), at));
+          driverTravel = std::max(driverTravel, glm::distance(car("x").transform().position(), driverAtHit));
+        }
+        return !driver.sparkPlaying() && !hit.wobbling();
+      },
+      2);
+  EXPECT_TRUE(squashed);
+  EXPECT_TRUE(lit);
+  EXPECT_GT(driverTravel, 1.0f);
+  EXPECT_LT(sparkDrift, 0.3f) << "stays where they met while the driver backs away";
+  EXPECT_FALSE(spark.activeSelf());
+  EXPECT_EQ(body.transform().localScale(), restScale);
+  EXPECT_EQ(body.require<engine::Shape>().color, restColor);
   EXPECT_EQ(errorLines(), 0u);
 }
 

@@ -26,8 +26,8 @@ TEST(LevelFile, ShippedLevelsLoadAndLeaveEveryCarAMove) {
 
 // A valid level; each case replaces one piece of it.
 const char* kBase = R"({"moves": 4,
-  "cars": [{"id": "x", "spot": [0, 0], "heading": 0, "color": "#ff0000", "path": [[0, 14]]},
-           {"id": "y", "spot": [3, 0], "path": [[3, 14]]}],
+  "cars": [{"id": "x", "spot": [0, 0], "heading": 0, "color": "#ff0000", "path": [[0, 20]]},
+           {"id": "y", "spot": [3, 0], "path": [[3, 20]]}],
   "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6]}]})";
 
 struct BrokenCase {
@@ -58,18 +58,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"NotJson", R"("moves": 4,)", R"("moves": 4,,)", "levels/lvl.json: line 1"},
         BrokenCase{"NoBudget", R"("moves": 4,)", "", "levels/lvl.json: missing \"moves\""},
+        BrokenCase{"BudgetPast32Bits", R"("moves": 4)", R"("moves": 4294967306)", "levels/lvl.json: moves: expected a whole number from 0 to 9999"},
         BrokenCase{"BudgetNotAboveCars", R"("moves": 4)", R"("moves": 2)", "levels/lvl.json: moves: 2 moves for 2 cars"},
         BrokenCase{"UnknownCarKey", R"("color": "#ff0000")", R"("colour": "#ff0000")", "car 'x': unknown key 'colour'"},
         BrokenCase{"BadColour", "#ff0000", "red", "car 'x': color: expected a colour"},
         BrokenCase{"SpotNotAPoint", R"("spot": [0, 0])", R"("spot": 0)", "car 'x': spot: expected [x, z]"},
         BrokenCase{"IdTwice", R"("id": "y")", R"("id": "x")", "car 'x': id used twice"},
         BrokenCase{"SpotsOverlap", "[3, 0]", "[0.8, 0]", "car 'x': spot: overlaps car 'y'"},
-        BrokenCase{"FirstLegSideways", R"("path": [[0, 14]])", R"("path": [[1, 1], [0, 14]])",
+        BrokenCase{"FirstLegSideways", R"("path": [[0, 20]])", R"("path": [[1, 1], [0, 20]])",
                    "car 'x': path[0]: the first leg must run straight ahead"},
-        BrokenCase{"NoGateOnThePath", "[0, 14]", "[0, 6]", "car 'x': path: never passes an exit gate"},
-        BrokenCase{"EndsAtTheGate", "[0, 14]", "[0, 11]", "car 'x': path[0]: the last waypoint is 0.70 from exit 'north'"},
+        BrokenCase{"NoGateOnThePath", "[0, 20]", "[0, 6]", "car 'x': path: never passes an exit gate"},
+        BrokenCase{"EndsAtTheGate", "[0, 20]", "[0, 11]", "car 'x': path[0]: the last waypoint is 0.70 from exit 'north'"},
         BrokenCase{"ExitWithoutSize", R"(, "size": [12, 0.6])", "", "exit 'north': missing \"size\""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(LevelFile, CarsAndCoinsPastWhatALotHoldsAreRefusedNamingTheLimit) {
+  std::string cars = "[";
+  for (size_t i = 0; i <= LevelMeasures::kMaxCars; ++i) cars += std::string(i ? "," : "") + R"({"id": "c)" + std::to_string(i) + R"(", "spot": [0, 0], "path": [[0, 14]]})";
+  cars += "]";
+  std::string tooManyCars = kBase;
+  tooManyCars.replace(tooManyCars.find("[{"), tooManyCars.find("]}],") + 3 - tooManyCars.find("[{"), cars);
+  std::string coins = R"(, "coins": [)";
+  for (size_t i = 0; i <= LevelMeasures::kMaxCoins; ++i) coins += std::string(i ? "," : "") + R"({"at": [1, 1]})";
+  std::string tooManyCoins = std::string(kBase).insert(std::string(kBase).rfind('}'), coins + "]");
+  const std::pair<std::string, std::string> cases[] = {
+      {tooManyCars, "levels/lvl.json: cars: 121 cars; a lot holds at most 120"},
+      {tooManyCoins, "levels/lvl.json: coins: 201 coins; a level holds at most 200"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      parseLevelText(text, "levels/lvl.json");
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const LevelFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
 
 TEST(LevelFile, SceneIncludingABrokenLevelNamesTheSceneAndTheLevelFile) {
   app::registerAllTypes();

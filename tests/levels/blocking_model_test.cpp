@@ -28,21 +28,21 @@ struct LotCase {
 TEST_F(BlockingModel, OrdersChainsAndFreeCarsOfSmallLotsAreWonInPlay) {
   const LotCase cases[] = {
       {"a bay car behind a crosswise car in the aisle it crosses",
-       R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 13.8]]},
-          {"id": "cross", "spot": [0, 0], "heading": 90, "path": [[10.35, 0]]})",
+       R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 19.3]]},
+          {"id": "cross", "spot": [0, 0], "heading": 90, "path": [[19.35, 0]]})",
        "cross bay", 2, 1},
       {"a car in the next column is beside the road, not on it",
-       R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 13.8]]},
-          {"id": "beside", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, -13.8]]})",
+       R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 19.3]]},
+          {"id": "beside", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, -19.3]]})",
        "bay beside", 1, 2},
       {"two cars turning onto one road both wait for the car parked on it",
-       R"({"id": "near", "spot": [2.25, -2.7], "path": [[2.25, 0], [10.35, 0]]},
-          {"id": "far", "spot": [-2.25, -2.7], "path": [[-2.25, 0], [10.35, 0]]},
-          {"id": "parked", "spot": [3.75, 0], "heading": 90, "path": [[10.35, 0]]})",
+       R"({"id": "near", "spot": [2.25, -2.7], "path": [[2.25, 0], [19.35, 0]]},
+          {"id": "far", "spot": [-2.25, -2.7], "path": [[-2.25, 0], [19.35, 0]]},
+          {"id": "parked", "spot": [3.75, 0], "heading": 90, "path": [[19.35, 0]]})",
        "parked near far", 2, 1},
       {"two cars facing each other across the aisle block each other's turn (front triggers meet)",
-       R"({"id": "up", "spot": [0.75, -2.7], "path": [[0.75, 0], [10.35, 0]]},
-          {"id": "down", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, 0], [-10.35, 0]]})",
+       R"({"id": "up", "spot": [0.75, -2.7], "path": [[0.75, 0], [19.35, 0]]},
+          {"id": "down", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, 0], [-19.35, 0]]})",
        "", 0, 0},
   };
   for (const LotCase& c : cases) {
@@ -72,11 +72,11 @@ TEST_F(BlockingModel, ACarTheModelHoldsUpRunsIntoItsBlockerAndComesBackForAMove)
     bool front;
   };
   const Blocked cases[] = {
-      {"into the body of a crosswise car", R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 13.8]]},
-                                              {"id": "cross", "spot": [0, 0], "heading": 90, "path": [[10.35, 0]]})",
+      {"into the body of a crosswise car", R"({"id": "bay", "spot": [-0.75, -2.7], "path": [[-0.75, 19.3]]},
+                                              {"id": "cross", "spot": [0, 0], "heading": 90, "path": [[19.35, 0]]})",
        "bay", "cross", false},
-      {"into the front of a car across the aisle", R"({"id": "up", "spot": [0.75, -2.7], "path": [[0.75, 0], [10.35, 0]]},
-                                                      {"id": "down", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, -13.8]]})",
+      {"into the front of a car across the aisle", R"({"id": "up", "spot": [0.75, -2.7], "path": [[0.75, 0], [19.35, 0]]},
+                                                      {"id": "down", "spot": [0.75, 2.7], "heading": 180, "path": [[0.75, -19.3]]})",
        "up", "down", true},
   };
   for (const Blocked& c : cases) {

@@ -12,8 +12,8 @@ using Render = LevelWorkbench;
 
 TEST_F(Render, CarsRunsAndGatesLandWhereTheLevelHasThem) {
   const levels::CheckedLevel level = levels::checkLevelText(R"({"moves": 3, "cars": [
-      {"id": "red", "spot": [0, -2], "color": "#e04848", "path": [[0, 14]]},
-      {"id": "blue", "spot": [-3, -6], "heading": 90, "color": "#3f7fe6", "path": [[-1.5, -6], [-1.5, 14]]}],
+      {"id": "red", "spot": [0, -2], "color": "#e04848", "path": [[0, 20]]},
+      {"id": "blue", "spot": [-3, -6], "heading": 90, "color": "#3f7fe6", "path": [[-1.5, -6], [-1.5, 20]]}],
     "exits": [{"id": "north", "at": [0, 10], "size": [12, 0.6], "heading": 0}]})",
                                                             "two cars");
   levels::RenderOptions o;

@@ -24,15 +24,15 @@ TEST_F(LevelTool, BrokenFilesAreRejectedWithOneErrorNamingFileCarAndField) {
   const BadFile cases[] = {
       {"not_json", "{\"moves\": 4, \"cars\": [", {"line"}},
       {"no_budget", R"({"cars": [], "exits": []})", {"moves"}},
-      {"budget_too_small", levelWith(R"({"id": "x", "spot": [0, 0], "path": [[0, 14]]})", "1"), {"moves", "at least 2"}},
-      {"sideways_first_leg", levelWith(R"({"id": "x", "spot": [0, 0], "heading": 90, "path": [[0, 14]]})"), {"car 'x'", "path[0]"}},
-      {"no_gate_on_the_way", levelWith(R"({"id": "x", "spot": [0, 0], "heading": 180, "path": [[0, -14]]})"), {"car 'x'", "path", "exit gate"}},
-      {"parked_off_the_board", levelWith(R"({"id": "x", "spot": [0, -9.5], "path": [[0, 14]]})"), {"car 'x'", "spot", "board"}},
+      {"budget_too_small", levelWith(R"({"id": "x", "spot": [0, 0], "path": [[0, 20]]})", "1"), {"moves", "at least 2"}},
+      {"sideways_first_leg", levelWith(R"({"id": "x", "spot": [0, 0], "heading": 90, "path": [[0, 20]]})"), {"car 'x'", "path[0]"}},
+      {"no_gate_on_the_way", levelWith(R"({"id": "x", "spot": [0, 0], "heading": 180, "path": [[0, -20]]})"), {"car 'x'", "path", "exit gate"}},
+      {"parked_off_the_board", levelWith(R"({"id": "x", "spot": [0, -9.5], "path": [[0, 20]]})"), {"car 'x'", "spot", "board"}},
       {"leaves_the_lot_first",
-       levelWith(R"({"id": "x", "spot": [3, -8], "heading": 90, "path": [[9, -8], [9, 8], [0, 8], [0, 14]]})"),
+       levelWith(R"({"id": "x", "spot": [3, -8], "heading": 90, "path": [[9, -8], [9, 8], [0, 8], [0, 20]]})"),
        {"car 'x'", "path[0]", "leaves the lot"}},
       {"same_id_twice",
-       levelWith(R"({"id": "x", "spot": [-2, 0], "path": [[-2, 14]]}, {"id": "x", "spot": [2, 0], "path": [[2, 14]]})"),
+       levelWith(R"({"id": "x", "spot": [-2, 0], "path": [[-2, 20]]}, {"id": "x", "spot": [2, 0], "path": [[2, 20]]})"),
        {"car 'x'", "id used twice"}},
   };
   for (const BadFile& c : cases) {
@@ -51,7 +51,7 @@ TEST_F(LevelTool, BrokenFilesAreRejectedWithOneErrorNamingFileCarAndField) {
 }
 
 TEST_F(LevelTool, OneBadFileAmongGoodOnesFailsTheRunAndTheOthersAreStillReported) {
-  const std::string good = writeFile("good.json", levelWith(R"({"id": "x", "spot": [0, 0], "path": [[0, 14]]})"));
+  const std::string good = writeFile("good.json", levelWith(R"({"id": "x", "spot": [0, 0], "path": [[0, 20]]})"));
   const std::string missing = path("missing.json");
   const ToolRun r = tool({"validate", good, missing, shipped(3)});
   EXPECT_EQ(r.status, 1);
@@ -61,9 +61,9 @@ TEST_F(LevelTool, OneBadFileAmongGoodOnesFailsTheRunAndTheOthersAreStillReported
 
 TEST_F(LevelTool, SolvePrintsTheTapOrderAndTheFigures) {
   // Three cars in one column facing north: the front one first, then the next.
-  const std::string file = writeFile("column.json", levelWith(R"({"id": "back", "spot": [0, -4], "path": [[0, 14]]},
-                                                                  {"id": "mid", "spot": [0, -1], "path": [[0, 14]]},
-                                                                  {"id": "front", "spot": [0, 2], "path": [[0, 14]]})",
+  const std::string file = writeFile("column.json", levelWith(R"({"id": "back", "spot": [0, -4], "path": [[0, 20]]},
+                                                                  {"id": "mid", "spot": [0, -1], "path": [[0, 20]]},
+                                                                  {"id": "front", "spot": [0, 2], "path": [[0, 20]]})",
                                                               "6"));
   const ToolRun r = tool({"solve", file});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -60,12 +60,12 @@ const LotCase kCases[] = {
     {"level 13 at the start", 12, "", "", "Bx1 Ex1 Ex3"},
     {"level 13 halfway", 12, "Bx1 Ex1 Ex3 Bx2 C1 D2 D7", "", "A2 A4 Bx3"},
     {"level 13 halfway with a car driving across Bx3's road", 12, "Bx1 Ex1 Ex3 Bx2 C1 D2", "D7", "A2 A4"},
-    {"densest level at the start", 34, "", "", "A3 Bx4 Dx1 Gx4"},
-    {"densest level, ten cars out", 34, "A3 Bx4 Dx1 Gx4 A7 Dx2 F6 F8 Gx2 C2", "", "E8 F2 F5 Gx1"},
-    {"densest level, eight cars out and one driving", 34, "A3 Bx4 Dx1 Gx4 A7 Dx2 F6 F8", "Gx2", "C2"},
-    {"densest level, the two cars that free the rest still driving", 34, "A3 Bx4 Dx1 Gx4 A7 Dx2 F6 F8", "Gx2 C2", ""},
-    {"densest level, one car left", 34, "A3 Bx4 Dx1 Gx4 A7 Dx2 F6 F8 Gx2 C2 E8 F5 Gx1 C7 F2 F4 E4 F7 C4 Dx3 C8 C5 A5 A6 Bx2 C1 E1 F1 F3",
-     "", "E3"},
+    {"densest level at the start", 34, "", "", "A2 A4 Bx4 Gx2"},
+    {"densest level, ten cars out", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3 F4 F6", "", "Bx2 C2 Dx2 E6"},
+    {"densest level, eight cars out and one driving", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3", "F4", "Bx2 C2"},
+    {"densest level, the four cars free at the start all driving", 34, "", "A2 A4 Bx4 Gx2", ""},
+    {"densest level, one car left", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3 F4 F6 Bx2 C2 Dx2 E6 A1 Dx3 Gx1 Dx1 F5 C5 E1 F1 F2 E2 A5 Gx4 F7 E7 C8",
+     "", "A8"},
 };
 
 struct LotState {

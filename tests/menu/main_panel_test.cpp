@@ -83,11 +83,20 @@ TEST_F(MenuTest, SettingsSwitchesStoreTheChoiceAndShowTheirFace) {
   click(row + "VibrationRow/VibrationOff");
   click(row + "CloseButton");
   EXPECT_FALSE(active("Canvas/SettingsPanel"));
+  // Both choices outlive the scene: music turned off stays off (played silently, the off face
+  // shown), and the vibration switch shows its stored choice.
   loadMenu();
-  EXPECT_EQ(find("Music").require<engine::AudioSource>().volume, 0.6f) << "music plays at the scene's volume again";
-  EXPECT_TRUE(find(row + "MusicRow/MusicOn").activeSelf());
-  EXPECT_TRUE(find(row + "VibrationRow/VibrationOn").activeSelf()) << "the vibration switch shows the stored choice";
+  EXPECT_EQ(find("Music").require<engine::AudioSource>().volume, 0.0f);
+  EXPECT_TRUE(find(row + "MusicRow/MusicOff").activeSelf());
+  EXPECT_FALSE(find(row + "MusicRow/MusicOn").activeSelf());
+  EXPECT_TRUE(find(row + "VibrationRow/VibrationOn").activeSelf());
   EXPECT_FALSE(find(row + "VibrationRow/VibrationOff").activeSelf());
+
+  click("Canvas/MainPanel/SettingsButton");
+  click(row + "MusicRow/MusicOff");
+  loadMenu();
+  EXPECT_EQ(find("Music").require<engine::AudioSource>().volume, 0.6f) << "music on plays at the scene's volume";
+  EXPECT_TRUE(find(row + "MusicRow/MusicOn").activeSelf());
 }
 
 TEST(MenuLevelList, OneButtonPerShippedLevelFile) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/lib/ad_network.h"
 #include "app/lib/consent_setup.h"
 #include "app/lib/startup.h"
 #include "engine/device.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "sdk/consent/consent_service.h"
 #include "state/constantss.h"
+#include "tests/support/ad_state.h"
 
 namespace fs = std::filesystem;
 
@@ -33,23 +35,35 @@ void StartTest::launch() {
   h.reset();  // the previous run ends first, as a process would
   engine::HarnessOptions ho;
   ho.dataDir = data.string();
+  testutil::resetSharedAdState();  // a fresh process
   h = std::make_unique<engine::Harness>(app::gameRuntimeOptions(), ho);
   h->device().overrideReachability(reachability);
+  h->device().overrideMemoryMB(2048);  // above the ad manager's memory gate
+  app::installAdNetwork(h->runtime(), {"", adsMode, false});
   auto o = consentOptions;
   o.storePath = (data / "consent.db").string();
   o.online = [rt = &h->runtime()] { return rt->device().online(); };
   consent = std::make_shared<sdk::consent::sandbox::SandboxConsent>(o);
   sdk::consent::install(h->runtime(), consent);
   h->loadScene(app::kStartScene);
+  if (withoutAdManager) {
+    engine::Object* manager = rt().find("AdManager");
+    if (!manager) throw std::runtime_error("the start scene has no AdManager");
+    manager->setActive(false);  // not found by type in the first frame, gone at its end
+    rt().destroy(*manager);
+  }
   h->stepFrames(1);
 }
 
-void StartTest::launchWithConsentAd(int value) {
+void StartTest::launchWithConsentAd(int value, int removeAds) {
+  consent.reset();
+  h.reset();  // one process per data folder: the previous run ends before the store is touched
   {
     engine::HarnessOptions ho;
     ho.dataDir = data.string();
     engine::Harness before(app::gameRuntimeOptions(), ho);
     before.prefs().setInt(Constantss::kConsentAd, value);
+    before.prefs().setInt(Constantss::kRemoveAds, removeAds);
   }
   launch();
 }
@@ -80,6 +94,12 @@ std::vector<std::string> StartTest::errors() {
   for (const auto& l : h->console().lines())
     if (l.level == engine::LogLevel::Error) out.push_back(l.text);
   return out;
+}
+
+bool StartTest::logged(const std::string& text) {
+  for (const auto& l : h->console().lines())
+    if (l.text == text) return true;
+  return false;
 }
 
 double StartTest::secondsUntilMenu(double maxSeconds) {

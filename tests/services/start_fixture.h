@@ -27,14 +27,18 @@ struct StartTest : ::testing::Test {
   sdk::consent::sandbox::SandboxOptions consentOptions;
   /// The device's reachability at the next launch.
   engine::Reachability reachability = engine::Reachability::LocalNetwork;
+  /// The ad network of the next launch, as `--ads` names it: fill, nofill, flaky or off.
+  std::string adsMode = "fill";
+  /// Next launch: the start scene's ad manager is taken out before the scene's first frame.
+  bool withoutAdManager = false;
 
   StartTest();
   ~StartTest() override;
 
   /// Starts the game afresh over the same data folder and loads the start scene.
   void launch();
-  /// A launch that finds "ConsentAd" already stored as `value`.
-  void launchWithConsentAd(int value);
+  /// A launch that finds "ConsentAd" already stored as `value` (and "RemoveAds" as `removeAds`).
+  void launchWithConsentAd(int value, int removeAds = 0);
   /// Lets the consent SDK deliver everything it has queued, then runs the frame that takes what
   /// it posted to the main thread.
   void settleSdk();
@@ -46,6 +50,8 @@ struct StartTest : ::testing::Test {
   bool active(const std::string& path);
   void click(const std::string& path);
   std::vector<std::string> errors();
+  /// Whether the console holds a line that is exactly `text`.
+  bool logged(const std::string& text);
   /// Runs frames until the menu scene has loaded; returns the scaled seconds that took.
   double secondsUntilMenu(double maxSeconds = 20);
 };

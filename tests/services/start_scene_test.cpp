@@ -1,5 +1,6 @@
 // The start scene as a player meets it: the first-run consent screen, the splash, and the
 // hand-off to the menu 12.1 seconds after the splash shows.
+#include "ads/admob_ads_manager.h"
 #include "engine/device.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
@@ -127,6 +128,48 @@ TEST_F(StartTest, TheLinksOpenThroughTheDeviceAndMoreAppsNeedsTheNetwork) {
   int refusals = 0;
   for (const std::string& line : h->console().texts()) refusals += line.find("only http and https addresses are opened") != std::string::npos;
   EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(StartTest, TheAppOpenAdAtTwelveSecondsNeedsAManagerTheNetworkAndAdsOn) {
+  constexpr const char* kShowCall = "ZQ >> Admob: AppOpen Ad:ShowCall";
+  constexpr const char* kShown = "ZQ >> Admob: AppOpen Ad:WillDisplay";
+  struct Case {
+    const char* name;
+    const char* ads;
+    bool online;
+    int removeAds;
+    bool manager;
+    bool asked, shown;
+  } cases[] = {
+      {"a loaded ad", "fill", true, 0, true, true, true},
+      {"none loaded: the manager shows nothing", "nofill", true, 0, true, true, false},
+      {"offline", "fill", false, 0, true, false, false},
+      {"RemoveAds 1", "fill", true, 1, true, false, false},
+      {"RemoveAds 2 is ads on", "fill", true, 2, true, true, true},
+      {"no ad manager in the start scene", "fill", true, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    adsMode = c.ads;
+    reachability = c.online ? engine::Reachability::Carrier : engine::Reachability::None;
+    withoutAdManager = !c.manager;
+    launchWithConsentAd(1, c.removeAds);
+    const double from = rt().time().time;
+    h->runUntil([&] { return logged(kShowCall) || scene() == 1; }, 20);
+    if (c.asked) {
+      EXPECT_TRUE(logged(kShowCall));
+      EXPECT_NEAR(rt().time().time - from, 12 - kFrame, 1.5 * kFrame) << "at 12 s on the splash";
+      EXPECT_EQ(scene(), 0) << "before the menu";
+    }
+    h->runUntil([&] { return scene() == 1; }, 20);
+    EXPECT_NEAR(rt().time().time - from, 12.1 - kFrame, 1.5 * kFrame) << "the menu on time either way";
+    h->stepFrames(2);
+    EXPECT_EQ(logged(kShowCall), c.asked);
+    EXPECT_EQ(logged(kShown), c.shown);
+    EXPECT_EQ(static_cast<bool>(AdmobAdsManager::Instance), c.manager) << "the start scene's manager lives on in the menu";
+    for (const std::string& e : errors())  // offline, the consent update fails; nothing else does
+      EXPECT_TRUE(!c.online && e.starts_with("GDPRS: consent information update failed")) << e;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // rotation of the loading panels, and the level advance of Next and Home.
 #include <climits>
 
+#include "engine/audio.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
 #include "state/level_progress.h"
+#include "ui/complete_fanfare.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace uitest {
@@ -18,7 +21,8 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   tapCar(0, "red");
   tapCar(0, "green");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 2; }, 10));
-  h->advance(0.5);
+  // The last car leaves after the level's count of its cars, so its exit completes the level.
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->TotalNumberCars == 3; }, 3));
   tapCar(0, "blue");
   ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 3; }, 10));
 
@@ -54,6 +58,61 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
   EXPECT_EQ(prefs().getInt("MainMenu"), 1);
   EXPECT_EQ(prefs().getInt("Level1"), 1);
   EXPECT_EQ(prefs().getInt("Level1_Unlocked"), 1);
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+// The win moment: the win sound bursts with the confetti over the lot where the last car left;
+// the complete panel rises into place while coins fly into the coin bar and the balance counts
+// up to the stored one. The Next button still comes on its timer.
+TEST_F(LevelComplete, WinSoundsWithTheConfettiAndThePanelRisesAsTheCoinsCountUp) {
+  prefs().setInt("TotalCash", 40);
+  startLevel(0);
+  tapCar(0, "red");
+  tapCar(0, "green");
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->TotalNumberCars == 3; }, 3));
+  tapCar(0, "blue");
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 3; }, 10));
+  engine::Object& confetti = find("Levels/level_000/Confetti");
+  ASSERT_TRUE(confetti.activeInHierarchy());
+  std::vector<std::string> playing;
+  for (auto& b : confetti.behaviours())
+    if (auto* a = dynamic_cast<engine::AudioSource*>(b.get()); a && a->isPlaying()) playing.push_back(a->clip->name);
+  EXPECT_EQ(playing, (std::vector<std::string>{"confetti", "win"}));
+  const engine::Vec3 burst = confetti.transform().position();
+  const engine::Vec3 blue = car(0, "blue").transform().position();
+  EXPECT_NEAR(burst.x, blue.x, 0.5f) << "over the lot, where the last car left";
+  EXPECT_GT(burst.z * blue.z, 0.0f);
+
+  engine::Object& panel = find("Canvas/LevelComplete/CompletePanel");
+  ASSERT_TRUE(h->runUntil([&] { return panel.activeInHierarchy(); }, 6));
+  const double shownAt = h->runtime().time().time;
+  auto y = [&] { return panel.require<engine::RectTransform>().anchoredPosition.y; };
+  const float firstY = y();
+  const CompleteFanfare& fanfare = panel.require<CompleteFanfare>();
+  EXPECT_TRUE(fanfare.playing());
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "40 $") << "the count starts from the balance before the win";
+  int last = 40;
+  bool counted = true, flew = false;
+  h->runUntil(
+      [&] {
+        const std::string t = text("Canvas/CoinBar/CoinText");
+        const int shown = std::stoi(t);
+        counted = counted && shown >= last && t == coinLabel(shown);
+        last = shown;
+        flew = flew || active("Canvas/FlyingCoins/Coin 1");
+        return !fanfare.playing();
+      },
+      2);
+  EXPECT_LT(firstY, y() - 100) << "rises from below";
+  EXPECT_TRUE(counted) << "counts up, never down";
+  EXPECT_TRUE(flew);
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "190 $");
+  EXPECT_FALSE(active("Canvas/FlyingCoins"));
+  EXPECT_FALSE(active("Canvas/LevelComplete/NextButton"));
+  h->advance(shownAt + 2.95 - h->runtime().time().time);
+  EXPECT_FALSE(active("Canvas/LevelComplete/NextButton"));
+  h->advance(0.1);
+  EXPECT_TRUE(active("Canvas/LevelComplete/NextButton")) << "3 s after the panel, as before";
   EXPECT_EQ(errorLines(), 0u);
 }
 

@@ -41,7 +41,6 @@ TEST_F(LevelFlow, EveryShippedLevelIsPlayableAtItsIndex) {
 }
 
 TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) {
-  prefs().setString("Vibration", "VibrationOn");
   prefs().setInt("TotalCash", 40);
   startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
@@ -60,10 +59,14 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   tapCar(0, "green");
   EXPECT_FALSE(active(kHintNext));
 
-  // A second start of level index 0 shows no hint; any other level leaves vibration alone.
+  // A second start of level index 0 shows no hint and keeps the player's vibration choice, as
+  // does any other level.
   prefs().setString("Vibration", "VibrationOn");
   startLevel(0);
   EXPECT_FALSE(active(kHintFirst));
+  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
+  prefs().setString("Vibration", "VibrationOff");
+  startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
   prefs().setString("Vibration", "VibrationOn");
   prefs().setInt("Tutorial", 0);
@@ -71,6 +74,17 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   EXPECT_FALSE(active(kHintFirst));
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
   EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "2");
+}
+
+TEST_F(LevelFlow, LevelMusicFollowsTheStoredMusicChoice) {
+  for (const char* stored : {"", "MusicOn", "MusicOff"}) {
+    SCOPED_TRACE(stored);
+    prefs().setString("Music", stored);
+    startLevel(1);
+    auto& music = find("Music").require<engine::AudioSource>();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.volume, std::string(stored) == "MusicOff" ? 0.0f : 0.6f);
+  }
 }
 
 TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {

@@ -1,0 +1,146 @@
+// The program as a whole: documented exit codes, one clear line for each refusal, a second
+// instance on one data folder refused, signals ending a run cleanly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "tests/cli/run_game.h"
+#include "tests/support/child_process.h"
+
+namespace clitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+long lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// Waits until some process holds a data folder in `dir` (its lock file names it): from then on its
+// signal handlers are in place. Returns the folder.
+std::string waitForHolder(Game& game, const std::string& parent, bool anyChild = false) {
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> dirs{parent};
+    if (anyChild)
+      for (auto& e : fs::directory_iterator(parent)) dirs.push_back(e.path().string());
+    for (auto& d : dirs)
+      if (readFile(d + "/vexlot.lock").rfind(std::to_string(game.pid()), 0) == 0) return d;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "";
+}
+
+TEST(Cli, HelpListsTheExitCodes) {
+  Finished f = run({"--help"});
+  EXPECT_EQ(f.status, 0);
+  for (const char* code : {"Exit status", "64", "130, 143"}) EXPECT_NE(f.out.find(code), std::string::npos) << f.out;
+}
+
+TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
+  TempDir data;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--seconds", "nan"},
+      {"--seconds", "1e308"},
+      {"--seconds", "-1"},
+      {"--frames", "99999999999999999999"},
+      {"--frames", "1.5"},
+      {"--screenshot", data.path + "/x.png", "--at", "1e308"},
+      {"--clock-offset", "inf"},
+      {"--memory-mb", "0"},
+  };
+  for (auto args : cases) {
+    SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
+    const std::string option = args[args.size() - 2];
+    args.insert(args.end(), {"--headless", "--data-dir", data.path});
+    Finished f = run(args);
+    EXPECT_EQ(f.status, 64) << f.out << f.err;
+    EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
+  }
+}
+
+TEST(Cli, SecondInstanceOnOneDataFolderIsRefusedAndSignalsStopCleanly) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir data;
+    Game first({"--headless", "--seconds", "604800", "--data-dir", data.path});
+    ASSERT_EQ(waitForHolder(first, data.path), data.path);
+
+    for (const char* mode : {"--headless", "--autoplay"}) {
+      Finished second = run({mode, "--frames", "1", "--data-dir", data.path});
+      EXPECT_EQ(second.status, 7) << mode;
+      EXPECT_EQ(lines(second.err), 1) << second.err;
+      EXPECT_NE(second.err.find(data.path), std::string::npos) << second.err;
+    }
+
+    first.signal(sig);
+    Finished f = first.wait();
+    EXPECT_EQ(f.status, 128 + sig) << f.err;
+    EXPECT_NE(f.out.find("(stopped)"), std::string::npos) << f.out;
+    EXPECT_EQ(run({"--headless", "--frames", "1", "--data-dir", data.path}).status, 0) << "the lock went with the process";
+  }
+}
+
+TEST(Cli, AutoplayStoppedBySignalRemovesItsTemporaryFolder) {
+  TempDir tmp;
+  Game game({"--autoplay"}, [&] { setenv("TMPDIR", tmp.path.c_str(), 1); });
+  ASSERT_FALSE(waitForHolder(game, tmp.path, true).empty());
+  game.signal(SIGTERM);
+  Finished f = game.wait();
+  EXPECT_EQ(f.status, 128 + SIGTERM) << f.out << f.err;
+  EXPECT_TRUE(fs::is_empty(tmp.path));
+}
+
+TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir, const std::string& outside)> make;
+    bool autoplayToo = true;  // autoplay keeps no log
+  };
+  const Case cases[] = {
+      {"prefs.db is a folder", [](auto& dir, auto&) { fs::create_directory(dir + "/prefs.db"); }},
+      {"prefs.db links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/prefs.db"); }},
+      {"vexlot.log links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/vexlot.log"); }, false},
+      {"the data folder is a file", [](auto& dir, auto&) {
+         fs::remove(dir);
+         std::ofstream(dir) << "x";
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--headless", "--autoplay"}) {
+      if (!c.autoplayToo && std::string(mode) == "--autoplay") continue;
+      SCOPED_TRACE(std::string(c.what) + " " + mode);
+      TempDir base;
+      const std::string dir = base.path + "/data", outside = base.path + "/theirs";
+      fs::create_directory(dir);
+      { std::ofstream(outside) << "not ours"; }
+      c.make(dir, outside);
+      Finished f = run({mode, "--frames", "1", "--data-dir", dir});
+      EXPECT_EQ(f.status, 6) << f.out << f.err;
+      EXPECT_EQ(lines(f.err), 1) << f.err;
+      EXPECT_EQ(f.err.find("terminate"), std::string::npos) << f.err;
+      EXPECT_EQ(readFile(outside), "not ours");
+    }
+  }
+}
+
+TEST(Cli, ReadOnlyStoreWarnsAtStartAndStillRuns) {
+  TempDir data;
+  ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", data.path}).status, 0);
+  ASSERT_EQ(chmod((data.path + "/prefs.db").c_str(), 0444), 0);
+  Finished f = run({"--headless", "--frames", "1", "--data-dir", data.path}, [&] { testutil::dropRootFor(data.path); });
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.err.find("progress is not being saved"), std::string::npos) << f.err;
+}
+
+}  // namespace
+}  // namespace clitest
