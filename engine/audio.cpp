@@ -135,8 +135,15 @@ void AudioSystem::pushParams(AudioSource& s, VoiceId voice) {
   p.volume = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
   p.pitch = std::max(0.0f, s.pitch);
   p.loop = s.loop;
-  p.paused = s.paused_;
+  p.paused = s.paused_ || suspended_;
   backend_->update(voice, p);
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+  if (suspended_ == suspended) return;
+  suspended_ = suspended;
+  for (auto& e : voices_)
+    if (AudioSource* s = e.source.get()) pushParams(*s, e.voice);
 }
 
 void AudioSystem::onLate(Runtime& rt) {

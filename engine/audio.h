@@ -121,6 +121,11 @@ class AudioSystem final : public FrameSystem {
   /// Voices the system holds for sources (playing or paused).
   size_t voiceCount() const { return voices_.size(); }
 
+  /// Holds every voice where it is (a window put in the background) and lets them carry on again;
+  /// the sources' own play and pause state stays as it was.
+  void setSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
+
   void onLate(Runtime& rt) override;
 
  private:
@@ -137,6 +142,7 @@ class AudioSystem final : public FrameSystem {
   AudioClipLibrary clips_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<Entry> voices_;
+  bool suspended_ = false;
 };
 
 /// A sound player on an object. Game code sets clip, volume and pitch freely; the values reach

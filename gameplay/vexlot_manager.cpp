@@ -14,6 +14,7 @@
 #include "gameplay/level_screen.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "state/constantss.h"
+#include "state/level_progress.h"
 
 engine::Ref<VexlotManager> VexlotManager::instance;
 
@@ -42,8 +43,10 @@ void VexlotManager::onActivate() {
 void VexlotManager::onStart() {
   instance = this;
   engine::Prefs& p = prefs();
-  if (p.getInt(Constantss::kModeNo) == 0) activateLevel(p.getInt(Constantss::kLevel1));
-  if (p.getInt(Constantss::kModeNo) == 1) activateLevel(p.getInt(Constantss::kLevel2));
+  // A stored index outside the list (a damaged store) is brought into it, so the player always
+  // gets a playable level.
+  if (p.getInt(Constantss::kModeNo) == 0) activateLevel(levelIndexInRange(p, Constantss::kLevel1, Levels.size(), console()));
+  if (p.getInt(Constantss::kModeNo) == 1) activateLevel(levelIndexInRange(p, Constantss::kLevel2, Levels.size(), console()));
 }
 
 void VexlotManager::activateLevel(int32_t levelIndex) {

@@ -3,6 +3,7 @@
 #include "ui/level_buttons.h"
 #include "ui/pointer_sweep.h"
 #include "ui/rewarded_video_adz.h"
+#include "ui/road_car.h"
 #include "ui/scroller_handler.h"
 #include "ui/vx_menu_manager.h"
 #include "ui/watch_video_handler.h"
@@ -15,5 +16,6 @@ void registerMenuScreens(engine::TypeRegistry& registry) {
   registerWatchVideoHandler(registry);
   registerPointerSweep(registry);
   registerXRewardSlider(registry);
+  registerRoadCar(registry);
   registerLevelButtonGenerators();
 }

@@ -50,6 +50,8 @@ void VX_MenuManager::onCreate() {
 
 void VX_MenuManager::onActivate() {
   engine::Prefs& p = prefs();
+  // The level number shows the level played last; a damaged store's value is brought into the list.
+  levelIndexInRange(p, Constantss::kLevel1, VX_Levels.size(), console());
   coinText->setText(coinLabel(p.getInt(Constantss::kTotalCash)));
   LevelsUnlocked();
   levelText->setText(levelLabel(p.getInt(Constantss::kLevel1)));
@@ -139,7 +141,9 @@ void VX_MenuManager::OnLevelSelectionBack() {
 
 void VX_MenuManager::OnPlayBtn() {
   playClick();
-  prefs().setInt(Constantss::kLevel1, unlockedIndex());
+  // The unlocked index may run past the shipped list (fewer levels than the advance goes to, or
+  // a damaged store): Play opens the last level then.
+  prefs().setInt(Constantss::kLevel1, levelIndexInRange(prefs(), Constantss::kLevel1Unlocked, VX_Levels.size(), console(), false));
   loadingPanel->setActive(true);
   invoke(&VX_MenuManager::ToGamePlay, kStartDelay, "ToGamePlay");
 }

@@ -10,7 +10,10 @@
 #include "app/lib/startup.h"
 #include "engine/prefs.h"
 #include "engine/quit_signal.h"
+#include "engine/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui.h"
 #include "gameplay/level_set.h"
 #include "gameplay/vexlot_manager.h"
@@ -84,6 +87,39 @@ std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
   return "";
 }
 
+// Drags the scroll view that holds the object at `path` until the object's centre is inside the
+// view's viewport, as a player scrolls a list to a button below the fold. False when it never gets
+// there (no scroll view holds it: nothing to do, true).
+bool scrollIntoView(engine::Harness& h, const std::string& path) {
+  engine::Object* target = h.runtime().find(path);
+  if (!target) return false;
+  engine::ScrollView* view = nullptr;
+  for (engine::Object* o = target->parent(); o && !view; o = o->parent()) view = o->get<engine::ScrollView>();
+  auto* targetRect = target->get<engine::RectTransform>();
+  auto* viewportRect = view ? (view->viewport ? view->viewport.get() : view->object().get<engine::RectTransform>()) : nullptr;
+  if (!view || !targetRect || !viewportRect) return true;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const engine::Rect port = viewportRect->screenRect();
+    const engine::Vec2 at = targetRect->screenRect().center();
+    if (port.contains(at)) return true;
+    // The content follows the pointer one to one: a drag from the viewport's centre by the
+    // distance to the button, in small steps past the drag threshold.
+    const engine::Vec2 from = port.center();
+    const engine::Vec2 by{0, from.y - at.y};
+    engine::Input& input = h.runtime().input();
+    input.queue({engine::PointerEvent::Kind::Down, from});
+    h.stepFrames(1);
+    constexpr int kSteps = 10;
+    for (int i = 1; i <= kSteps; ++i) {
+      input.queue({engine::PointerEvent::Kind::Move, from + by * (static_cast<float>(i) / kSteps)});
+      h.stepFrames(1);
+    }
+    input.queue({engine::PointerEvent::Kind::Up, from + by});
+    h.stepFrames(1);
+  }
+  return viewportRect->screenRect().contains(targetRect->screenRect().center());
+}
+
 // From the menu, into the level scene at `index`. Returns what went wrong, empty when it worked.
 std::string startFromMenu(engine::Harness& h, int index) {
   engine::Prefs& prefs = h.prefs();
@@ -106,7 +142,11 @@ std::string startFromMenu(engine::Harness& h, int index) {
     if (!onSelection && !h.click(engine::buttonBoundTo(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
     if (static_cast<size_t>(index) >= menu.VX_Levels.size() || !menu.VX_Levels[static_cast<size_t>(index)])
       return "level selection has no button for level index " + std::to_string(index);
-    if (!h.click(menu.VX_Levels[static_cast<size_t>(index)]->path())) return "the button of level index " + std::to_string(index) + " cannot be pressed";
+    // The loading panel opened with level selection covers the list until it closes.
+    h.runUntil([&] { return !menu.adloading || !menu.adloading->activeInHierarchy(); }, kSceneWait);
+    const std::string button = menu.VX_Levels[static_cast<size_t>(index)]->path();
+    if (!scrollIntoView(h, button)) return "the list does not scroll to the button of level index " + std::to_string(index);
+    if (!h.click(button)) return "the button of level index " + std::to_string(index) + " cannot be pressed";
   }
   if (!waitForScene(h, kLevelScene)) return "the level scene did not load after the menu";
   return "";

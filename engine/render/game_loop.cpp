@@ -25,6 +25,8 @@ namespace {
 
 // Taken while the program starts (static initialisation), for the first-frame line.
 const auto kProgramStart = std::chrono::steady_clock::now();
+// How often a window in the background looks for being shown again, seconds.
+constexpr double kHiddenPoll = 0.1;
 
 float aspectOf(const WindowOptions& o, Runtime& rt) {
   if (o.gameAspect > 0) return o.gameAspect;
@@ -181,6 +183,16 @@ class WindowSession {
     if (DataDirLock::forwardRequested()) window.raise();
     for (const WindowEvent& e : window.pollEvents()) {
       if (e.kind == WindowEvent::Kind::Quit) quit = true;
+      if (e.kind == WindowEvent::Kind::Hidden || e.kind == WindowEvent::Kind::Shown) {
+        // In the background the game sleeps as a phone app does: no steps, no drawing, its sounds
+        // held; shown again it carries on from where it was (the time away is not caught up).
+        hidden_ = e.kind == WindowEvent::Kind::Hidden;
+        rt_.system<AudioSystem>().setSuspended(hidden_);
+        held_ = false;
+        redraw_ = true;
+        last_ = window.seconds();
+        continue;
+      }
       if (e.kind == WindowEvent::Kind::Resized) {
         redraw_ = true;
         vp_ = window.gameViewport(aspect_);
@@ -203,6 +215,11 @@ class WindowSession {
       }
     }
     if (quit) return false;
+    if (hidden_) {
+      Window::wait(kHiddenPoll);
+      last_ = window.seconds();
+      return true;
+    }
 
     double now = window.seconds();
     int steps = clock_.advance(now - last_);
@@ -251,6 +268,7 @@ class WindowSession {
   double last_ = 0;
   bool held_ = false;
   bool redraw_ = true;
+  bool hidden_ = false;
   long framesDrawn_ = 0;
   double firstFrameAt_ = 0;
 };

@@ -37,7 +37,8 @@ struct WindowOptions {
 
 /// One thing that happened to the window, in window units (origin top-left).
 struct WindowEvent {
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove } kind;
+  /// Hidden: minimized or hidden; Shown: back on screen.
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Hidden, Shown } kind;
   Vec2 position{0, 0};
 };
 

@@ -1,6 +1,7 @@
 // The game window in a browser: the page's canvas (#canvas) with a WebGL2 context. The canvas
 // fills the page; its drawing buffer follows its size on the page times the device pixel ratio.
-// Mouse and the first finger of a touch screen make pointer events; the browser never quits.
+// Mouse and the first finger of a touch screen make pointer events; a tab in the background hides
+// the window; the browser never quits.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -98,6 +99,12 @@ struct Window::Impl {
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events on the game
   }
 
+  // A tab in the background: the game sleeps as it does when its window is minimised.
+  static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    static_cast<Impl*>(user)->events.push_back({e->hidden ? WindowEvent::Kind::Hidden : WindowEvent::Kind::Shown});
+    return EM_FALSE;
+  }
+
   static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
     static_cast<Impl*>(user)->events.push_back({WindowEvent::Kind::Resized});
     return EM_FALSE;
@@ -132,6 +139,7 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
   emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::onResize);
+  emscripten_set_visibilitychange_callback(self, EM_FALSE, Impl::onVisibility);
   impl_->start = emscripten_get_now();
 }
 

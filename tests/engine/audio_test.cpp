@@ -82,6 +82,29 @@ TEST_F(Audio, PlayStopAndPause) {
   EXPECT_EQ(system().voiceCount(), 0u);
 }
 
+// A window in the background holds every voice where it is; back on screen the sounds carry on,
+// and one the game had paused stays paused.
+TEST_F(Audio, SuspendHoldsEveryVoiceAndResumeKeepsTheGamesOwnPause) {
+  AudioSource& music = source(true);
+  AudioSource& paused = source(true);
+  music.play();
+  paused.play();
+  h.stepFrames(6);
+  paused.pause();
+  system().setSuspended(true);
+  EXPECT_TRUE(voiceOf(music)->params.paused);
+  h.stepFrames(6);
+  EXPECT_NEAR(music.time(), 6 * kFrame, 1e-6);
+  EXPECT_TRUE(voiceOf(music)->params.paused) << "frames run while suspended do not wake it";
+  EXPECT_TRUE(music.isPlaying()) << "to the game it still plays";
+
+  system().setSuspended(false);
+  h.stepFrames(3);
+  EXPECT_NEAR(music.time(), 9 * kFrame, 1e-6);
+  EXPECT_TRUE(paused.isPaused());
+  EXPECT_NEAR(paused.time(), 6 * kFrame, 1e-6);
+}
+
 TEST_F(Audio, NonLoopingClipEndsAfterItsLengthLoopingOneWraps) {
   AudioSource& once = source(false);
   AudioSource& looped = source(true);

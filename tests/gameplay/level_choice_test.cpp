@@ -1,5 +1,5 @@
 // Which level object the manager activates from the saved state, and a stored index outside the
-// scene's level list: one set-up error line, no level, nothing undefined.
+// scene's level list: brought into the list with one warning line, so a playable level opens.
 #include "engine/prefs.h"
 #include "gameplay/level_file.h"
 #include "lot_fixture.h"
@@ -12,7 +12,7 @@ struct ChoiceCase {
   const char* name;
   int modeNo, level1, level2;
   int active;  // level index expected active, -1: none
-  bool error;
+  bool outside;  // the stored index is outside the list
 };
 
 class LevelChoice : public Lot, public ::testing::WithParamInterface<ChoiceCase> {};
@@ -25,11 +25,9 @@ TEST_P(LevelChoice, ManagerActivatesTheLevelTheSavedStateAsksFor) {
   h->advance(2.5);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(h->runtime().find("Levels/level_00" + std::to_string(i))->activeSelf(), i == c.active) << "level " << i;
-  EXPECT_EQ(errorLines(), c.error ? 1u : 0u);
-  if (c.error) {
-    EXPECT_EQ(linesMentioning("VexlotManager on 'GameManager': start: level index "), 1u);
-    EXPECT_EQ(linesMentioning("is outside the level list (3 levels)"), 1u);
-  }
+  EXPECT_EQ(errorLines(), 0u);
+  EXPECT_EQ(linesMentioning("is outside the level list (3 levels); using " + std::to_string(c.active)), c.outside ? 1u : 0u);
+  if (c.outside) EXPECT_EQ(h->prefs().getInt(c.modeNo == 0 ? Constantss::kLevel1 : Constantss::kLevel2), c.active) << "stored back";
   if (c.active < 0) {
     EXPECT_EQ(manager().TotalNumberCars, 0);
     return;
@@ -43,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(SavedState, LevelChoice,
                          ::testing::Values(ChoiceCase{"Mode0PlaysLevel1", 0, 1, 2, 1, false},
                                            ChoiceCase{"Mode1PlaysLevel2", 1, 0, 2, 2, false},
                                            ChoiceCase{"OtherModePlaysNone", 2, 1, 1, -1, false},
-                                           ChoiceCase{"Level1PastTheList", 0, 3, 0, -1, true},
-                                           ChoiceCase{"Level1Negative", 0, -1, 0, -1, true},
-                                           ChoiceCase{"Level2PastTheList", 1, 0, 40, -1, true}),
+                                           ChoiceCase{"Level1PastTheList", 0, 3, 0, 2, true},
+                                           ChoiceCase{"Level1Negative", 0, -1, 0, 0, true},
+                                           ChoiceCase{"Level2PastTheList", 1, 0, 40, 2, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

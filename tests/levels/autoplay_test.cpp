@@ -18,6 +18,7 @@ struct Stretch {
   int first, count;
   int unlockedAfter;
   bool menu;
+  int unlockedBefore = 0;  ///< a saved game from an earlier run
 };
 
 class Autoplay : public LevelWorkbench, public ::testing::WithParamInterface<Stretch> {};
@@ -30,6 +31,7 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   app::ConsentSettings consent;
   consent.geography = "eea";
   app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
+  h.prefs().setInt(Constantss::kLevel1Unlocked, s.unlockedBefore);
   std::ostringstream out;
   EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count}), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
@@ -42,8 +44,13 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   EXPECT_EQ(h.prefs().getInt(Constantss::kTotalCash), 150 * s.count) << "each completion paid";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stretches, Autoplay, ::testing::Values(Stretch{0, 3, 3, true}, Stretch{37, 3, 39, true}, Stretch{0, 2, 2, false}),
-                         [](const auto& p) { return "from_" + std::to_string(p.param.first) + (p.param.menu ? "" : "_without_menu"); });
+INSTANTIATE_TEST_SUITE_P(Stretches, Autoplay, ::testing::Values(Stretch{0, 3, 3, true}, Stretch{37, 3, 39, true}, Stretch{0, 2, 2, false},
+                                                                  // level selection opens scrolled to level 13, far from level 1
+                                                                  Stretch{0, 2, 12, true, 12}),
+                         [](const auto& p) {
+                           return "from_" + std::to_string(p.param.first) + (p.param.menu ? "" : "_without_menu") +
+                                  (p.param.unlockedBefore ? "_with_" + std::to_string(p.param.unlockedBefore) + "_unlocked" : "");
+                         });
 
 }  // namespace
 }  // namespace levelstest

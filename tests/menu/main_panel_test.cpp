@@ -5,9 +5,11 @@
 #include "app/lib/startup.h"
 #include "engine/audio.h"
 #include "engine/prefs.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay/level_file.h"
 #include "menu_fixture.h"
 #include "state/constantss.h"
+#include "ui/road_car.h"
 #include "ui/vx_menu_manager.h"
 
 namespace menutest {
@@ -99,6 +101,32 @@ TEST_F(MenuTest, SettingsSwitchesStoreTheChoiceAndShowTheirFace) {
   EXPECT_TRUE(find(row + "MusicRow/MusicOn").activeSelf());
 }
 
+// The road cars drive along the menu's road, each its own way, and come round again.
+TEST_F(MenuTest, RoadCarsDriveAlongTheRoadAndComeRound) {
+  loadMenu();
+  engine::Object& road = find("Canvas/Background/Road");
+  const float width = road.require<engine::RectTransform>().rect().width;
+  for (const char* name : {"Red Car", "Blue Car"}) {
+    SCOPED_TRACE(name);
+    auto& car = road.find(name)->require<engine::RectTransform>();
+    const float speed = road.find(name)->require<RoadCar>().speed;
+    const float before = car.anchoredPosition.x;
+    h.advance(0.5);
+    EXPECT_NEAR(car.anchoredPosition.x - before, speed * 0.5f, 2.0f);
+    bool wrapped = false;
+    float last = car.anchoredPosition.x;
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+      h.stepFrames(1);
+      const float x = car.anchoredPosition.x;
+      wrapped = wrapped || std::abs(x - last) > width / 2;
+      last = x;
+      EXPECT_GE(x, -car.sizeDelta.x / 2 - 5);
+      EXPECT_LE(x, width + car.sizeDelta.x / 2 + 5);
+    }
+    EXPECT_TRUE(wrapped);
+  }
+}
+
 TEST(MenuLevelList, OneButtonPerShippedLevelFile) {
   engine::Harness h(app::gameRuntimeOptions());
   MenuTest::registerTypes();
@@ -114,6 +142,20 @@ TEST(MenuLevelList, OneButtonPerShippedLevelFile) {
   EXPECT_EQ(h.runtime().find("Canvas/LevelSelection/Viewport/Content/Level " + std::to_string(files)), nullptr);
   EXPECT_EQ(h.console().count("menu: " + std::to_string(files) + " level files shipped; level selection needs at least 39"),
             files < 39 ? 1u : 0u);
+}
+
+TEST_F(MenuTest, PlayWithTheUnlockedIndexPastTheListOpensTheLastLevel) {
+  prefs().setInt(Constantss::kLevel1Unlocked, kLevels + 5);
+  loadMenu();
+  click("Canvas/MainPanel/PlayButton");
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1), kLevels - 1);
+  EXPECT_EQ(prefs().getInt(Constantss::kLevel1Unlocked), kLevels + 5) << "the unlocked index itself is left as it is";
+  size_t warnings = 0;
+  for (auto& line : h.console().lines())
+    warnings += line.level == engine::LogLevel::Warning && line.text.find("\"Level1_Unlocked\" 45 is outside the level list") != std::string::npos;
+  EXPECT_EQ(warnings, 1u);
+  ASSERT_TRUE(h.runUntil([&] { return rt().currentScene()->buildIndex() == 2; }, 6));
+  EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The window turns mouse and touch input into pointer events in window units.
+// The window turns mouse and touch input into pointer events in window units, and reports being
+// put in the background and shown again.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,24 @@ TEST_F(WindowEventsTest, MouseAndFirstFingerBecomePointerEvents) {
   EXPECT_EQ(events[1].kind, Kind::PointerDown);
   EXPECT_EQ(events[1].position, engine::Vec2(size.x * 0.5f, size.y * 0.25f));
   EXPECT_EQ(events[2].kind, Kind::PointerUp);
+}
+
+TEST_F(WindowEventsTest, MinimizedOrHiddenAndShownAgainAreReported) {
+  window_->pollEvents();
+  const struct {
+    Uint8 sdl;
+    Kind kind;
+  } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, Kind::Hidden}, {SDL_WINDOWEVENT_RESTORED, Kind::Shown},
+               {SDL_WINDOWEVENT_HIDDEN, Kind::Hidden}, {SDL_WINDOWEVENT_SHOWN, Kind::Shown}};
+  for (const auto& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = c.sdl;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    std::vector<engine::render::WindowEvent> events = window_->pollEvents();
+    ASSERT_EQ(events.size(), 1u) << int(c.sdl);
+    EXPECT_EQ(events[0].kind, c.kind);
+  }
 }
 
 }  // namespace

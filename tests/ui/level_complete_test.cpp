@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelAdvance,
                                            AdvanceCase{"replay 3 with unlocked 10", 3, 10, 0, kNext, 4, 10, 1},
                                            AdvanceCase{"Home advances too", 1, 1, 0, kHome, 2, 2, 0},
                                            AdvanceCase{"ModeNo 1 changes nothing", 3, 3, 1, kNext, 3, 3, 1},
-                                           AdvanceCase{"largest level index", INT_MAX, INT_MAX, 0, kHome, INT_MAX, INT_MAX, 0}),
+                                           AdvanceCase{"largest level index", INT_MAX, INT_MAX, 0, kHome, 39, INT_MAX, 0}),  // played as the last level
                          ByName());
 
 constexpr const char* kSliderButton = "Canvas/LevelComplete/CompletePanel/RewardSlider/WatchVideoButton";

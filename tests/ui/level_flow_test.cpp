@@ -6,11 +6,13 @@
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay/car_controller.h"
 #include "gameplay/level_file.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
 namespace uitest {
@@ -74,6 +76,33 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   EXPECT_FALSE(active(kHintFirst));
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
   EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), "2");
+}
+
+// The tutorial's hand points at the car to tap, tapping at it, and moves on to the next car with
+// the hint that follows.
+TEST_F(LevelFlow, TutorialHandPointsAtTheCarToTapAndTaps) {
+  startLevel(0);
+  auto follow = [&](const char* hint, const char* id) {
+    SCOPED_TRACE(hint);
+    engine::Object& hand = find(std::string(hint) + "/Hand");
+    const TutorialPointer& pointer = hand.require<TutorialPointer>();
+    EXPECT_EQ(pointer.targetPath, "Levels/level_000/Lot/Cars/" + std::string(id));
+    engine::Vec2 car;
+    ASSERT_TRUE(pointer.targetOnCanvas(car));
+    float nearest = 1e9f, farthest = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      h->stepFrames(1);
+      const float d = glm::distance(hand.require<engine::RectTransform>().anchoredPosition, car + pointer.offset);
+      nearest = std::min(nearest, d);
+      farthest = std::max(farthest, d);
+    }
+    EXPECT_LT(nearest, 2.0f) << "rests by the car";
+    EXPECT_NEAR(farthest, pointer.dip, 2.0f) << "and dips towards it, over and over";
+  };
+  follow(kHintFirst, "red");
+  tapCar(0, "red");
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 10));
+  follow(kHintNext, "blue");
 }
 
 TEST_F(LevelFlow, LevelMusicFollowsTheStoredMusicChoice) {
@@ -187,13 +216,15 @@ constexpr int kPastTheLast = INT_MIN;
 struct OutsideCase {
   const char* name;
   int modeNo, level1, level2;
-  const char* levelNumber;  ///< null: the number of the level one past the last
+  const char* key;  ///< the key brought into the list
+  int becomes;      ///< kPastTheLast: the last level
+  const char* levelNumber;  ///< shown on the badge; null: the last level's number
   friend void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OutsideLevelList : public LevelScreen, public ::testing::WithParamInterface<OutsideCase> {};
 
-TEST_P(OutsideLevelList, IsOneSetupErrorAndTheScreenStillWorks) {
+TEST_P(OutsideLevelList, IsBroughtIntoTheListWithOneWarningAndIsPlayable) {
   const OutsideCase& c = GetParam();
   const int past = shippedLevels(h->runtime());
   auto index = [past](int i) { return i == kPastTheLast ? past : i; };
@@ -201,20 +232,25 @@ TEST_P(OutsideLevelList, IsOneSetupErrorAndTheScreenStillWorks) {
   prefs().setInt("Level2", index(c.level2));
   startLevel(index(c.level1));
   h->advance(3);
-  EXPECT_EQ(errorLines(), 1u);
-  EXPECT_TRUE(h->console().lines().back().text.find("outside the level list") != std::string::npos)
-      << h->console().lines().back().text;
-  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber ? c.levelNumber : std::to_string(past + 1));
+  const int becomes = c.becomes == kPastTheLast ? past - 1 : c.becomes;
+  EXPECT_EQ(errorLines(), 0u);
+  size_t warnings = 0;
+  for (auto& line : h->console().lines())
+    if (line.level == engine::LogLevel::Warning && line.text.find("outside the level list") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_EQ(prefs().getInt(c.key), becomes) << "stored back";
+  ASSERT_NE(VexlotManager::instance, nullptr);
+  EXPECT_TRUE(VexlotManager::instance->Levels[static_cast<size_t>(becomes)]->activeInHierarchy()) << "a playable level is open";
+  EXPECT_EQ(text("Canvas/Hud/LevelBadge/LevelText"), c.levelNumber ? c.levelNumber : std::to_string(past));
   click("Canvas/Hud/PauseButton");
   click("Canvas/LevelPause/HomeButton");
   EXPECT_EQ(sceneIndex(), kMenuScene);
 }
-
 INSTANTIATE_TEST_SUITE_P(Table, OutsideLevelList,
-                         ::testing::Values(OutsideCase{"one past the last level", 0, kPastTheLast, 0, nullptr},
-                                           OutsideCase{"negative", 0, -1, 0, "0"},
-                                           OutsideCase{"largest int", 0, INT_MAX, 0, "2147483648"},
-                                           OutsideCase{"Level2 in mode 1", 1, 0, kPastTheLast, "1"}),
+                         ::testing::Values(OutsideCase{"one past the last level", 0, kPastTheLast, 0, "Level1", kPastTheLast, nullptr},
+                                           OutsideCase{"negative", 0, -1, 0, "Level1", 0, "1"},
+                                           OutsideCase{"largest int", 0, INT_MAX, 0, "Level1", kPastTheLast, nullptr},
+                                           OutsideCase{"Level2 in mode 1", 1, 0, kPastTheLast, "Level2", kPastTheLast, "1"}),
                          ByName());
 
 }  // namespace
