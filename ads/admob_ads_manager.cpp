@@ -36,6 +36,9 @@ void AdmobAdsManager::paidLine(const std::string& message, const sdk::ads::AdVal
 void AdmobAdsManager::onCreate() {
   device().setSleepTimeout(kNeverSleep);
   if (Instance && Instance.get() != this) {
+    // Switched off at once as well: screens of this scene that look for an ad manager before the
+    // end of the frame must find the one that stays, not this copy.
+    object().setActive(false);
     runtime().destroy(object());
   } else {
     Instance = this;

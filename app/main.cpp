@@ -14,6 +14,9 @@
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
+#ifdef VEXLOT_HAVE_WINDOW
+#include "app/ad_overlay.h"
+#endif
 #include "app/lib/startup.h"
 #include "app/lib/store_notice.h"
 #include "engine/data_dir_lock.h"
@@ -157,7 +160,10 @@ int runGame(const Options& o, bool headless) {
   device->setSimulateOpen(headless);
   rt.setDevice(device);
   try {
-    app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+    auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+#ifdef VEXLOT_HAVE_WINDOW
+    if (!headless) app::addAdOverlay(rt, network);
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
@@ -258,14 +264,17 @@ int main(int argc, char** argv) {
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
       if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+      std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
       try {
-        app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
+        network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "vexlot: %s\n", e.what());
         return app::kExitBadGameFile;
       }
       installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      int status = levels::runAutoplay(harness, std::cout);
+      levels::AutoplayOptions autoplay;
+      autoplay.adsShown = app::adsShownReport(network);
+      int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
     return runGame(o, headless);

@@ -135,15 +135,24 @@ void AudioSystem::pushParams(AudioSource& s, VoiceId voice) {
   p.volume = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
   p.pitch = std::max(0.0f, s.pitch);
   p.loop = s.loop;
-  p.paused = s.paused_ || suspended_;
+  p.paused = s.paused_ || suspended_ || focusLost_;
   backend_->update(voice, p);
 }
 
 void AudioSystem::setSuspended(bool suspended) {
   if (suspended_ == suspended) return;
   suspended_ = suspended;
+  refreshVoices();
+}
+
+void AudioSystem::onFocusChanged(Runtime&, bool lost) {
+  focusLost_ = lost;
+  refreshVoices();
+}
+
+void AudioSystem::refreshVoices() {
   for (auto& e : voices_)
-    if (AudioSource* s = e.source.get()) pushParams(*s, e.voice);
+    if (AudioSource* s = e.source.get(); s && e.voice != 0) pushParams(*s, e.voice);
 }
 
 void AudioSystem::onLate(Runtime& rt) {

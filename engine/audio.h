@@ -127,6 +127,8 @@ class AudioSystem final : public FrameSystem {
   bool suspended() const { return suspended_; }
 
   void onLate(Runtime& rt) override;
+  /// Every voice holds its place while the game has lost the focus.
+  void onFocusChanged(Runtime& rt, bool lost) override;
 
  private:
   friend class AudioSource;
@@ -138,11 +140,14 @@ class AudioSystem final : public FrameSystem {
   VoiceId startVoice(AudioSource& source, double offsetSeconds);
   void stopVoice(VoiceId voice);
   void pushParams(AudioSource& source, VoiceId voice);
+  /// Every voice gets its source's parameters again (after a change of suspension or focus).
+  void refreshVoices();
 
   AudioClipLibrary clips_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<Entry> voices_;
   bool suspended_ = false;
+  bool focusLost_ = false;
 };
 
 /// A sound player on an object. Game code sets clip, volume and pitch freely; the values reach

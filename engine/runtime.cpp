@@ -111,9 +111,26 @@ void Runtime::step(float realDelta) {
   // 1. time
   ++time_.frame;
   time_.unscaledDeltaTime = realDelta;
+  time_.unscaledTime += realDelta;
+  FrameSystem* holder = nullptr;
+  for (auto& s : systems_)
+    if (s->holdsFocus(*this)) {
+      holder = s.get();
+      break;
+    }
+  if ((holder != nullptr) != focusLost_) {
+    focusLost_ = holder != nullptr;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFocusChanged(*this, focusLost_);
+  }
+  if (holder) {
+    // The game stands still behind what holds the focus; work posted meanwhile waits for it.
+    time_.deltaTime = 0;
+    input_.beginFrame();
+    holder->onFocusHeld(*this);
+    return;
+  }
   time_.deltaTime = realDelta * time_.timeScale;
   time_.time += time_.deltaTime;
-  time_.unscaledTime += realDelta;
   mainThread_->drain([this](Behaviour* target, MainThreadQueue::Task& task) { guard(target, "main-thread task", task); });
 
   // 2. input and UI pointer handling

@@ -41,6 +41,16 @@ class FrameSystem {
   virtual void onLate(Runtime&) {}
   /// Called when an object is about to be destroyed or switched off, so the system can drop it.
   virtual void onObjectDeactivated(Object&) {}
+
+  // The focus. Something in front of the game (a full-screen ad) can hold it, as another window
+  // takes it from the game on a phone: while it does, the frame stands still (Runtime::step).
+  /// True while this system holds the focus.
+  virtual bool holdsFocus(const Runtime&) const { return false; }
+  /// Each frame while this system holds the focus, in place of the game's frame; the frame's
+  /// pointer events are in the runtime's input.
+  virtual void onFocusHeld(Runtime&) {}
+  /// The game lost the focus (true) or got it back (false).
+  virtual void onFocusChanged(Runtime&, bool /*lost*/) {}
 };
 
 struct TimeState {
@@ -73,8 +83,12 @@ class Runtime {
   void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
 
   // ---- frame loop
-  /// Runs one frame of `realDelta` real seconds.
+  /// Runs one frame of `realDelta` real seconds. While a system holds the focus (FrameSystem::
+  /// holdsFocus), only real time passes: game time, the main-thread queue, updates, routines and
+  /// UI input stand still, and the frame's pointer events go to the holder alone.
   void step(float realDelta);
+  /// Whether something in front of the game held the focus in the last frame.
+  bool focusLost() const { return focusLost_; }
   static constexpr float kFixedDelta = 1.0f / 60.0f;
 
   // ---- scenes
@@ -234,6 +248,7 @@ class Runtime {
   std::unique_ptr<Scene> current_;
   std::unique_ptr<Scene> survivors_;
   int pendingLoad_ = -1;
+  bool focusLost_ = false;
   std::string lastLoadError_;
 
   std::vector<Behaviour*> active_;

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kCarTag = "Player";
 constexpr const char* kFrontTag = "CarFront";
 constexpr float kFlashFrom = 0.35f;
-constexpr float kFlashTo = 1.5f;
+constexpr float kFlashTo = 2.4f;
 constexpr float kSparkHeight = 0.55f;
 }  // namespace
 

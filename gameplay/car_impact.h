@@ -22,7 +22,7 @@ class CarImpact : public engine::Behaviour {
   /// Child object shown at the contact point: a ParticleEffect burst and a Shape (the flash).
   engine::Ref<engine::Object> spark;
   /// Seconds the flash grows and fades.
-  float flashTime = 0.18f;
+  float flashTime = 0.25f;
   /// Seconds the hit car squashes and wobbles.
   float wobbleTime = 0.35f;
 

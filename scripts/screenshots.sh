@@ -11,6 +11,10 @@ shot() {  # name, seconds, extra arguments...
   shift 2
   local data
   data="$(mktemp -d)"
+  if [ -n "${level:-}" ]; then  # a saved game at that level index, past the tutorial
+    "$game" --headless --scene scenes/menu.json --seconds 0.1 --data-dir "$data" > /dev/null
+    sqlite3 "$data/prefs.db" "INSERT OR REPLACE INTO prefs VALUES ('Level1', 0, $level, NULL), ('Level1_Unlocked', 0, $level, NULL), ('Tutorial', 0, 1, NULL);"
+  fi
   xvfb-run -a -s "-screen 0 720x1280x24" "$game" --data-dir "$data" --screenshot "$out/$name.png" --at "$at" "$@"
   rm -rf "$data"
 }
@@ -25,5 +29,17 @@ shot complete 16 --scene scenes/level.json --replay "$root/docs/replays/level_co
 shot failed 19 --scene scenes/level.json --replay "$root/docs/replays/level_failed.json"
 # Level 1 won for its coins, then level 2 from the level selection, and a hint bought.
 shot hint 27.3 --scene scenes/level.json --replay "$root/docs/replays/level_hint.json"
+# The densest level: every car's bent arrow shows where it goes, the lanes its road out.
+level=34 shot routes 1.5 --scene scenes/level.json
+# A blocked car tapped there runs into another: the spark where they met, the car hit lit up.
+level=34 shot impact 1.18 --scene scenes/level.json --replay "$root/docs/replays/level_hit.json"
+# The win moment: the complete panel in, coins flying into the balance as it counts up.
+shot win 10.9 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"
+# The sandbox ad network's ads: the app-open ad at the start scene's hand-off, the menu's small
+# banner, the medium rectangle of the loading screen before a level, a rewarded video.
+shot ad_app_open 15 --consent-geography other --replay "$root/docs/replays/start_ok.json"
+shot ad_banner 20 --consent-geography other --replay "$root/docs/replays/start_ok.json"
+shot ad_rectangle 23.5 --consent-geography other --replay "$root/docs/replays/ads_rectangle.json"
+shot ad_rewarded 28 --consent-geography other --replay "$root/docs/replays/ads_rewarded.json"
 # A designer's top-down map of the hardest level, with its paths and exits.
 "$(dirname "$game")/levels/vexlot-levels" render "$root/assets/levels/level_039.json" --out "$out/level_039_map.png"

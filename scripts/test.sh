@@ -16,15 +16,17 @@ export ALSOFT_DRIVERS=null
 # worker threads and the start scene that listens to the consent SDK) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
-cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests vexlot_ads_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.
 norandom=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
-# The sandbox SDKs' worker threads (ad network, consent service), and the start scene over them.
+# The sandbox SDKs' worker threads (ad network, consent service), the start scene over them, and
+# the ad manager under a storm of its events.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*'
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 300)

@@ -1,6 +1,7 @@
 #include "ui/menu_register.h"
 
 #include "ui/level_buttons.h"
+#include "ui/locked_level.h"
 #include "ui/pointer_sweep.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/road_car.h"
@@ -17,5 +18,6 @@ void registerMenuScreens(engine::TypeRegistry& registry) {
   registerPointerSweep(registry);
   registerXRewardSlider(registry);
   registerRoadCar(registry);
+  registerLockedLevel(registry);
   registerLevelButtonGenerators();
 }

@@ -34,9 +34,14 @@ constexpr int kLevelScene = 2;
 // Longest waits of the flow, in simulated seconds: the menu's delayed start is 5 s, the Next
 // button comes 6 s after the complete screen.
 constexpr double kSceneWait = 8;
-constexpr double kNextWait = 9;
-// The splash waits 12.1 s after OK before the menu loads.
-constexpr double kSplashWait = 16;
+// The complete screen's Next comes 6 s after the level is won; an interstitial on the way holds the
+// game still while it shows.
+constexpr double kNextWait = 30;
+// A watched video: its countdown, its length and its close.
+constexpr double kVideoWait = 40;
+// The splash waits 12.1 s after OK before the menu loads (an app-open ad at the hand-off holds
+// the game still while it shows).
+constexpr double kSplashWait = 30;
 
 struct PlannedLevel {
   std::string file;
@@ -126,13 +131,21 @@ std::string startFromMenu(engine::Harness& h, int index) {
   if (!VX_MenuManager::instance) return "the menu did not come up";
   VX_MenuManager& menu = *VX_MenuManager::instance;
   if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
-    // Beyond the level advance: the rewarded unlock, paid as a completed video pays it.
-    if (RewardedVideoAdz::ins)
-      RewardedVideoAdz::ins->Reward1();
-    else
-      menu.LevelSelectionAd();
-    h.stepFrames(1);
+    // Beyond the level advance: the rewarded unlock. First as a player gets it (the watch-video
+    // buttons, the countdown, a watched video); with no video to show, paid as a watched one pays.
+    const bool opened = h.click(buttonFor(h.runtime(), "OnWatchVideo"));
+    if (opened && h.click(buttonFor(h.runtime(), "OnWatchVideoBtn")))
+      h.runUntil([&] { return prefs.getInt(Constantss::kLevel1Unlocked) >= index; }, kVideoWait);
+    if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
+      if (RewardedVideoAdz::ins)
+        RewardedVideoAdz::ins->Reward1();
+      else
+        menu.LevelSelectionAd();
+      h.stepFrames(1);
+    }
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) return "the rewarded unlock did not open level index " + std::to_string(index);
+    // Back to the main panel, where Play is.
+    if (std::string back = buttonFor(h.runtime(), "OnWatchVideoBack"); !back.empty()) h.click(back);
   }
   // Play opens the newest open level; an older one is replayed from its button in level selection.
   if (prefs.getInt(Constantss::kLevel1Unlocked) == index) {
@@ -233,10 +246,16 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
         break;
       }
       const PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order);
-      out << levelLine(i, total, p, r) << "\n" << std::flush;
+      // The line goes out once the level is left (or lost), so it counts the ads of the level's end.
+      auto writeLine = [&] {
+        out << levelLine(i, total, p, r);
+        if (options.adsShown) out << "; ads: " << options.adsShown();
+        out << "\n" << std::flush;
+      };
       taps += r.movesUsed;
       seconds += r.seconds;
       if (!r.completed) {
+        writeLine();
         failure = p.file + ": " + r.failure;
         break;
       }
@@ -246,10 +265,12 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
           [] { return VexlotUiManager::instance && VexlotUiManager::instance->nextBtn && VexlotUiManager::instance->nextBtn->activeInHierarchy(); },
           kNextWait);
       if (!next) {
+        writeLine();
         failure = p.file + ": the Next button did not come up";
         break;
       }
       if (!pressNext(h) || (viaMenu && !waitForScene(h, kMenuScene))) failure = p.file + ": Next did not lead back to the menu";
+      writeLine();
     }
   } catch (const std::exception& e) {
     failure = std::string("the game stopped: ") + e.what();

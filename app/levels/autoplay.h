@@ -4,8 +4,11 @@
 // scene, the solver's taps on the cars, the complete screen, Next back to the menu, and on to
 // the next level. Without a menu scene, each level is started directly in the level scene.
 // The last level lies beyond the level advance (which stops at index 38): it is opened by the
-// menu's rewarded unlock, whose reward autoplay grants the way a watched video does.
+// menu's rewarded unlock, through the watch-video buttons and a watched video; when no video can
+// be shown (no fill, ads off) autoplay grants the reward the way a watched video does.
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "engine/harness.h"
 
@@ -15,6 +18,9 @@ struct AutoplayOptions {
   /// Level indices to play, from `first`, `count` of them (all from first when negative).
   int first = 0;
   int count = -1;
+  /// What the ad network showed since the last call ("1 interstitial, 2 banners"), added to each
+  /// level's line; unset: no ad report.
+  std::function<std::string()> adsShown;
 };
 
 /// Plays the levels in `harness` (its saved state is the player's: use a fresh one; the game's

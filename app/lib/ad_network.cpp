@@ -16,4 +16,38 @@ std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> installAdNetwork(engine::Ru
   return sb::SandboxAdNetwork::install(rt, std::move(config), options);
 }
 
+std::function<std::string()> adsShownReport(std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network) {
+  namespace sb = sdk::ads::sandbox;
+  struct Seen {
+    int counts[5] = {};
+  };
+  auto seen = std::make_shared<Seen>();
+  return [network, seen] {
+    struct Kind {
+      sb::Format format;
+      bool banner;
+      const char* one;
+      const char* many;
+    };
+    static constexpr Kind kinds[] = {
+        {sb::Format::AppOpen, false, "app-open ad", "app-open ads"},
+        {sb::Format::Interstitial, false, "interstitial", "interstitials"},
+        {sb::Format::Rewarded, false, "rewarded video", "rewarded videos"},
+        {sb::Format::Banner, true, "banner", "banners"},
+        {sb::Format::MediumRectangle, true, "medium rectangle", "medium rectangles"},
+    };
+    std::string out;
+    for (const Kind& k : kinds) {
+      const int now = k.banner ? network->appearances(k.format) : network->shown(k.format);
+      int& before = seen->counts[static_cast<size_t>(k.format)];
+      const int n = now - before;
+      before = now;
+      if (n <= 0) continue;
+      if (!out.empty()) out += ", ";
+      out += std::to_string(n) + " " + (n == 1 ? k.one : k.many);
+    }
+    return out.empty() ? std::string("none") : out;
+  };
+}
+
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // The ad network the executables install: the sandbox network, configured by a file (the assets'
 // ads/sandbox.json unless --ads-config names another) and the --ads switch.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,5 +24,10 @@ struct AdNetworkChoice {
 /// sdk::ads::sandbox::SandboxConfigError (naming the file and the place) when the config is bad;
 /// nothing is installed then.
 std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> installAdNetwork(engine::Runtime& rt, const AdNetworkChoice& choice);
+
+/// A report of what the network showed since its last call: "1 interstitial, 1 rewarded video,
+/// 2 banners, 1 medium rectangle" (full-screen ads that went on screen, banners that came on screen), or
+/// "none".
+std::function<std::string()> adsShownReport(std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network);
 
 }  // namespace app

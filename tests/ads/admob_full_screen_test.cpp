@@ -97,16 +97,20 @@ TEST_F(FullScreenTest, InterstitialShowsOfflineAndClosingOfflineRequestsNothing)
   m->ShowInterstitial();
   EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:iad:ShowCall:Offline", "ZQ >> Admob:iad:WillDisplay"}));
   ASSERT_TRUE(net->showingFullScreen());
+  // The game stands still behind the ad: its events wait until it has closed.
+  const double gameTime = h.runtime().time().time;
   deliver();
-  EXPECT_TRUE(Constantss::isAdPlaying);
-  EXPECT_EQ(MediationHandler::iAdStatus, AdLoadingStatus::NotLoaded);
-  EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:Interstitial Ad open.", "ZQ >> Admob:Interstitial Ad recorded an impression.",
-                            "Interstitial ad received a paid event. (currency: USD, value: 9000"}));
+  EXPECT_EQ(lines(), Lines{});
+  EXPECT_EQ(h.runtime().time().time, gameTime);
+  EXPECT_TRUE(h.runtime().focusLost());
   const int before = net->requests(Format::Interstitial);
   net->clickShowing();
   net->closeShowing();
   deliver();
-  EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:Interstitial Ad recorded a click.", "ZQ >> Admob: Interstitial Ad closed."}));
+  EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:Interstitial Ad open.", "ZQ >> Admob:Interstitial Ad recorded an impression.",
+                            "Interstitial ad received a paid event. (currency: USD, value: 9000", "ZQ >> Admob:Interstitial Ad recorded a click.",
+                            "ZQ >> Admob: Interstitial Ad closed."}));
+  EXPECT_FALSE(h.runtime().focusLost());
   EXPECT_FALSE(Constantss::isAdPlaying);
   EXPECT_EQ(MediationHandler::iAdStatus, AdLoadingStatus::NotLoaded);
   EXPECT_EQ(net->requests(Format::Interstitial), before);
@@ -161,7 +165,6 @@ TEST_F(FullScreenTest, WatchedRewardedVideoPaysOnceAndTheCloseLoadsTheNext) {
   m->ShowRewardedVideo(pay());
   EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:rad:ShowCall", "ZQ >> Admob: Rewarded Ad WillDisplay."}));
   deliver();
-  EXPECT_EQ(MediationHandler::rAdStatus, AdLoadingStatus::NotLoaded);
   const int before = net->requests(Format::Rewarded);
   net->finishShowing();
   deliver();

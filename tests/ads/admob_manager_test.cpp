@@ -127,6 +127,8 @@ TEST_F(AdmobTest, ASecondManagerRemovesItsOwnObjectAndLeavesTheFirstAlone) {
   scene = &h.runtime().newScene("later scene");  // the first manager survives, its scene goes
   AdmobAdsManager& second = addManager();
   engine::Ref<AdmobAdsManager> secondRef(&second);
+  // Screens of the later scene that look for an ad manager at once find the one that stays.
+  EXPECT_EQ(h.runtime().findObjectOfType<MediationHandler>(), first.get());
   h.stepFrames(2);
   EXPECT_FALSE(secondRef);
   ASSERT_TRUE(first);

@@ -2,11 +2,14 @@
 // marker, the rewarded unlock, and Next from the level scene opening it.
 #include <cmath>
 
+#include "engine/audio.h"
 #include "engine/prefs.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 #include "menu_fixture.h"
 #include "state/constantss.h"
+#include "ui/locked_level.h"
 #include "ui/scroller_handler.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/vx_menu_manager.h"
@@ -139,6 +142,34 @@ TEST_F(MenuTest, UnlockedIndexBeyondTheButtonsOpensThemAllWithoutFaults) {
   VX_MenuManager::instance->LevelSelectionAd();
   click("Canvas/LevelSelection/BackButton");
   EXPECT_EQ(prefs().getInt(Constantss::kLevel1Unlocked), kLevels + 5);
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A tap on a locked level answers: its lock shakes and the click sounds; nothing opens.
+TEST_F(MenuTest, TapOnALockedLevelShakesItsLockAndClicks) {
+  prefs().setInt(Constantss::kMainMenu, 1);
+  loadMenu();
+  ASSERT_FALSE(open(3));
+  engine::Object& lock = find(button(3) + "/Lock");
+  auto& rect = lock.require<engine::RectTransform>();
+  const engine::Vec2 home = rect.anchoredPosition;
+  auto& clickSound = find("Button Click").require<engine::AudioSource>();
+  clickSound.stop();
+  const engine::Rect r = rect.screenRect();
+  h.tap({r.x + r.width / 2, r.y + r.height / 2});
+  EXPECT_TRUE(lock.require<LockedLevel>().shaking());
+  EXPECT_TRUE(clickSound.isPlaying());
+  float swing = 0;
+  h.runUntil(
+      [&] {
+        swing = std::max(swing, std::abs(rect.anchoredPosition.x - home.x));
+        return !lock.require<LockedLevel>().shaking();
+      },
+      1);
+  EXPECT_GT(swing, 5.0f);
+  EXPECT_EQ(rect.anchoredPosition, home);
+  EXPECT_FALSE(open(3));
+  EXPECT_TRUE(active("Canvas/LevelSelection")) << "still choosing";
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/audio.h"
 #include "engine/harness.h"
 #include "engine/main_thread_queue.h"
 #include "sdk/ads/ads_service.h"
@@ -260,6 +261,95 @@ TEST_F(SandboxTest, BannersReportImpressionOnceVisibleAndNothingAfterDestroy) {
   EXPECT_EQ(net->deliverAll(), 1u);  // released, but dropped: its view is gone
   EXPECT_EQ(events.size(), 3u);
   EXPECT_TRUE(net->banners().empty());
+}
+
+// The ad holds the focus: game time, updates and sound stand still, and taps go to the ad.
+struct Ticker : engine::Behaviour {
+  int updates = 0;
+  void onUpdate() override { ++updates; }
+};
+
+TEST_F(SandboxTest, WhileAFullScreenAdShowsTheGameStandsStillAndTapsAreTheAds) {
+  install(oneUnitEach(), Delivery::Scripted);
+  net->setAutoFinish(false);
+  engine::Scene& scene = h.runtime().newScene();
+  Ticker& ticker = scene.create("Ticker").add<Ticker>();
+  auto tune = std::make_shared<engine::AudioClip>();
+  tune->name = "tune";
+  tune->sampleRate = 1000;
+  tune->samples.assign(10000, 0.25f);
+  engine::AudioSource& music = scene.create("Music").add<engine::AudioSource>();
+  music.clip = tune;
+  music.loop = true;
+  music.play();
+  h.stepFrames(2);
+  ASSERT_GT(music.time(), 0);
+  std::shared_ptr<RewardedAd> ad = loadRewarded(*net);
+  ASSERT_TRUE(ad);
+  std::atomic<int> rewards{0}, clicks{0}, closed{0};
+  ad->events.onAdClicked = [&] { ++clicks; };
+  ad->events.onAdFullScreenContentClosed = [&] { ++closed; };
+  ad->show([&](const Reward&) { ++rewards; });
+  const int updates = ticker.updates;
+  const double gameTime = h.runtime().time().time, musicAt = music.time();
+  const engine::Vec2 screen = h.runtime().screenSize();
+  h.tap(screen * 0.5f);  // the ad's body
+  h.stepFrames(60);
+  net->deliverAll();
+  EXPECT_EQ(ticker.updates, updates);
+  EXPECT_EQ(h.runtime().time().time, gameTime);
+  EXPECT_EQ(music.time(), musicAt);
+  EXPECT_EQ(clicks, 1);
+  // The close button of a rewarded video asks first; Resume goes on watching.
+  h.tap(AdLayout::closeButton(screen).center());
+  ASSERT_TRUE(net->showing() && net->showing()->confirmingClose);
+  const double watched = net->showing()->elapsed;
+  h.stepFrames(30);
+  EXPECT_EQ(net->showing()->elapsed, watched);  // the video waits for the answer
+  h.tap(AdLayout::confirmResume(screen).center());
+  EXPECT_FALSE(net->showing()->confirmingClose);
+  // Watched to its end, the close button closes it with the reward.
+  h.advance(10);
+  h.tap(AdLayout::closeButton(screen).center());
+  EXPECT_FALSE(net->showingFullScreen());
+  net->deliverAll();
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(closed, 1);
+  h.stepFrames(2);
+  EXPECT_GT(ticker.updates, updates);
+  EXPECT_GT(music.time(), musicAt);
+  EXPECT_FALSE(h.runtime().focusLost());
+
+  // Closed early and confirmed: no reward.
+  ad = loadRewarded(*net);
+  ad->show([&](const Reward&) { ++rewards; });
+  h.tap(AdLayout::closeButton(screen).center());
+  h.tap(AdLayout::confirmClose(screen).center());
+  EXPECT_FALSE(net->showingFullScreen());
+  net->deliverAll();
+  EXPECT_EQ(rewards, 1);
+}
+
+TEST(AdLayout, BannersSitAtTheirAnchorScaledToTheScreen) {
+  const engine::Vec2 screen{720, 1280};  // 2 pixels per unit
+  struct Case {
+    AdSize size;
+    AdPosition position;
+    engine::Rect expected;
+  };
+  const Case cases[] = {
+      {AdSize::banner(), AdPosition::Bottom, {40, 0, 640, 100}},
+      {AdSize::banner(), AdPosition::TopLeft, {0, 1180, 640, 100}},
+      {AdSize::mediumRectangle(), AdPosition::Center, {60, 390, 600, 500}},
+      {AdSize::mediumRectangle(), AdPosition::BottomRight, {120, 0, 600, 500}},
+      {AdSize::anchoredAdaptive(AdSize::kFullWidth), AdPosition::Top, {0, 1180, 720, 100}},
+  };
+  for (const Case& c : cases) {
+    BannerState b;
+    b.size = c.size;
+    b.position = c.position;
+    EXPECT_EQ(AdLayout::banner(b, screen), c.expected) << static_cast<int>(c.position);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "sdk/ads/sandbox/sandbox_ad_network.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/input.h"
 #include "engine/main_thread_queue.h"
 #include "engine/runtime.h"
 #include "sdk/ads/ads_service.h"
@@ -30,7 +32,10 @@ class SandboxAdNetwork::Banner final : public BannerView, public std::enable_sha
 
   bool destroyed() const { return destroyed_; }
   BannerState& state() { return state_; }
+  const BannerState& state() const { return state_; }
   bool impressionDue = false;
+  /// Loaded and visible at the last advance.
+  bool onScreen = false;
   uint64_t loadGeneration = 0;
 
  private:
@@ -95,6 +100,10 @@ class SandboxAdNetwork::AppOpen final : public AppOpenAd, public FullScreen, pub
   }
 };
 
+Format SandboxAdNetwork::formatOf(const Banner& b) {
+  return b.state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner;
+}
+
 // ---- set-up
 
 SandboxAdNetwork::SandboxAdNetwork(SandboxConfig config, SandboxOptions options, std::function<double()> clock,
@@ -117,9 +126,19 @@ std::shared_ptr<SandboxAdNetwork> SandboxAdNetwork::install(engine::Runtime& rt,
       std::move(config), options, [runtime] { return runtime->time().unscaledTime; },
       [queue](std::function<void()> fn) { queue->post(std::move(fn)); });
   std::weak_ptr<SandboxAdNetwork> weak = net;
-  rt.system<AdsService>().install(net, [weak](engine::Runtime& r) {
-    if (auto n = weak.lock()) n->advance(r.time().unscaledTime);
-  });
+  rt.system<AdsService>().install(
+      net,
+      [weak](engine::Runtime& r) {
+        auto n = weak.lock();
+        if (!n) return;
+        // Taps of a frame in which the ad held the focus are the ad's.
+        if (r.focusLost() && n->showingFullScreen() && r.input().pointerDown()) n->tap(r.input().downPosition(), r.screenSize());
+        n->advance(r.time().unscaledTime);
+      },
+      [weak] {
+        auto n = weak.lock();
+        return n && n->showingFullScreen();
+      });
   return net;
 }
 
@@ -171,15 +190,20 @@ void SandboxAdNetwork::runBatch(std::vector<Pending>& batch) {
 }
 
 void SandboxAdNetwork::advance(double t) {
-  if (showing_ && !windowDriven_) {
-    showing_->elapsed += t - lastNow_;
+  if (showing_) {
+    if (!showing_->confirmingClose) showing_->elapsed += t - lastNow_;
     progressShowing();
   }
   lastNow_ = t;
   for (auto& weak : banners_) {
     auto b = weak.lock();
-    if (!b || !b->impressionDue || !b->state().loaded || !b->state().visible) continue;
+    if (!b) continue;
+    const bool onScreen = b->state().loaded && b->state().visible && !b->destroyed();
+    if (onScreen && !b->onScreen) ++appearances_[static_cast<size_t>(formatOf(*b))];
+    b->onScreen = onScreen;
+    if (!b->impressionDue || !onScreen) continue;
     b->impressionDue = false;
+    ++impressions_[static_cast<size_t>(formatOf(*b))];
     BannerEvents& ev = b->events;
     const AdValue value{config_.currency, config_.paidOf(b->state().size == AdSize::mediumRectangle() ? Format::MediumRectangle : Format::Banner)};
     std::weak_ptr<Banner> target = b;
@@ -269,6 +293,7 @@ void SandboxAdNetwork::clickBanner(size_t i) {
     auto b = w.lock();
     if (!b || b->destroyed()) continue;
     if (k++ != i) continue;
+    ++clicks_;
     schedule(now(), {}, [cb = b->events.onAdClicked] { if (cb) cb(); });
     return;
   }
@@ -340,11 +365,12 @@ void SandboxAdNetwork::show(const std::shared_ptr<FullScreen>& ad, std::function
 void SandboxAdNetwork::progressShowing() {
   if (!showing_) return;
   if (showing_->format == Format::Rewarded && !showing_->rewardEarned && showing_->elapsed >= showing_->length) earnReward();
-  if (options_.autoFinish && !windowDriven_ && showing_->elapsed >= showing_->length) close();
+  if (options_.autoFinish && showing_->elapsed >= showing_->length) close();
 }
 
 void SandboxAdNetwork::earnReward() {
   showing_->rewardEarned = true;
+  ++rewardsEarned_;
   schedule(now(), {}, [cb = showingReward_, reward = Reward{config_.rewardType, config_.rewardAmount}] { if (cb) cb(reward); });
 }
 
@@ -367,6 +393,7 @@ void SandboxAdNetwork::closeShowing() { close(); }
 
 void SandboxAdNetwork::clickShowing() {
   if (!showing_) return;
+  ++clicks_;
   schedule(now(), {}, [cb = showingAd_->handlers().onAdClicked] { if (cb) cb(); });
 }
 
@@ -374,6 +401,78 @@ void SandboxAdNetwork::playShowing(double seconds) {
   if (!showing_) return;
   showing_->elapsed += seconds;
   if (showing_->format == Format::Rewarded && !showing_->rewardEarned && showing_->elapsed >= showing_->length) earnReward();
+}
+
+void SandboxAdNetwork::tap(engine::Vec2 point, engine::Vec2 screen) {
+  if (!showing_) return;
+  if (showing_->confirmingClose) {
+    if (AdLayout::confirmClose(screen).contains(point))
+      close();  // closed early: the reward is lost
+    else if (AdLayout::confirmResume(screen).contains(point))
+      showing_->confirmingClose = false;
+    return;
+  }
+  if (AdLayout::closeButton(screen).contains(point)) {
+    if (!showing_->closeAvailable()) return;
+    if (showing_->format == Format::Rewarded && !showing_->rewardEarned)
+      showing_->confirmingClose = true;
+    else
+      close();
+    return;
+  }
+  clickShowing();
+}
+
+// ---- layout
+
+int ShowingAd::secondsLeft() const {
+  const double left = length - elapsed;
+  return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
+}
+
+float AdLayout::scale(engine::Vec2 screen) { return std::min(screen.x, screen.y) / 360.0f; }
+
+engine::Rect AdLayout::banner(const BannerState& b, engine::Vec2 screen) {
+  const float k = scale(screen);
+  const bool fullWidth = b.size.width == AdSize::kFullWidth;
+  const float w = fullWidth ? screen.x : b.size.width * k;
+  const float h = b.size.height * k;
+  const float left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
+  const float bottom = 0, middle = (screen.y - h) / 2, top = screen.y - h;
+  switch (b.position) {
+    case AdPosition::Top: return {centre, top, w, h};
+    case AdPosition::Bottom: return {centre, bottom, w, h};
+    case AdPosition::TopLeft: return {left, top, w, h};
+    case AdPosition::TopRight: return {right, top, w, h};
+    case AdPosition::BottomLeft: return {left, bottom, w, h};
+    case AdPosition::BottomRight: return {right, bottom, w, h};
+    case AdPosition::Center: break;
+  }
+  return {centre, middle, w, h};
+}
+
+engine::Rect AdLayout::closeButton(engine::Vec2 screen) {
+  const float k = scale(screen);
+  const float size = 40 * k, margin = 12 * k;
+  return {screen.x - size - margin, screen.y - size - margin, size, size};
+}
+
+engine::Rect AdLayout::confirmBox(engine::Vec2 screen) {
+  const float k = scale(screen);
+  const float w = 300 * k, h = 170 * k;
+  return {(screen.x - w) / 2, (screen.y - h) / 2, w, h};
+}
+
+engine::Rect AdLayout::confirmClose(engine::Vec2 screen) {
+  const engine::Rect box = confirmBox(screen);
+  const float k = scale(screen);
+  return {box.x + 16 * k, box.y + 16 * k, 126 * k, 44 * k};
+}
+
+engine::Rect AdLayout::confirmResume(engine::Vec2 screen) {
+  const engine::Rect box = confirmBox(screen);
+  const float k = scale(screen);
+  return {box.xMax() - 142 * k, box.y + 16 * k, 126 * k, 44 * k};
 }
 
 }  // namespace sdk::ads::sandbox

@@ -12,10 +12,12 @@
 // frame, in the same frame on every run. With Delivery::Scripted nothing is released by time:
 // deliveries wait until a test calls deliverNext() or deliverAll().
 //
-// The ad on screen. A full-screen ad shows until it is closed. Headless, with autoFinish, it
-// closes itself once watched (a rewarded video after its length, the others when their close
-// button would come); a harness may finish or close it sooner. In the window the sandbox's
-// overlay draws it, holds the focus, and the close button closes it.
+// The ad on screen. A full-screen ad shows until it is closed, and while it shows it holds the
+// runtime's focus: the game stands still behind it and every tap goes to the ad (the close button,
+// the confirm box of a rewarded video closed early, or the ad's body, which reports a click and
+// opens nothing). Headless, with autoFinish, it closes itself once watched (a rewarded video after
+// its length, the others when their close button comes); a harness may tap, finish or close it
+// sooner. In the window, the program draws the ads where AdLayout says.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
+#include "engine/ui/rect.h"
 #include "sdk/ads/mobile_ads.h"
 #include "sdk/ads/sandbox/dispatcher.h"
 #include "sdk/ads/sandbox/sandbox_config.h"
@@ -58,6 +62,15 @@ struct ShowingAd {
   /// Rewarded: the video's length; the others: when the close button comes.
   double length = 0;
   bool rewardEarned = false;
+  /// A rewarded video's close button was pressed before the reward: the video waits for the
+  /// player to confirm (close, losing the reward) or resume.
+  bool confirmingClose = false;
+
+  /// The close button is there: at once for a rewarded video (it asks first), after `length` for
+  /// the others.
+  bool closeAvailable() const { return format == Format::Rewarded || elapsed >= length; }
+  /// Whole seconds until the reward (rewarded) or the close button (others); 0 when reached.
+  int secondsLeft() const;
 };
 
 /// A live banner view.
@@ -67,6 +80,20 @@ struct BannerState {
   AdPosition position = AdPosition::Top;
   bool visible = true;
   bool loaded = false;
+};
+
+/// Where the ads are drawn on a screen of `screen` pixels (origin bottom-left), and so where taps
+/// land. Sizes are in density-independent units, shown at scale() pixels each: a portrait screen
+/// is 360 units wide, as a common phone is.
+struct AdLayout {
+  static float scale(engine::Vec2 screen);
+  /// A banner at its anchor; an anchored adaptive or smart banner spans the screen's width.
+  static engine::Rect banner(const BannerState& b, engine::Vec2 screen);
+  static engine::Rect closeButton(engine::Vec2 screen);
+  /// The confirm box of a rewarded video closed early, and its two buttons.
+  static engine::Rect confirmBox(engine::Vec2 screen);
+  static engine::Rect confirmClose(engine::Vec2 screen);
+  static engine::Rect confirmResume(engine::Vec2 screen);
 };
 
 class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_this<SandboxAdNetwork> {
@@ -117,10 +144,10 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   void closeShowing();
   /// A tap on the ad's body: reports a click and opens nothing.
   void clickShowing();
-  /// Real seconds on screen while the window holds the focus for it.
+  /// Plays it on by `seconds` (as advance does), without closing it.
   void playShowing(double seconds);
-  /// The window's overlay holds the focus: time comes from playShowing, not from advance.
-  void setWindowDriven(bool on) { windowDriven_ = on; }
+  /// A tap at `point` of a screen of `screen` pixels while the ad shows (see AdLayout).
+  void tap(engine::Vec2 point, engine::Vec2 screen);
 
   // ---- banners (main thread)
   std::vector<BannerState> banners() const;
@@ -132,6 +159,15 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   int initializeCalls() const { return initializeCalls_; }
   /// Full-screen shows that went on screen, by format.
   int shown(Format f) const { return shown_[static_cast<size_t>(f)]; }
+  /// Banner impressions recorded, by format (Banner, MediumRectangle).
+  int impressions(Format f) const { return impressions_[static_cast<size_t>(f)]; }
+  /// Times a loaded banner came on screen (hidden or not loaded at one frame's end, visible at a
+  /// later one), by format (Banner, MediumRectangle).
+  int appearances(Format f) const { return appearances_[static_cast<size_t>(f)]; }
+  /// Rewards earned by watched videos.
+  int rewardsEarned() const { return rewardsEarned_; }
+  /// Clicks reported, all formats.
+  int clicks() const { return clicks_; }
 
  private:
   class Banner;
@@ -162,6 +198,7 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   void schedule(double due, std::function<bool()> onMain, std::function<void()> callback);
   void runBatch(std::vector<Pending>& batch);
   void loadBanner(Banner& b);
+  static Format formatOf(const Banner& b);
   template <class Ad, class Impl>
   void loadFullScreen(Format f, const std::string& unitId, LoadCallback<Ad> onLoaded);
   void show(const std::shared_ptr<FullScreen>& ad, std::function<void(const Reward&)> onReward);
@@ -179,7 +216,6 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   std::vector<Pending> pending_;
   uint64_t nextSeq_ = 0;
   double lastNow_ = 0;
-  bool windowDriven_ = false;
 
   std::vector<std::weak_ptr<Banner>> banners_;
   std::optional<ShowingAd> showing_;
@@ -188,6 +224,10 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
 
   int requests_[kFormatCount] = {};
   int shown_[kFormatCount] = {};
+  int impressions_[kFormatCount] = {};
+  int appearances_[kFormatCount] = {};
+  int rewardsEarned_ = 0;
+  int clicks_ = 0;
   int initializeCalls_ = 0;
 };
 
