@@ -133,8 +133,8 @@ std::string startFromMenu(engine::Harness& h, int index) {
   if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
     // Beyond the level advance: the rewarded unlock. First as a player gets it (the watch-video
     // buttons, the countdown, a watched video); with no video to show, paid as a watched one pays.
-    const bool opened = h.click(buttonFor(h.runtime(), "OnWatchVideo"));
-    if (opened && h.click(buttonFor(h.runtime(), "OnWatchVideoBtn")))
+    const bool opened = h.click(engine::buttonBoundTo(h.runtime(), "OnWatchVideo"));
+    if (opened && h.click(engine::buttonBoundTo(h.runtime(), "OnWatchVideoBtn")))
       h.runUntil([&] { return prefs.getInt(Constantss::kLevel1Unlocked) >= index; }, kVideoWait);
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
       if (RewardedVideoAdz::ins)
