@@ -145,7 +145,7 @@ std::string startFromMenu(engine::Harness& h, int index) {
     }
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) return "the rewarded unlock did not open level index " + std::to_string(index);
     // Back to the main panel, where Play is.
-    if (std::string back = buttonFor(h.runtime(), "OnWatchVideoBack"); !back.empty()) h.click(back);
+    if (std::string back = engine::buttonBoundTo(h.runtime(), "OnWatchVideoBack"); !back.empty()) h.click(back);
   }
   // Play opens the newest open level; an older one is replayed from its button in level selection.
   if (prefs.getInt(Constantss::kLevel1Unlocked) == index) {
