@@ -9,4 +9,6 @@ void runFrames(std::function<bool()> frame) {
 
 void showToPage(Runtime*, std::function<Vec2(Vec2)>) {}
 
+void addPageSpot(const std::string&, std::function<bool(Vec2, Vec2&)>) {}
+
 }  // namespace engine::render

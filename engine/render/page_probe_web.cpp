@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "engine/physics/camera.h"
@@ -20,6 +21,7 @@ namespace {
 Runtime* shown = nullptr;
 std::function<Vec2(Vec2)> toPage;
 std::string answer;
+std::map<std::string, std::function<bool(Vec2, Vec2&)>> spots;
 
 const char* point(Vec2 screen) {
   Vec2 p = toPage(screen);
@@ -35,6 +37,8 @@ void showToPage(Runtime* rt, std::function<Vec2(Vec2)> screenToPage) {
   shown = rt;
   toPage = rt ? std::move(screenToPage) : nullptr;
 }
+
+void addPageSpot(const std::string& name, std::function<bool(Vec2, Vec2&)> where) { spots[name] = std::move(where); }
 
 }  // namespace engine::render
 
@@ -77,5 +81,13 @@ EMSCRIPTEN_KEEPALIVE const char* vexlot_page_button(const char* method) {
 /// A saved whole number, `fallback` when it is not saved.
 EMSCRIPTEN_KEEPALIVE int vexlot_page_pref(const char* key, int fallback) {
   return shown ? shown->prefs().getInt(key, fallback) : fallback;
+}
+
+/// "x y": where the named spot is on the canvas (addPageSpot); "" while it is not on screen.
+EMSCRIPTEN_KEEPALIVE const char* vexlot_page_spot(const char* name) {
+  auto it = engine::render::spots.find(name);
+  engine::Vec2 screen;
+  if (!shown || it == engine::render::spots.end() || !it->second(shown->screenSize(), screen)) return "";
+  return engine::render::point(screen);
 }
 }

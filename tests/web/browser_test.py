@@ -27,7 +27,8 @@ START_SCENE, MENU_SCENE, LEVEL_SCENE = 0, 1, 2
 LEVEL_FILE = "assets/levels/level_000.json"
 CARS = "Levels/level_000/Lot/Cars/"  # level 1's object is named after its file
 CONSENT_OK = "Okbutton"  # the first-run consent screen's OK
-SPLASH_WAIT = 40  # the splash hands over to the menu 12 s after it starts
+SPLASH_WAIT = 60  # the splash hands over to the menu 12 s after it starts, an app-open ad may come first
+AD_CLOSE = "ad close"  # a full-screen ad's close button
 COMPLETE = "Canvas/LevelComplete"
 COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
 NEXT = "Canvas/LevelComplete/NextButton"
@@ -52,6 +53,7 @@ def solver_order(tool):
 class Page:
     def __init__(self, browser):
         self.b = browser
+        self.ads_closed = 0
 
     def call(self, name, ret, types, *args):
         return self.b.run("return Module.calledRun ? Module.ccall(arguments[0], arguments[1], arguments[2], arguments[3]) : null",
@@ -80,9 +82,22 @@ class Page:
     def lines(self):
         return self.b.run("return (window.Module && Module.lines) || []") or []
 
+    def spot(self, name):
+        v = self.call("vexlot_page_spot", "string", ["string"], name)
+        return tuple(float(t) for t in v.split()) if v else None
+
+    def close_ad(self):
+        """A full-screen ad on screen (the app-open ad after the splash, say) is closed with its X,
+        once it offers one, as a player would."""
+        where = self.spot(AD_CLOSE)
+        if where:
+            self.b.tap(*where)
+            self.ads_closed += 1
+
     def wait(self, what, pred, seconds):
         deadline = time.monotonic() + seconds
         while True:
+            self.close_ad()
             v = pred()
             if v:
                 return v
@@ -179,7 +194,7 @@ def run(args):
         time.sleep(0.5)
         shot("web-6-after-reload.png")
         print(f"browser test: passed (cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
-              "both kept after the reload)")
+              f"both kept after the reload; {page.ads_closed} full-screen ads closed)")
         return 0
     except Exception as e:  # noqa: BLE001 - any failure ends the test with what is known
         print(f"browser test: FAILED at {step}: {e}", file=sys.stderr)
