@@ -29,7 +29,6 @@
 #include "engine/web_request.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
-#include "engine/render/overlay.h"
 #include "engine/render/window.h"
 #include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
@@ -81,22 +80,6 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
   return engine::quitRequested() ? engine::quitExitCode() : app::kExitOk;
 }
 
-#ifdef VEXLOT_HAVE_WINDOW
-// While saved progress cannot be written, the menu shows a small band at the top saying so and why.
-void addUnsavedProgressNotice(engine::Runtime& rt) {
-  rt.system<engine::render::OverlayLayer>().add([&rt](engine::render::OverlayPainter& p) {
-    if (!rt.currentScene() || rt.currentScene()->buildIndex() != app::kMenuBuildIndex) return;
-    const std::string text = app::unsavedProgressNotice(rt);
-    if (text.empty()) return;
-    const engine::Vec2 screen = p.screenSize();
-    const float size = std::max(11.0f, screen.y * 0.016f);
-    const float height = size * 3.4f;
-    const engine::Rect band{screen.x * 0.03f, screen.y - height - screen.y * 0.01f, screen.x * 0.94f, height};
-    p.rect(band, engine::Color(0.55f, 0.12f, 0.1f, 0.9f), size * 0.5f);
-    p.text({band.x + size * 0.6f, band.y, band.width - size * 1.2f, band.height}, text, size, engine::Color(1, 1, 1, 1));
-  });
-}
-#endif
 
 // A game file (a config, a scene) that cannot be used: exit code 2.
 struct GameFileError : std::runtime_error {
@@ -150,9 +133,7 @@ int runGame(const Options& o, bool headless) {
     std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs->path().c_str(),
                  prefs->unwritableReason().c_str());
   rt.setPrefs(prefs);
-#ifdef VEXLOT_HAVE_WINDOW
-  addUnsavedProgressNotice(rt);
-#endif
+  app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));

@@ -66,7 +66,7 @@ void Harness::stepFrames(int n) {
 }
 
 void Harness::advance(double seconds) {
-  int frames = static_cast<int>(std::ceil(seconds / Runtime::kFixedDelta - 1e-6));
+  int frames = static_cast<int>(std::ceil(seconds / Runtime::kFixedDelta - Runtime::kFrameSlack));
   stepFrames(frames);
 }
 

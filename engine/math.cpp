@@ -18,7 +18,7 @@ Vec3 moveTowards(const Vec3& p, const Vec3& q, float maxDistance) {
 
 Quat lookRotation(const Vec3& dir, const Vec3& up) {
   float len = glm::length(dir);
-  if (len < 1e-6f) return Quat(1, 0, 0, 0);
+  if (len < kNearZero) return Quat(1, 0, 0, 0);
   Vec3 f = dir / len;
   Vec3 u = up;
   if (std::abs(glm::dot(f, glm::normalize(u))) > 0.9999f) u = Vec3(0, 0, 1);

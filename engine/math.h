@@ -23,6 +23,9 @@ std::optional<Color> colorFromHex(std::string_view text);
 /// "#rrggbb" of a colour's red, green and blue, each channel clamped to 0..1 and rounded.
 std::string hexOf(const Color& c);
 
+/// Lengths (and other magnitudes) below this count as zero: no direction can be taken from them.
+inline constexpr float kNearZero = 1e-6f;
+
 /// Axes of a rotation. Forward is +Z, up +Y, right +X (left-handed view as a level designer sees it).
 Vec3 forwardOf(const Quat& q);
 Vec3 upOf(const Quat& q);

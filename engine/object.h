@@ -182,9 +182,17 @@ class Object final : public Tracked {
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 
-/// A loaded scene: its root objects. Build index -1 is the scene of survivors.
+/// A loaded scene: its root objects. Scenes from the build list carry their index there; the
+/// others carry one of the negative indices below.
 class Scene {
  public:
+  /// The runtime's scene of objects kept across loads.
+  static constexpr int kSurvivorsIndex = -1;
+  /// A scene loaded from a file or made empty, not from the build list (tests, tools).
+  static constexpr int kUnlistedIndex = -2;
+  /// The scene a prefab is built in before it joins its target scene.
+  static constexpr int kStagingIndex = -3;
+
   Scene(Runtime& rt, std::string name, int buildIndex) : runtime_(rt), name_(std::move(name)), buildIndex_(buildIndex) {}
   ~Scene();
   Scene(const Scene&) = delete;

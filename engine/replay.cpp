@@ -83,7 +83,7 @@ void Replay::apply(Harness& h) { apply(h.runtime()); }
 
 void Replay::apply(Runtime& rt) {
   // The coming frame's time; a tiny slack keeps sums of 1/60 from missing an exact time.
-  double frameTime = rt.time().unscaledTime + Runtime::kFixedDelta + 1e-6;
+  double frameTime = rt.time().unscaledTime + Runtime::kFixedDelta + Runtime::kFrameSlack;
   while (next_ < actions_.size() && actions_[next_].at <= frameTime) {
     const ReplayAction& a = actions_[next_++];
     Vec2 screen = a.point;

@@ -11,7 +11,7 @@ namespace engine {
 
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)), console_(std::make_unique<Console>()), mainThread_(std::make_unique<MainThreadQueue>()) {
-  survivors_ = std::make_unique<Scene>(*this, "survivors", -1);
+  survivors_ = std::make_unique<Scene>(*this, "survivors", Scene::kSurvivorsIndex);
   survivors_->makeLive();
 }
 
@@ -156,9 +156,9 @@ void Runtime::step(float realDelta) {
 
   // 8. end of frame
   flushDestroys();
-  if (pendingLoad_ >= 0) {
-    int index = pendingLoad_;
-    pendingLoad_ = -1;
+  if (pendingLoad_) {
+    int index = *pendingLoad_;
+    pendingLoad_.reset();
     boundary([&] { loadSceneNow(index); },
              [&](const char* cause) {
                lastLoadError_ = cause;
@@ -255,7 +255,7 @@ void Runtime::runRoutines() {
     auto& p = e.handle.promise();
     bool due = false;
     switch (p.wait) {
-      case Routine::WaitKind::Seconds: due = time_.time - e.startTime + 1e-9 >= p.seconds; break;
+      case Routine::WaitKind::Seconds: due = time_.time - e.startTime + kDueSlack >= p.seconds; break;
       case Routine::WaitKind::NextFrame: due = true; break;
       case Routine::WaitKind::Until: {
         bool ok = false;
@@ -286,7 +286,7 @@ size_t Runtime::routineCount() const {
 // ---- delayed calls
 
 void Runtime::runDelayedCalls() {
-  auto due = [this](const DelayedCall& d) { return d.frame != time_.frame && time_.time - d.due + 1e-9 >= 0; };
+  auto due = [this](const DelayedCall& d) { return d.frame != time_.frame && time_.time - d.due + kDueSlack >= 0; };
   // Most frames nothing is due: leave the list untouched then.
   if (std::none_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) { return !d.target || due(d); })) return;
   // Calls added while these run are kept for a later frame.

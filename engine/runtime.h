@@ -90,6 +90,10 @@ class Runtime {
   /// Whether something in front of the game held the focus in the last frame.
   bool focusLost() const { return focusLost_; }
   static constexpr float kFixedDelta = 1.0f / 60.0f;
+  /// Slack in "is it time yet" comparisons of accumulated time, so rounding never costs a frame:
+  /// a wait is due this close to its time, a frame count rounds this close to a whole frame.
+  static constexpr double kDueSlack = 1e-9;
+  static constexpr double kFrameSlack = 1e-6;
 
   // ---- scenes
   const RuntimeOptions& options() const { return options_; }
@@ -99,12 +103,14 @@ class Runtime {
   /// Loads a build-index scene now (outside a frame: start-up and tests). Throws SceneError.
   void loadSceneNow(int buildIndex);
   /// Loads a scene file now, in place of the current scene. Throws SceneError.
-  void loadSceneFileNow(const std::string& relativePath, int buildIndex = -2);
+  void loadSceneFileNow(const std::string& relativePath, int buildIndex = Scene::kUnlistedIndex);
   /// Makes an empty live scene the current one (tests, tools).
-  Scene& newScene(const std::string& name = "scene", int buildIndex = -2);
+  Scene& newScene(const std::string& name = "scene", int buildIndex = Scene::kUnlistedIndex);
   Scene* currentScene() const { return current_.get(); }
   Scene& survivors() { return *survivors_; }
-  int pendingLoad() const { return pendingLoad_; }
+  /// The build index of the load asked for this frame; kNoLoad when none.
+  int pendingLoad() const { return pendingLoad_.value_or(kNoLoad); }
+  static constexpr int kNoLoad = -1;
   /// Error of the last load that failed, empty when none.
   const std::string& lastLoadError() const { return lastLoadError_; }
   /// Marks a root object to survive scene loads.
@@ -247,7 +253,7 @@ class Runtime {
 
   std::unique_ptr<Scene> current_;
   std::unique_ptr<Scene> survivors_;
-  int pendingLoad_ = -1;
+  std::optional<int> pendingLoad_;  // any index, so that a bad one is reported when the load runs
   bool focusLost_ = false;
   std::string lastLoadError_;
 

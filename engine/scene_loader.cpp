@@ -429,7 +429,7 @@ Object& SceneLoader::instantiate(const std::string& prefab, Scene& scene, Object
 
 Object& SceneLoader::instantiateJson(const json& object, const std::string& label, Scene& scene, Object* parent) {
   // Built in a scene that is not live, then moved into place, so nothing runs half-made.
-  Scene staging(impl_->rt, "staging", -3);
+  Scene staging(impl_->rt, "staging", Scene::kStagingIndex);
   Object* made = nullptr;
   impl_->readInto(staging, [&] {
     FileScope scope{label, nullptr};

@@ -54,13 +54,12 @@ float OrientedRect::distanceTo(Vec2 p) const {
 
 bool OrientedRect::meetsSegment(Vec2 a, Vec2 b) const {
   // Slab test in the rectangle's own frame.
-  constexpr float kParallel = 1e-6f;  // a direction component below this runs along the slab
   const Vec2 la{glm::dot(a - centre, right), glm::dot(a - centre, forward)};
   const Vec2 lb{glm::dot(b - centre, right), glm::dot(b - centre, forward)};
   const Vec2 d = lb - la;
   float t0 = 0, t1 = 1;
   for (int i = 0; i < 2; ++i) {
-    if (std::abs(d[i]) < kParallel) {
+    if (std::abs(d[i]) < engine::kNearZero) {  // runs along the slab
       if (std::abs(la[i]) > half[i]) return false;
       continue;
     }

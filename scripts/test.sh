@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors) and runs
+# every test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build/asan"
 jobs="${VEXLOT_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_SANITIZE=ON -DVEXLOT_BENCH=OFF > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_SANITIZE=ON -DVEXLOT_WERROR=ON -DVEXLOT_BENCH=OFF > /dev/null
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
@@ -15,7 +16,7 @@ export ALSOFT_DRIVERS=null
 # The code that crosses threads (web requests, work posted to the main thread, the SDKs'
 # worker threads and the start scene that listens to the consent SDK) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_BENCH=OFF > /dev/null
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_WERROR=ON -DVEXLOT_BENCH=OFF > /dev/null
 cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests vexlot_ads_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.

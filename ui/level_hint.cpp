@@ -88,7 +88,7 @@ json markJson(const LevelCar& car, const lot::CarSweep& sweep, const std::vector
 lot::OrientedRect bodyNow(const LevelCar& car, const engine::Transform& t) {
   const engine::Vec3 p = t.position(), f = t.forward();
   engine::Vec2 forward(f.x, f.z);
-  forward = glm::length(forward) > 1e-6f ? glm::normalize(forward) : lot::headingForward(car.heading);
+  forward = glm::length(forward) > engine::kNearZero ? glm::normalize(forward) : lot::headingForward(car.heading);
   return {{p.x, p.z}, car.size * 0.5f, {forward.y, -forward.x}, forward};
 }
 

@@ -62,10 +62,12 @@ PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
   return p;
 }
 
-int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene()->buildIndex() : -1; }
+constexpr int kNoScene = -1;  // below every build index
+
+int sceneIndex(engine::Runtime& rt) { return rt.currentScene() ? rt.currentScene()->buildIndex() : kNoScene; }
 
 bool waitForScene(engine::Harness& h, int buildIndex) {
-  return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() < 0; }, kSceneWait);
+  return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() == engine::Runtime::kNoLoad; }, kSceneWait);
 }
 
 // Through the start scene into the menu: OK on the first-run consent screen, an answer to the
@@ -173,7 +175,7 @@ bool pressNext(engine::Harness& h) {
   int presses = 0;
   return h.runUntil(
       [&] {
-        if (sceneIndex(rt) != from || rt.pendingLoad() >= 0 || !rt.lastLoadError().empty()) return true;
+        if (sceneIndex(rt) != from || rt.pendingLoad() != engine::Runtime::kNoLoad || !rt.lastLoadError().empty()) return true;
         if (!VexlotUiManager::instance || !VexlotUiManager::instance->nextBtn) return false;
         if (rt.time().frame % 15 == 0 && presses++ < 40) h.click(VexlotUiManager::instance->nextBtn->path());
         return false;

@@ -23,15 +23,19 @@ const char* const kPatterns[] = {"BAB",     "BBA",     "ABB",     "BABB",    "BB
 
 int capacityOf(const LotGrid& g) { return static_cast<int>(g.slots.size()); }
 
+// A lot fits when it has room for the cars plus a few empty places (at least kMinEmpty, or a
+// third of the cars), but not more than twice the cars plus kMaxExtra.
+constexpr int kMinColumns = 5, kMinEmpty = 3, kMaxExtra = 8;
+
 LotLayout chooseLayout(const GenerateOptions& o, std::mt19937& rng) {
   std::vector<LotLayout> fits;
   for (const char* p : kPatterns)
-    for (int columns = 5; columns <= kMaxColumns; ++columns) {
+    for (int columns = kMinColumns; columns <= kMaxColumns; ++columns) {
       LotLayout l;
       l.setRows(p);
       l.columns = columns;
       const int capacity = capacityOf(buildLotGrid(l));
-      if (capacity >= o.cars + std::max(3, o.cars / 3) && capacity <= 2 * o.cars + 8) fits.push_back(l);
+      if (capacity >= o.cars + std::max(kMinEmpty, o.cars / 3) && capacity <= 2 * o.cars + kMaxExtra) fits.push_back(l);
     }
   if (fits.empty()) {
     LotLayout l;
@@ -133,6 +137,37 @@ OptionModel modelOptions(const LotGrid& grid) {
   return m;
 }
 
+// How buildOnce scores each car it could place next (the highest is placed). Every score starts
+// from noise in 0..kNoise, so builds from one seed differ; the terms steer towards the targets.
+struct Score {
+  static constexpr float kNoise = 2.0f;
+  /// A car that lengthens the chain while it is short of its target...
+  static constexpr float kRaiseChain = 2.0f;
+  /// ...more so the fewer cars are left to lengthen it.
+  static constexpr float kRaiseChainUrgency = 6.0f;
+  /// A car that lengthens a chain already long enough.
+  static constexpr float kChainTooLong = 6.0f;
+  /// While too many cars are free: per free car it blocks, rising by kBlockFreeLate towards the
+  /// last car; and a late car blocking none loses kBlockNoneLate.
+  static constexpr float kBlockFree = 1.5f;
+  static constexpr float kBlockFreeLate = 3.0f;
+  static constexpr float kBlockNoneLate = 2.0f;
+  /// Per free car short of the target.
+  static constexpr float kTooFewFree = 1.5f;
+  /// Per parked car its run meets, times the difficulty.
+  static constexpr float kMeetsPerDifficulty = 0.3f;
+  /// How far a build's own lean (-1..1) favours cars that turn, and crosswise cars.
+  static constexpr float kLean = 0.6f;
+};
+
+// What a finished build costs (the cheapest is kept): cars it could not place, and its distance
+// from the chain and free-car targets.
+struct Cost {
+  static constexpr int kCarNotPlaced = 100;
+  static constexpr int kChainOff = 2;
+  static constexpr int kFreeOff = 3;
+};
+
 struct Build {
   std::vector<int> options;  // placed options, in placing order (the reverse of leaving)
   int chain = 0;
@@ -142,7 +177,7 @@ struct Build {
 
 Build buildOnce(const LotGrid& grid, const OptionModel& m, int cars, int chainTarget, int freeTarget, float difficulty,
                 std::mt19937& rng) {
-  std::uniform_real_distribution<float> noise(0.0f, 2.0f);
+  std::uniform_real_distribution<float> noise(0.0f, Score::kNoise);
   const size_t n = grid.options.size();
   std::vector<char> slotUsed(grid.slots.size(), 0), runBlocked(n, 0);
   std::vector<std::vector<int>> placedMeeting(m.footprints);  // placed cars whose run meets a footprint
@@ -150,7 +185,7 @@ Build buildOnce(const LotGrid& grid, const OptionModel& m, int cars, int chainTa
   Build b;
   int maxUp = 0, freeNow = 0;
   // Each build leans its own way: more turns, more straight runs, more crosswise cars.
-  const float turnBias = noise(rng) - 1.0f, crossBias = noise(rng) - 1.0f;
+  const float turnBias = noise(rng) - Score::kNoise / 2, crossBias = noise(rng) - Score::kNoise / 2;
   for (int step = 0; step < cars; ++step) {
     const int remaining = cars - step;
     const int needRaise = chainTarget - maxUp;
@@ -168,17 +203,18 @@ Build buildOnce(const LotGrid& grid, const OptionModel& m, int cars, int chainTa
       float s = noise(rng);
       if (newUp > maxUp) {
         if (needRaise > 0)
-          s += 2.0f + 6.0f * static_cast<float>(needRaise) / static_cast<float>(remaining);
+          s += Score::kRaiseChain + Score::kRaiseChainUrgency * static_cast<float>(needRaise) / static_cast<float>(remaining);
         else
-          s -= 6.0f;
+          s -= Score::kChainTooLong;
       }
       const int freeAfter = freeNow - freed + 1;
       const float late = static_cast<float>(step) / static_cast<float>(cars);
-      if (freeAfter > freeTarget) s += (1.5f + 3.0f * late) * static_cast<float>(freed) - (freed == 0 ? 2.0f * late : 0.0f);
-      if (freeAfter < freeTarget) s -= 1.5f * static_cast<float>(freeTarget - freeAfter);
-      s += 0.3f * difficulty * static_cast<float>(blocks.size());
-      if (opt.turns) s += 0.6f * turnBias;
-      if (grid.slots[static_cast<size_t>(opt.slot)].crosswise) s += 0.6f * crossBias;
+      if (freeAfter > freeTarget)
+        s += (Score::kBlockFree + Score::kBlockFreeLate * late) * static_cast<float>(freed) - (freed == 0 ? Score::kBlockNoneLate * late : 0.0f);
+      if (freeAfter < freeTarget) s -= Score::kTooFewFree * static_cast<float>(freeTarget - freeAfter);
+      s += Score::kMeetsPerDifficulty * difficulty * static_cast<float>(blocks.size());
+      if (opt.turns) s += Score::kLean * turnBias;
+      if (grid.slots[static_cast<size_t>(opt.slot)].crosswise) s += Score::kLean * crossBias;
       if (s > bestScore) {
         bestScore = s;
         best = static_cast<int>(o);
@@ -205,7 +241,7 @@ Build buildOnce(const LotGrid& grid, const OptionModel& m, int cars, int chainTa
   b.chain = maxUp;
   b.free = freeNow;
   const int shortBy = cars - static_cast<int>(b.options.size());
-  b.cost = 100 * shortBy + 2 * std::abs(b.chain - chainTarget) + 3 * std::abs(b.free - freeTarget);
+  b.cost = Cost::kCarNotPlaced * shortBy + Cost::kChainOff * std::abs(b.chain - chainTarget) + Cost::kFreeOff * std::abs(b.free - freeTarget);
   return b;
 }
 
@@ -247,7 +283,8 @@ void addCoins(LevelDesc& level, const std::vector<int>& slots, const LotGrid& gr
       }
   }
   std::shuffle(candidates.begin(), candidates.end(), rng);
-  for (size_t i = 0; i < candidates.size() && i < 2; ++i) level.coins.push_back({grid.slots[static_cast<size_t>(candidates[i])].centre});
+  constexpr size_t kCoins = 2;
+  for (size_t i = 0; i < candidates.size() && i < kCoins; ++i) level.coins.push_back({grid.slots[static_cast<size_t>(candidates[i])].centre});
 }
 
 std::string commandLine(const GenerateOptions& o, const LotLayout& layout) {
@@ -266,22 +303,31 @@ std::string commandLine(const GenerateOptions& o, const LotLayout& layout) {
 
 }  // namespace
 
+// The targets a difficulty asks for when the options name none, d in 0..1: a chain of
+// kChainBase + d * kChainPerCar * cars, kFreeShare - d * kFreeShareDrop of the cars free, and
+// kSpareMost - d * kSpareDrop spare moves.
+namespace targets {
+constexpr float kChainBase = 1.5f, kChainPerCar = 0.45f;
+constexpr float kFreeShare = 0.5f, kFreeShareDrop = 0.45f;
+constexpr float kSpareMost = 5.0f, kSpareDrop = 4.0f;
+}  // namespace targets
+
 int chainTargetOf(const GenerateOptions& o) {
   if (o.chain) return std::clamp(*o.chain, 1, std::max(1, o.cars));
   const float d = std::clamp(o.difficulty, 0.0f, 1.0f);
-  return std::clamp(static_cast<int>(std::lround(1.5f + d * 0.45f * static_cast<float>(o.cars))), 1, std::max(1, o.cars));
+  return std::clamp(static_cast<int>(std::lround(targets::kChainBase + d * targets::kChainPerCar * static_cast<float>(o.cars))), 1, std::max(1, o.cars));
 }
 
 int freeTargetOf(const GenerateOptions& o) {
   if (o.free) return std::clamp(*o.free, 1, std::max(1, o.cars));
   const float d = std::clamp(o.difficulty, 0.0f, 1.0f);
-  return std::clamp(static_cast<int>(std::lround(static_cast<float>(o.cars) * (0.5f - 0.45f * d))), 1, std::max(1, o.cars));
+  return std::clamp(static_cast<int>(std::lround(static_cast<float>(o.cars) * (targets::kFreeShare - targets::kFreeShareDrop * d))), 1, std::max(1, o.cars));
 }
 
 int spareTargetOf(const GenerateOptions& o) {
   if (o.spare) return std::max(0, *o.spare);
   const float d = std::clamp(o.difficulty, 0.0f, 1.0f);
-  return static_cast<int>(std::lround(5.0f - 4.0f * d));
+  return static_cast<int>(std::lround(targets::kSpareMost - targets::kSpareDrop * d));
 }
 
 GeneratedLevel generateLevel(const GenerateOptions& options, engine::Harness& harness) {
@@ -307,7 +353,8 @@ GeneratedLevel generateLevel(const GenerateOptions& options, engine::Harness& ha
   std::stable_sort(builds.begin(), builds.end(), [](const Build& x, const Build& y) { return x.cost < y.cost; });
 
   std::string lastFailure = "no build placed every car";
-  for (size_t k = 0; k < builds.size() && k < 5; ++k) {
+  constexpr size_t kBuildsTried = 5;  // the cheapest builds written out, checked and played
+  for (size_t k = 0; k < builds.size() && k < kBuildsTried; ++k) {
     const Build& b = builds[k];
     if (static_cast<int>(b.options.size()) < options.cars) break;
     // The file lists the cars by place, north-west first; the order they leave is for solve to find.

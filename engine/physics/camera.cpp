@@ -11,7 +11,7 @@ namespace {
 // World axes are +X right, +Y up, +Z forward; GL view space looks down -Z.
 const Mat4 kFlipZ = glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
 
-float safeAspect(float aspect) { return aspect > 1e-6f ? aspect : 1e-6f; }
+float safeAspect(float aspect) { return aspect > kNearZero ? aspect : kNearZero; }
 
 }  // namespace
 

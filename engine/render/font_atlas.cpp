@@ -110,7 +110,7 @@ GlyphInfo FontAtlas::rasterise(Face& f, uint32_t codepoint) {
   }
   // Glyphs are made while a batch is being drawn: leave the texture bindings as they were.
   gl::GLint bound = 0;
-  gl::getIntegerv(0x8069 /* GL_TEXTURE_BINDING_2D */, &bound);
+  gl::getIntegerv(gl::kTextureBinding2D, &bound);
   gl::bindTexture(gl::kTexture2D, texture_);
   gl::pixelStorei(gl::kUnpackAlignment, 1);
   // stb rows run top-down; store them as they are and flip the v coordinates instead.
@@ -128,13 +128,14 @@ GlyphInfo FontAtlas::rasterise(Face& f, uint32_t codepoint) {
 }
 
 std::vector<uint32_t> decodeUtf8(const std::string& text) {
+  constexpr uint32_t kReplacementCharacter = 0xFFFD;  // stands in for bytes that are not UTF-8
   std::vector<uint32_t> out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
     int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-      out.push_back(0xFFFD);
+      out.push_back(kReplacementCharacter);
       ++i;
       continue;
     }
@@ -149,7 +150,7 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
       cp = (cp << 6) | (d & 0x3F);
     }
     if (!ok) {
-      out.push_back(0xFFFD);
+      out.push_back(kReplacementCharacter);
       ++i;
       continue;
     }

@@ -21,7 +21,7 @@ class FixedStepClock {
   /// Adds realSeconds and returns how many steps of Runtime::kFixedDelta to run now.
   int advance(double realSeconds) {
     accumulated_ += std::clamp(realSeconds, 0.0, kMaxGap);
-    int steps = static_cast<int>(accumulated_ / Runtime::kFixedDelta + 1e-6);
+    int steps = static_cast<int>(accumulated_ / Runtime::kFixedDelta + Runtime::kFrameSlack);
     accumulated_ -= steps * static_cast<double>(Runtime::kFixedDelta);
     if (accumulated_ < 0) accumulated_ = 0;
     return steps;

@@ -94,7 +94,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   }
   GameViewport vp = window->gameViewport(aspectOf(options, rt));
   rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
-  while (rt.time().unscaledTime + 1e-6 < options.screenshotAt) {
+  while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
     if (rt.time().frame % 60 == 0) {
@@ -228,7 +228,7 @@ class WindowSession {
       replay_.apply(rt_);
       rt_.step(Runtime::kFixedDelta);
     }
-    if (options_.quitAt > 0 && rt_.time().unscaledTime + 1e-6 >= options_.quitAt) return false;
+    if (options_.quitAt > 0 && rt_.time().unscaledTime + Runtime::kFrameSlack >= options_.quitAt) return false;
     // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
     if (steps == 0 && !redraw_ && shake_.offset(now, static_cast<float>(vp_.height)) == Vec2(0)) {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());

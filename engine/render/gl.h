@@ -48,6 +48,7 @@ inline constexpr GLenum kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kDep
 inline constexpr GLenum kDepthStencilAttachment = 0x821A;
 inline constexpr GLenum kFramebufferComplete = 0x8CD5;
 inline constexpr GLenum kMaxSamples = 0x8D57;
+inline constexpr GLenum kTextureBinding2D = 0x8069, kDrawFramebufferBinding = 0x8CA6;
 
 // X(pointer name, GL symbol, return type, parameter list)
 #define VEXLOT_GL_FUNCTIONS(X)                                                                         \

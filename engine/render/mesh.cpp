@@ -78,8 +78,8 @@ MeshData makeRoundedBox(Vec3 size, float radius, int segments) {
           Vec3 core = glm::clamp(p, -inner, inner);
           Vec3 d = p - core;
           float len = glm::length(d);
-          Vec3 n = len > 1e-6f ? d / len : Vec3(0);
-          if (len <= 1e-6f) n[axis] = s;
+          Vec3 n = len > kNearZero ? d / len : Vec3(0);
+          if (len <= kNearZero) n[axis] = s;
           m.vertices.push_back({core + n * r, n});
         }
       }

@@ -269,7 +269,7 @@ void ScenePass::drawShadowMap() {
 void ScenePass::draw(Runtime& rt, int width, int height) {
   stats_ = {};
   gl::GLint target = 0;
-  gl::getIntegerv(0x8CA6 /* GL_DRAW_FRAMEBUFFER_BINDING */, &target);
+  gl::getIntegerv(gl::kDrawFramebufferBinding, &target);
 
   Camera* camera = Camera::main(rt);
   Color background = camera ? camera->background : Color(0.12f, 0.12f, 0.14f, 1.0f);

@@ -57,7 +57,7 @@ class Bitmap {
         if (a <= 0) continue;
         Vec4& dst = pixels_[static_cast<size_t>(y) * kSpriteSize + static_cast<size_t>(x)];
         float outA = a + dst.a * (1 - a);
-        Vec3 rgb = (Vec3(c) * a + Vec3(dst) * dst.a * (1 - a)) / std::max(outA, 1e-6f);
+        Vec3 rgb = (Vec3(c) * a + Vec3(dst) * dst.a * (1 - a)) / std::max(outA, kNearZero);
         dst = Vec4(rgb, outA);
       }
     }

@@ -90,6 +90,30 @@ TEST(Cli, SecondInstanceOnOneDataFolderIsRefusedAndSignalsStopCleanly) {
   }
 }
 
+TEST(Cli, ScreenshotRunStopsOnSignalWithoutWritingAFrame) {
+  TempDir data;
+  const std::string shot = data.path + "/shot.png";
+  Game game({"--screenshot", shot, "--at", "604800", "--data-dir", data.path});
+  ASSERT_EQ(waitForHolder(game, data.path), data.path);
+  game.signal(SIGTERM);
+  Finished f = game.wait();
+  EXPECT_EQ(f.status, 128 + SIGTERM) << f.out << f.err;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST(Cli, TwoStartingTogetherOnAFreshFolderOneRunsOneIsRefused) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TempDir data;
+    Game a({"--headless", "--frames", "30", "--data-dir", data.path});
+    Game b({"--headless", "--frames", "30", "--data-dir", data.path});
+    std::vector<int> statuses{a.wait().status, b.wait().status};
+    std::sort(statuses.begin(), statuses.end());
+    // Both may run when the first is done before the second starts; never a store error.
+    EXPECT_TRUE(statuses == std::vector<int>({0, 7}) || statuses == std::vector<int>({0, 0})) << statuses[0] << " " << statuses[1];
+  }
+}
+
 TEST(Cli, AutoplayStoppedBySignalRemovesItsTemporaryFolder) {
   TempDir tmp;
   Game game({"--autoplay"}, [&] { setenv("TMPDIR", tmp.path.c_str(), 1); });
@@ -105,11 +129,13 @@ TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
     const char* what;
     std::function<void(const std::string& dir, const std::string& outside)> make;
     bool autoplayToo = true;  // autoplay keeps no log
+    bool asNobody = false;    // run without root, so file permissions apply
   };
   const Case cases[] = {
       {"prefs.db is a folder", [](auto& dir, auto&) { fs::create_directory(dir + "/prefs.db"); }},
       {"prefs.db links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/prefs.db"); }},
       {"vexlot.log links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/vexlot.log"); }, false},
+      {"the data folder is read-only", [](auto& dir, auto&) { fs::permissions(dir, fs::perms(0555)); }, true, true},
       {"the data folder is a file", [](auto& dir, auto&) {
          fs::remove(dir);
          std::ofstream(dir) << "x";
@@ -124,7 +150,11 @@ TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
       fs::create_directory(dir);
       { std::ofstream(outside) << "not ours"; }
       c.make(dir, outside);
-      Finished f = run({mode, "--frames", "1", "--data-dir", dir});
+      Finished f = run({mode, "--frames", "1", "--data-dir", dir}, [&] {
+        if (!c.asNobody) return;
+        testutil::dropRootFor(base.path);
+        chmod(dir.c_str(), 0555);  // dropRootFor hands it over; the owner may not write either
+      });
       EXPECT_EQ(f.status, 6) << f.out << f.err;
       EXPECT_EQ(lines(f.err), 1) << f.err;
       EXPECT_EQ(f.err.find("terminate"), std::string::npos) << f.err;

@@ -27,7 +27,9 @@ TEST_P(LevelChoice, ManagerActivatesTheLevelTheSavedStateAsksFor) {
     EXPECT_EQ(h->runtime().find("Levels/level_00" + std::to_string(i))->activeSelf(), i == c.active) << "level " << i;
   EXPECT_EQ(errorLines(), 0u);
   EXPECT_EQ(linesMentioning("is outside the level list (3 levels); using " + std::to_string(c.active)), c.outside ? 1u : 0u);
-  if (c.outside) EXPECT_EQ(h->prefs().getInt(c.modeNo == 0 ? Constantss::kLevel1 : Constantss::kLevel2), c.active) << "stored back";
+  if (c.outside) {
+    EXPECT_EQ(h->prefs().getInt(c.modeNo == 0 ? Constantss::kLevel1 : Constantss::kLevel2), c.active) << "stored back";
+  }
   if (c.active < 0) {
     EXPECT_EQ(manager().TotalNumberCars, 0);
     return;

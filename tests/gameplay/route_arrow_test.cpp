@@ -22,11 +22,11 @@ class RouteArrow : public Lot {
   // The arrow head's place and pointing in the car's own frame (x right, y forward).
   void head(const std::string& id, engine::Vec2& at, engine::Vec2& points) {
     engine::Object& c = car(id);
-    engine::Object* h = c.find("Arrow/Head");
-    ASSERT_NE(h, nullptr) << id;
+    engine::Object* arrowHead = c.find("Arrow/Head");
+    ASSERT_NE(arrowHead, nullptr) << id;
     const engine::Vec3 right = engine::rightOf(c.transform().rotation()), forward = engine::forwardOf(c.transform().rotation());
-    const engine::Vec3 d = h->transform().position() - c.transform().position();
-    const engine::Vec3 f = engine::forwardOf(h->transform().rotation());
+    const engine::Vec3 d = arrowHead->transform().position() - c.transform().position();
+    const engine::Vec3 f = engine::forwardOf(arrowHead->transform().rotation());
     at = {glm::dot(d, right), glm::dot(d, forward)};
     points = {glm::dot(f, right), glm::dot(f, forward)};
   }
@@ -45,10 +45,11 @@ TEST_F(RouteArrow, HeadShowsTheTurnAndItsSide) {
     head(c.id, at, points);
     EXPECT_NEAR(points.x, c.points.x, 1e-3f);
     EXPECT_NEAR(points.y, c.points.y, 1e-3f);
-    if (c.side == 0)
+    if (c.side == 0) {
       EXPECT_NEAR(at.x, 0, 1e-3f);
-    else
+    } else {
       EXPECT_GT(at.x * c.side, 0.1f);
+    }
     EXPECT_FALSE(car(c.id).require<CarController>().pointingArrow->require<engine::Shape>().enabled()) << "the plain arrow gives way";
   }
 

@@ -33,11 +33,12 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
   h.prefs().setInt(Constantss::kLevel1Unlocked, s.unlockedBefore);
   std::ostringstream out;
-  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count}), 0) << out.str();
+  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count, {}}), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), " won with "), static_cast<size_t>(s.count)) << out.str();
-  if (s.menu)
+  if (s.menu) {
     EXPECT_EQ(countLines(out.str(), "start scene: pressed OK on the consent screen, answered the consent form"), 1u) << out.str();
+  }
   EXPECT_EQ(countLines(out.str(), "autoplay: " + std::to_string(s.count) + " of " + std::to_string(s.count) + " levels completed"), 1u)
       << out.str();
   EXPECT_EQ(h.prefs().getInt(Constantss::kLevel1Unlocked), s.unlockedAfter);

@@ -180,6 +180,21 @@ TEST_F(Scenes, BrokenFilesAreRejectedWholeWithFileAndPlace) {
   }
 }
 
+// A load asked for a scene the build list lacks is reported at the end of the frame; the game stays.
+TEST_F(Scenes, LoadOfAnIndexOutsideTheBuildListIsReported) {
+  for (int index : {-1, -7, 2}) {
+    SCOPED_TRACE(index);
+    h->loadScene(0);
+    h->console().clear();
+    h->runtime().loadScene(index);
+    h->stepFrames(1);
+    EXPECT_EQ(h->runtime().currentScene()->buildIndex(), 0);
+    EXPECT_EQ(h->runtime().pendingLoad(), engine::Runtime::kNoLoad);
+    EXPECT_EQ(h->runtime().lastLoadError(), "scene build index " + std::to_string(index) + " is not in the build list (2 scenes)");
+    EXPECT_TRUE(h->console().contains(h->runtime().lastLoadError()));
+  }
+}
+
 TEST_F(Scenes, ColoursAreHexDigitsWithOptionalAlpha) {
   struct Case {
     const char* tint;

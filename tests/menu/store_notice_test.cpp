@@ -1,0 +1,56 @@
+// While saved progress cannot be written, the menu says so in a band drawn over it (and nowhere
+// else); a store that can be written shows nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/lib/startup.h"
+#include "app/lib/store_notice.h"
+#include "engine/harness.h"
+#include "engine/overlay.h"
+#include "engine/prefs.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace menutest {
+namespace {
+
+struct TextRecorder : engine::OverlayPainter {
+  std::string texts;
+  engine::Vec2 screenSize() const override { return {540, 960}; }
+  void rect(const engine::Rect&, engine::Color, float) override {}
+  void text(const engine::Rect&, const std::string& markup, float, engine::Color, engine::TextAlignment, bool) override { texts += markup; }
+  void sprite(const engine::Rect&, const std::string&, engine::Color) override {}
+};
+
+// What the overlays draw over the menu and over the level scene, with the store read-only or not.
+std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly) {
+  return testutil::inChild([&]() -> std::string {
+    testutil::dropRootFor(dir);
+    if (readOnly && chmod((dir + "/prefs.db").c_str(), 0444) != 0) return "chmod failed";
+    app::registerAllTypes();
+    engine::HarnessOptions options;
+    options.dataDir = dir;
+    engine::Harness h(app::gameRuntimeOptions(), options);
+    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex);
+    std::string seen;
+    for (int scene : {app::kMenuBuildIndex, app::kMenuBuildIndex + 1}) {
+      h.loadScene(scene);
+      h.stepFrames(1);
+      TextRecorder r;
+      h.runtime().system<engine::OverlayLayer>().paint(r);
+      seen += "[" + r.texts + "]";
+    }
+    return seen;
+  });
+}
+
+TEST(StoreNotice, MenuSaysProgressIsNotSavedWhileTheStoreIsReadOnly) {
+  testutil::TempDir data;
+  { engine::Harness first({}, {data.path}); }  // makes prefs.db
+  EXPECT_EQ(drawnOverMenuAndLevel(data.path, false), "[][]");
+  const std::string seen = drawnOverMenuAndLevel(data.path, true);
+  EXPECT_EQ(seen.rfind("[Progress is not being saved: the file is read-only (" + data.path + "/prefs.db)][]", 0), 0u) << seen;
+}
+
+}  // namespace
+}  // namespace menutest
