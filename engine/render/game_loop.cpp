@@ -202,7 +202,9 @@ class WindowSession {
       if (e.kind == WindowEvent::Kind::Quit) continue;
       Vec2 screen;
       bool inside = windowToScreen(e.position, window.windowSize(), window.drawableSize(), vp_, screen);
-      if (e.kind == WindowEvent::Kind::PointerDown) {
+      if (e.kind == WindowEvent::Kind::Wheel) {
+        if (inside) rt_.input().queue({PointerEvent::Kind::Scroll, screen, e.wheel});
+      } else if (e.kind == WindowEvent::Kind::PointerDown) {
         if (!inside) continue;
         held_ = true;
         rt_.input().queue({PointerEvent::Kind::Down, screen});

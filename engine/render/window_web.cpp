@@ -99,6 +99,17 @@ struct Window::Impl {
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events on the game
   }
 
+  // Wheel notches, positive away from the user (the page's deltaY grows towards the user): about
+  // 100 pixels, 3 lines or one page a notch.
+  static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    double perNotch = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+    WindowEvent w{WindowEvent::Kind::Wheel,
+                  Vec2(static_cast<float>(e->mouse.targetX), static_cast<float>(e->mouse.targetY))};
+    w.wheel = static_cast<float>(-e->deltaY / perNotch);
+    static_cast<Impl*>(user)->events.push_back(w);
+    return EM_TRUE;  // the page itself does not scroll
+  }
+
   // A tab in the background: the game sleeps as it does when its window is minimised.
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     static_cast<Impl*>(user)->events.push_back({e->hidden ? WindowEvent::Kind::Hidden : WindowEvent::Kind::Shown});
@@ -140,6 +151,7 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::onResize);
   emscripten_set_visibilitychange_callback(self, EM_FALSE, Impl::onVisibility);
+  emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, Impl::onWheel);
   impl_->start = emscripten_get_now();
 }
 
