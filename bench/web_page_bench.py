@@ -20,7 +20,7 @@ import shutil
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 from webdriver import Browser, free_port  # noqa: E402
-from browser_test import Page, MENU_SCENE, LEVEL_SCENE  # noqa: E402
+from browser_test import Page, CONSENT_OK, MENU_SCENE, LEVEL_SCENE, SPLASH_WAIT  # noqa: E402
 
 
 def frames(browser):
@@ -69,7 +69,9 @@ def main():
                     b.open(f"http://127.0.0.1:{port}/")
                     loads.append(page.wait("the first frame", lambda: b.run("return (window.Module && Module.firstFrameAt) || 0"), 30))
                     if run == a.runs - 1:
-                        page.wait("the menu", lambda: page.scene() == MENU_SCENE, 30)
+                        ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 30)
+                        b.tap(*page.point(ok))
+                        page.wait("the menu", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
                         mean, worst, n = frame_cost(b, 3)
                         print(f"frame: menu     {mean:6.2f} ms mean, {worst:6.2f} ms worst inside the frame callback ({n} frames)")
                         play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
