@@ -202,10 +202,10 @@ bool restartLevel(engine::Harness& h) {
     };
     if (!h.runUntil([&] { return !covered(); }, kSceneWait * 2)) return false;
   } else {
-    if (!h.click(buttonFor(h.runtime(), "KR_LevelPause"))) return false;
+    if (!h.click(engine::buttonBoundTo(h.runtime(), "KR_LevelPause"))) return false;
     h.stepFrames(1);
   }
-  if (!h.click(buttonFor(h.runtime(), "KR_RestartLevel"))) return false;
+  if (!h.click(engine::buttonBoundTo(h.runtime(), "KR_RestartLevel"))) return false;
   return h.runUntil([&] { return VexlotManager::instance && VexlotManager::instance.get() != before; }, kSceneWait);
 }
 
