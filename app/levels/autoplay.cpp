@@ -86,6 +86,10 @@ std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
   const bool reached = h.runUntil(
       [&] {
         if (sceneIndex(h.runtime()) == kMenuScene && h.runtime().pendingLoad() < 0) return true;
+        // The consent service answers on its own thread in real time while frames here run as
+        // fast as they can: let it finish before each frame, so a loaded machine cannot push the
+        // form past the splash and every run takes the same path.
+        if (sandbox) sandbox->waitIdle();
         if (sandbox && sandbox->formShowing()) answered = sandbox->answer(sdk::consent::sandbox::Choice::Consent) || answered;
         if (!pressedOk) {
           const std::string ok = engine::buttonBoundTo(h.runtime(), "Okbutton");
