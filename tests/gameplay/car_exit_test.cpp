@@ -46,7 +46,9 @@ TEST_F(CarExit, TappedCarDrivesOutIsCountedAndSwitchedOffAfterThreeTenths) {
         lastPitch = sound.pitch;
         const float a = maxAlpha();
         if (clearAfter < 0 && a == 0) clearAfter = h->runtime().time().time - exitTime;
-        if (clearAfter >= 0) EXPECT_EQ(a, 0.0f) << "came back after it had faded";
+        if (clearAfter >= 0) {
+          EXPECT_EQ(a, 0.0f) << "came back after it had faded";
+        }
         return false;
       },
       1));
