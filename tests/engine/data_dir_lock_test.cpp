@@ -47,6 +47,33 @@ TEST_F(DataDirLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   EXPECT_NO_THROW(DataDirLock::acquire(dir_));
 }
 
+TEST_F(DataDirLockTest, SecondInstanceAsksAWindowedHolderToComeForward) {
+  auto holder = DataDirLock::acquire(dir_);
+  // Without a window the holder is not asked (SIGUSR1 would end it).
+  EXPECT_EQ(testutil::inChild([&]() -> std::string {
+              try {
+                DataDirLock::acquire(dir_);
+              } catch (const DataDirBusy& e) {
+                return DataDirLock::askHolderForward(e) ? "asked" : "";
+              }
+              return "locked";
+            }),
+            "");
+  holder->acceptForwardRequests();
+  EXPECT_FALSE(DataDirLock::forwardRequested());
+  EXPECT_EQ(testutil::inChild([&]() -> std::string {
+              try {
+                DataDirLock::acquire(dir_);
+              } catch (const DataDirBusy& e) {
+                return DataDirLock::askHolderForward(e) ? "" : "not asked";
+              }
+              return "locked";
+            }),
+            "");
+  EXPECT_TRUE(DataDirLock::forwardRequested()) << "the window loop sees the request";
+  EXPECT_FALSE(DataDirLock::forwardRequested()) << "once";
+}
+
 TEST_F(DataDirLockTest, LockFileThatIsALinkIsRefused) {
   const std::string target = dir_ + "/elsewhere";
   { std::FILE* f = std::fopen(target.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }
