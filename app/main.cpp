@@ -87,6 +87,13 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
 }
 
 
+// One line at start when progress cannot be written (the window also shows it on the menu).
+void warnIfUnsaved(const engine::Prefs& prefs) {
+  if (!prefs.writable())
+    std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs.path().c_str(),
+                 prefs.unwritableReason().c_str());
+}
+
 // A game file (a config, a scene) that cannot be used: exit code 2.
 struct GameFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -135,9 +142,7 @@ int runGame(const Options& o, bool headless) {
     rt.console().setStdout(o.verbose);
   }
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
-  if (!prefs->writable())
-    std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs->path().c_str(),
-                 prefs->unwritableReason().c_str());
+  warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
   app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
   auto device = std::make_shared<engine::Device>(&rt.console());
@@ -249,6 +254,7 @@ int main(int argc, char** argv) {
       harnessOptions.dataDir = o.dataDir;
       harnessOptions.echoConsole = o.verbose;
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      warnIfUnsaved(harness.prefs());
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
       if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
       std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;

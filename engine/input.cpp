@@ -8,6 +8,7 @@ void Input::beginFrame() {
   frameEvents_.swap(queued_);
   if (filter_) std::erase_if(frameEvents_, [this](const PointerEvent& e) { return filter_(e); });
   for (const PointerEvent& e : frameEvents_) {
+    if (e.kind == PointerEvent::Kind::Scroll) continue;
     position_ = e.position;
     switch (e.kind) {
       case PointerEvent::Kind::Down:
@@ -20,6 +21,7 @@ void Input::beginFrame() {
         held_ = false;
         break;
       case PointerEvent::Kind::Move:
+      case PointerEvent::Kind::Scroll:
         break;
     }
   }

@@ -8,8 +8,11 @@
 namespace engine {
 
 struct PointerEvent {
-  enum class Kind { Down, Up, Move } kind;
+  /// Scroll: a turn of the mouse wheel at `position`, by `scroll` notches (positive: away from
+  /// the user, which brings the top of a list into view). It moves neither press nor pointer.
+  enum class Kind { Down, Up, Move, Scroll } kind;
   Vec2 position;
+  float scroll = 0;
 };
 
 class Input {

@@ -197,7 +197,9 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       if (e.kind == WindowEvent::Kind::Quit) continue;
       Vec2 screen;
       bool inside = windowToScreen(e.position, window->windowSize(), window->drawableSize(), vp, screen);
-      if (e.kind == WindowEvent::Kind::PointerDown) {
+      if (e.kind == WindowEvent::Kind::Wheel) {
+        if (inside) rt.input().queue({PointerEvent::Kind::Scroll, screen, e.wheel});
+      } else if (e.kind == WindowEvent::Kind::PointerDown) {
         if (!inside) continue;
         held = true;
         rt.input().queue({PointerEvent::Kind::Down, screen});

@@ -145,6 +145,14 @@ std::vector<WindowEvent> Window::pollEvents() {
         out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
                        Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        out.push_back({WindowEvent::Kind::Wheel, Vec2(static_cast<float>(x), static_cast<float>(y)), notches});
+        break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         out.push_back({WindowEvent::Kind::PointerMove, Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});

@@ -37,8 +37,10 @@ struct WindowOptions {
 /// One thing that happened to the window, in window units (origin top-left).
 struct WindowEvent {
   /// Hidden: minimized or hidden; Shown: back on screen.
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Hidden, Shown } kind;
+  /// Wheel: the mouse wheel turned by `wheel` notches (positive away from the user) at `position`.
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Hidden, Shown, Wheel } kind;
   Vec2 position{0, 0};
+  float wheel = 0;
 };
 
 class Window {

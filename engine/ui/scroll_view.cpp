@@ -70,4 +70,10 @@ void ScrollView::dragTo(Vec2 canvasPoint) {
   setVerticalNormalizedPosition(1 - offset / range);
 }
 
+void ScrollView::scrollBy(float canvasUnits) {
+  float range = scrollRange();
+  if (range <= 0) return;
+  setVerticalNormalizedPosition(std::clamp(position_ + canvasUnits / range, 0.0f, 1.0f));
+}
+
 }  // namespace engine

@@ -47,6 +47,8 @@ class ScrollView : public Behaviour {
   void beginDrag(Vec2 canvasPoint);
   void dragTo(Vec2 canvasPoint);
   void endDrag() { dragging_ = false; }
+  /// Moves the content by `canvasUnits` towards its top (negative: towards its bottom), clamped.
+  void scrollBy(float canvasUnits);
   bool dragging() const { return dragging_; }
 
   void onActivate() override;

@@ -100,6 +100,7 @@ void UiSystem::onInput(Runtime& rt) {
         pointerMove(e.position);
         pointerUp(e.position);
         break;
+      case PointerEvent::Kind::Scroll: scrollAt(e.position, e.scroll); break;
     }
   }
 }
@@ -132,6 +133,12 @@ void UiSystem::pointerMove(Vec2 screen) {
     view->beginDrag(canvas->screenToCanvas(downScreen_));
   }
   view->dragTo(canvas->screenToCanvas(screen));
+}
+
+void UiSystem::scrollAt(Vec2 screen, float notches) {
+  ScrollView* view = nearestLive<ScrollView>(hitTest(screen));
+  if (!view || !view->vertical || view->dragging()) return;
+  view->scrollBy(notches * kWheelStep);
 }
 
 void UiSystem::pointerUp(Vec2 screen) {

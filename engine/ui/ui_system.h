@@ -17,6 +17,8 @@
 //         it went down, the view scrolls with it and the pressed button is released unclicked.
 //   Up    (treated as a last move first) the pressed button is clicked if the hit test at the
 //         release point leads to that same button.
+//   Scroll the vertical ScrollView at or above the hit object moves kWheelStep canvas units
+//         per notch, clamped at its ends (not while it is being dragged).
 // A down and an up in one frame make one click. Pointer input is never consumed: game code reads
 // the same events from Input, over UI or not.
 #include <cstdint>
@@ -48,6 +50,8 @@ class UiSystem : public FrameSystem {
  public:
   /// Screen pixels a pointer must travel before a press turns into a scroll drag.
   static constexpr float kDragThreshold = 10;
+  /// Canvas units a vertical scroll view moves for one notch of the mouse wheel.
+  static constexpr float kWheelStep = 160;
 
   explicit UiSystem(Runtime& rt) : runtime_(rt) {}
 
@@ -73,6 +77,7 @@ class UiSystem : public FrameSystem {
   void collect(Object& o, Canvas* canvas, const Rect& parentRect, std::optional<Rect> clip);
   void pointerDown(Vec2 screen);
   void pointerMove(Vec2 screen);
+  void scrollAt(Vec2 screen, float notches);
   void pointerUp(Vec2 screen);
   void cancelPress();
   void checkTriggers();

@@ -169,7 +169,12 @@ TEST(Cli, ReadOnlyStoreWarnsAtStartAndStillRuns) {
   ASSERT_EQ(chmod((data.path + "/prefs.db").c_str(), 0444), 0);
   Finished f = run({"--headless", "--frames", "1", "--data-dir", data.path}, [&] { testutil::dropRootFor(data.path); });
   EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(lines(f.err), 1) << f.err;
   EXPECT_NE(f.err.find("progress is not being saved"), std::string::npos) << f.err;
+  // Autoplay says so too; it then stops where the level advance cannot be saved.
+  f = run({"--autoplay", "--data-dir", data.path}, [&] { testutil::dropRootFor(data.path); });
+  EXPECT_EQ(f.err.rfind("vexlot: progress is not being saved", 0), 0u) << f.err;
+  EXPECT_TRUE(f.status == 0 || f.status == 1) << f.status << f.err;
 }
 
 }  // namespace

@@ -44,6 +44,26 @@ TEST_F(WindowEventsTest, MouseAndFirstFingerBecomePointerEvents) {
   EXPECT_EQ(events[2].kind, Kind::PointerUp);
 }
 
+TEST_F(WindowEventsTest, WheelTurnsAreReportedInNotches) {
+  window_->pollEvents();
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = -2;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: the same turn, reported mirrored
+  e.wheel.y = 2;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e.wheel.y = 0;  // sideways only
+  e.wheel.x = 3;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  std::vector<engine::render::WindowEvent> events = window_->pollEvents();
+  ASSERT_EQ(events.size(), 2u);
+  for (const auto& w : events) {
+    EXPECT_EQ(w.kind, Kind::Wheel);
+    EXPECT_EQ(w.wheel, -2.0f);
+  }
+}
+
 TEST_F(WindowEventsTest, MinimizedOrHiddenAndShownAgainAreReported) {
   window_->pollEvents();
   const struct {

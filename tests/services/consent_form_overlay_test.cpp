@@ -70,5 +70,30 @@ TEST_F(StartTest, ClosingTheFormWithoutAnAnswerBringsAFreshOneOnItsFirstPage) {
   EXPECT_EQ(consent->storedPurposes(), "0000");
 }
 
+// What the player presses is what acts: every control of each page lies on the card, and a press
+// anywhere on it (its corners included) reaches that control and no other.
+TEST(ConsentFormLayout, EachControlOwnsItsWholeRectangleOnTheCard) {
+  const char* names[] = {"none", "close", "consent", "do not consent", "manage options", "purpose", "confirm", "back"};
+  for (engine::Vec2 screen : {engine::Vec2{540, 960}, engine::Vec2{1080, 1920}})
+    for (FormLayout::Page page : {FormLayout::Page::Main, FormLayout::Page::Manage}) {
+      const FormLayout layout = layoutForm(screen, page);
+      const engine::Rect& card = layout.card;
+      EXPECT_TRUE(card.xMin() >= 0 && card.yMin() >= 0 && card.xMax() <= screen.x && card.yMax() <= screen.y);
+      for (const auto& item : layout.items) {
+        SCOPED_TRACE(std::string(names[static_cast<int>(item.control)]) + " " + std::to_string(item.purpose) + " at " +
+                     std::to_string(static_cast<int>(screen.x)) + (page == FormLayout::Page::Main ? ", main page" : ", manage page"));
+        const engine::Rect& r = item.rect;
+        for (engine::Vec2 p : {engine::Vec2{r.xMin() + 1, r.yMin() + 1}, engine::Vec2{r.xMax() - 1, r.yMin() + 1},
+                               engine::Vec2{r.xMin() + 1, r.yMax() - 1}, engine::Vec2{r.xMax() - 1, r.yMax() - 1}, r.center()}) {
+          EXPECT_TRUE(layout.card.contains(p));
+          const FormLayout::Item* hit = layout.hit(p);
+          ASSERT_NE(hit, nullptr);
+          EXPECT_TRUE(hit->control == item.control && hit->purpose == item.purpose)
+              << "a press at (" << p.x << ", " << p.y << ") reaches " << names[static_cast<int>(hit->control)] << " " << hit->purpose;
+        }
+      }
+    }
+}
+
 }  // namespace
 }  // namespace starttest

@@ -81,7 +81,7 @@ void paint(engine::OverlayPainter& p, FormState& s) {
     p.text({c.x + pad, c.yMax() - pad - 470 * unit, c.width - 2 * pad, 260 * unit}, kBody, 26 * unit, kMuted, topLeft);
   } else {
     p.text({c.x + pad, c.yMax() - pad - 130 * unit, c.width - 2 * pad, 60 * unit}, kManageTitle, 36 * unit, kInk, topLeft, true);
-    p.text({c.x + pad, c.yMax() - pad - 190 * unit, c.width - 2 * pad, 50 * unit}, kManageBody, 26 * unit, kMuted, topLeft);
+    p.text({c.x + pad, c.yMax() - pad - 230 * unit, c.width - 2 * pad, 90 * unit}, kManageBody, 26 * unit, kMuted, topLeft);
   }
   for (const auto& item : layout.items) {
     switch (item.control) {
@@ -185,9 +185,11 @@ FormLayout layoutForm(Vec2 screen, FormLayout::Page page) {
     l.items.push_back({Control::DoNotConsent, {c.x + pad, c.y + pad + bh + 20 * unit, bw, bh}});
     l.items.push_back({Control::ManageOptions, {c.x + pad, c.y + pad, bw, bh}});
   } else {
-    const float rowH = 96 * unit, top = c.yMax() - pad - 230 * unit;
+    // The switches sit between the page's text and the confirm button, clear of both.
+    const float rowH = 84 * unit, gap = 12 * unit, top = c.yMax() - pad - 240 * unit;
     for (size_t i = 0; i < kPurposes.size(); ++i)
-      l.items.push_back({Control::Purpose, {c.x + pad, top - static_cast<float>(i + 1) * (rowH + 14 * unit), bw, rowH}, static_cast<int>(i)});
+      l.items.push_back({Control::Purpose, {c.x + pad, top - static_cast<float>(i + 1) * rowH - static_cast<float>(i) * gap, bw, rowH},
+                         static_cast<int>(i)});
     l.items.push_back({Control::Confirm, {c.x + pad, c.y + pad + bh + 20 * unit, bw, bh}});
     l.items.push_back({Control::Back, {c.x + pad, c.y + pad, bw, bh}});
   }

@@ -1,6 +1,8 @@
-// Slider and scrollbar values, a scroll view kept in step with its scrollbar, pointer drags.
+// Slider and scrollbar values, a scroll view kept in step with its scrollbar, pointer drags and
+// the mouse wheel.
 #include <cmath>
 
+#include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
 using engine::ScrollView;
@@ -110,6 +112,29 @@ TEST_F(ScrollTest, DragScrollsWithThePointerAndDoesNotClick) {
   h.release({270, 300});
   h.stepFrames(1);
   EXPECT_EQ(view().verticalNormalizedPosition(), 1.0f) << "dragged down past the top: clamped";
+}
+
+// The mouse wheel over the list moves it a step a notch (towards its top for notches away from
+// the user), clamped at both ends; elsewhere on the screen it leaves the list alone.
+TEST_F(ScrollTest, WheelOverTheListScrollsItAStepANotch) {
+  auto wheel = [&](Vec2 at, float notches) {
+    h.runtime().input().queue({engine::PointerEvent::Kind::Scroll, at, notches});
+    h.stepFrames(1);
+  };
+  const float step = engine::UiSystem::kWheelStep / 2000;
+  wheel(kItem, -2);
+  EXPECT_FLOAT_EQ(view().verticalNormalizedPosition(), 1 - 2 * step);
+  EXPECT_FLOAT_EQ(bar().value(), 1 - 2 * step);
+  wheel(kItem, 1);
+  EXPECT_FLOAT_EQ(view().verticalNormalizedPosition(), 1 - step);
+  wheel(kItem, 5);
+  EXPECT_EQ(view().verticalNormalizedPosition(), 1.0f) << "clamped at the top";
+  wheel(kItem, -100);
+  EXPECT_EQ(view().verticalNormalizedPosition(), 0.0f) << "and at the bottom";
+  wheel({270, 60}, 3);
+  EXPECT_EQ(view().verticalNormalizedPosition(), 0.0f) << "not over the list";
+  EXPECT_FALSE(h.runtime().input().pointerDown());
+  EXPECT_EQ(h.console().count("GameManager Ping"), 0u) << "a wheel turn is no click";
 }
 
 TEST_F(ScrollTest, ContentScrolledOutOfTheViewportIsNotHit) {
