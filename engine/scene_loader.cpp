@@ -76,6 +76,8 @@ size_t tooDeepAt(const std::string& text) {
 
 }  // namespace
 
+size_t jsonTooDeepAt(const std::string& text) { return tooDeepAt(text); }
+
 json parseJsonText(const std::string& text, const std::string& label) {
   if (size_t at = tooDeepAt(text); at != std::string::npos)
     throw SceneError(label + ": " + lineAndColumn(text, at) + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +

@@ -69,6 +69,9 @@ inline constexpr int kMaxJsonDepth = 64;
 /// Reads a JSON file (a regular file of at most kMaxInputFileBytes, see file_read.h); throws
 /// SceneError naming the file and the line of a syntax error, or why it cannot be read.
 nlohmann::json readJsonFile(const std::string& path, const std::string& label);
+/// The offset of the first bracket in `text` that nests deeper than kMaxJsonDepth, or npos.
+/// Brackets inside strings do not count. For readers with their own error type.
+size_t jsonTooDeepAt(const std::string& text);
 /// Parses JSON text, refusing nesting deeper than kMaxJsonDepth; throws SceneError as above.
 nlohmann::json parseJsonText(const std::string& text, const std::string& label);
 

@@ -60,6 +60,7 @@ TEST(SandboxConfig, BadInputIsOneErrorNamingFileAndPlace) {
       {R"({"workers": 0})", "bad.json: at /workers: expected an integer from 1 to 16"},
       {R"([1, 2])", "bad.json: at /: expected an object, found array"},
   };
+  const std::string deep = R"({"units": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const Case& c : cases) {
     try {
       parseSandboxConfig(c.text, "bad.json");
@@ -68,7 +69,15 @@ TEST(SandboxConfig, BadInputIsOneErrorNamingFileAndPlace) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
   }
+  try {
+    parseSandboxConfig(deep, "bad.json");
+    ADD_FAILURE() << "accepted deep nesting";
+  } catch (const SandboxConfigError& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.json: invalid JSON: nested deeper than 64 levels"), std::string::npos) << e.what();
+  }
   EXPECT_THROW(loadSandboxConfig("/nonexistent/ads.json"), SandboxConfigError);
+  // Not a regular file: one error at once, never a wait on a FIFO's writer.
+  for (const char* path : {"/dev/zero", "/tmp"}) EXPECT_THROW(loadSandboxConfig(path), SandboxConfigError) << path;
 }
 
 TEST(SandboxConfig, ModesAdjustTheFile) {

@@ -1,12 +1,14 @@
 #include "sdk/ads/sandbox/sandbox_config.h"
 
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/file_read.h"
+#include "engine/scene_loader.h"
 
 namespace sdk::ads::sandbox {
 
@@ -71,6 +73,8 @@ constexpr std::array<Format, kFormatCount> kFormats{Format::Banner, Format::Medi
                                                     Format::AppOpen};
 
 json parseText(const std::string& text, const std::string& label) {
+  if (engine::jsonTooDeepAt(text) != std::string::npos)
+    throw SandboxConfigError(label + ": invalid JSON: nested deeper than " + std::to_string(engine::kMaxJsonDepth) + " levels");
   try {
     return json::parse(text);
   } catch (const json::parse_error& e) {
@@ -195,15 +199,13 @@ SandboxConfig parseSandboxConfig(const std::string& text, const std::string& lab
 }
 
 SandboxConfig loadSandboxConfig(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SandboxConfigError(path + ": cannot be read");
+  // A regular file only (a FIFO never blocks the start), up to the cap.
   std::string text;
-  char buf[8192];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxConfigBytes) throw SandboxConfigError(path + ": larger than " + std::to_string(kMaxConfigBytes) + " bytes");
+  try {
+    text = engine::readBoundedFile(path, kMaxConfigBytes);
+  } catch (const engine::FileReadError& e) {
+    throw SandboxConfigError(e.what());
   }
-  if (in.bad()) throw SandboxConfigError(path + ": cannot be read");
   return parseSandboxConfig(text, path);
 }
 
