@@ -11,6 +11,7 @@
 
 #include "app/levels/autoplay.h"
 #include "app/lib/ad_network.h"
+#include "app/lib/analytics_setup.h"
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
@@ -27,6 +28,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
+#include "services/firebase_handler.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
 #include "engine/render/window.h"
@@ -56,6 +58,10 @@ struct Options {
   std::vector<std::string> consentFail;
   std::string ads;
   std::string adsConfig;
+  std::string analyticsStatus;
+  std::string analyticsEndpoint;
+  std::string probeUrl;
+  double mistakes = 0;
 };
 
 bool haveDisplay() {
@@ -142,6 +148,7 @@ int runGame(const Options& o, bool headless) {
     rt.console().setStdout(o.verbose);
   }
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
+  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
   app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
@@ -228,6 +235,15 @@ int main(int argc, char** argv) {
   cli.add_option("--ads", o.ads, "The sandbox ad network: fill (every ad fills), nofill, flaky or off (no adapter ready)")
       ->check(CLI::IsMember({"fill", "nofill", "flaky", "off"}));
   cli.add_option("--ads-config", o.adsConfig, "The sandbox ad network's config file (default: the assets' ads/sandbox.json)");
+  cli.add_option("--analytics-status", o.analyticsStatus,
+                 "What the analytics SDK's dependency check reports: Available (default), UnavailableMissing, ... or 0..7")
+      ->check([](const std::string& s) { return sdk::analytics::parseDependencyStatus(s) ? "" : "unknown status '" + s + "'"; });
+  cli.add_option("--analytics-endpoint", o.analyticsEndpoint,
+                 "Upload analytics events to this ClickHouse HTTP address (e.g. http://127.0.0.1:8123); off by default")
+      ->check([](const std::string& s) { return sdk::analytics::sandbox::isUploadEndpoint(s) ? "" : "not an http or https address"; });
+  cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
+  cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
+      ->check(CLI::Range(0.0, 1.0));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -237,6 +253,7 @@ int main(int argc, char** argv) {
 
   engine::installQuitSignals();
   engine::WebRequest::globalInit();
+  if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
@@ -265,7 +282,9 @@ int main(int argc, char** argv) {
         return app::kExitBadGameFile;
       }
       installConsent(harness.runtime(), harness.dataDir(), o.consent);
+      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
       levels::AutoplayOptions autoplay;
+      autoplay.mistakes = o.mistakes;
       autoplay.adsShown = app::adsShownReport(network);
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;

@@ -1,5 +1,6 @@
 #pragma once
 // The console: one line per message to stdout, a log file and an in-memory capture.
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -51,7 +52,7 @@ class Console {
 
  private:
   mutable std::mutex mutex_;
-  bool enabled_ = true;
+  std::atomic<bool> enabled_{true};  // read by writers on any thread
   bool stdout_ = true;
   std::FILE* file_ = nullptr;
   std::string filePath_;

@@ -10,6 +10,7 @@
 #include "engine/prefs.h"
 #include "engine/quit_signal.h"
 #include "engine/ui/button.h"
+#include "engine/web_request.h"
 
 namespace engine {
 
@@ -47,6 +48,8 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
   auto device = std::make_shared<Device>(&runtime_->console());
   device->setSimulateOpen(true);
   runtime_->setDevice(device);
+  // Tests and tools never reach beyond this machine.
+  WebRequest::setLoopbackOnly(true);
 }
 
 Harness::~Harness() {

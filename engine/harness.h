@@ -1,6 +1,7 @@
 #pragma once
 // The headless runtime as tests, tools and the headless game drive it: fixed 1/60 s frames,
-// simulated time, taps and button clicks through real pointer events.
+// simulated time, taps and button clicks through real pointer events. Web requests of the process
+// reach loopback addresses only once a harness exists.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,9 @@
 #include "engine/web_request.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <mutex>
@@ -15,6 +18,42 @@ namespace engine {
 
 namespace {
 constexpr long kMaxRedirects = 5;
+
+std::atomic<bool> gLoopbackOnly{false};
+
+bool isLoopback(const sockaddr* addr) {
+  if (addr->sa_family == AF_INET) {
+    auto* in = reinterpret_cast<const sockaddr_in*>(addr);
+    return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (addr->sa_family == AF_INET6) {
+    auto* in6 = reinterpret_cast<const sockaddr_in6*>(addr);
+    return IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+  }
+  return false;
+}
+
+// Refuses to open a socket to anything but loopback (redirects included).
+curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
+  if (!isLoopback(&address->addr)) return CURL_SOCKET_BAD;
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+// The host of an http(s) address is a loopback name or literal.
+bool hostIsLoopback(const std::string& url) {
+  size_t start = url.find("://");
+  if (start == std::string::npos) return false;
+  start += 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+  if (authority.rfind("[::1]", 0) == 0) return true;
+  std::string host = authority.substr(0, authority.find(':'));
+  if (host == "localhost") return true;
+  // An address literal in 127.0.0.0/8, not a name that merely starts like one.
+  in_addr v4{};
+  return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
 }  // namespace
 
 // What the worker thread owns. It outlives the WebRequest when the request is dropped while the
@@ -72,6 +111,7 @@ struct WebRequest::Worker {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot");
+    if (gLoopbackOnly.load()) curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
 
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
@@ -106,6 +146,9 @@ struct WebRequest::Worker {
   }
 };
 
+void WebRequest::setLoopbackOnly(bool on) { gLoopbackOnly.store(on); }
+bool WebRequest::loopbackOnly() { return gLoopbackOnly.load(); }
+
 void WebRequest::globalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -131,6 +174,15 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
   worker->owner = request;
   worker->requester = requester;
   request->worker_ = worker;
+  // Addresses of other schemes go on to curl, which refuses them on its own.
+  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  if (gLoopbackOnly.load() && web && !hostIsLoopback(url)) {
+    WebResult r;
+    r.status = WebResult::Status::NetworkError;
+    r.error = "only loopback addresses are reachable in this process";
+    worker->deliver(std::move(r));
+    return request;
+  }
   try {
     std::thread([worker] { worker->deliver(worker->perform()); }).detach();
   } catch (const std::system_error& e) {

@@ -43,6 +43,10 @@ class WebRequest {
 
   /// Once per process, before any request (main() does this).
   static void globalInit();
+  /// While on, requests reach 127.0.0.0/8 and ::1 only; any other address fails as a network
+  /// error without a connection (the headless harness turns this on: tests and tools stay local).
+  static void setLoopbackOnly(bool on);
+  static bool loopbackOnly();
 
  private:
   WebRequest() = default;

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   libsdl2-dev libopenal-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth sqlite3
+  clickhouse-server
 )
 if [ "${VEXLOT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 

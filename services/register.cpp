@@ -1,6 +1,8 @@
 #include "services/register.h"
 
 #include "services/ads_consent_first_controller.h"
+#include "services/firebase_event_handler.h"
+#include "services/firebase_handler.h"
 #include "services/gdprs.h"
 #include "services/splash_progress.h"
 
@@ -8,4 +10,6 @@ void registerServicesTypes(engine::TypeRegistry& registry) {
   registerAdsConsentFirstController(registry);
   registerGDPRS(registry);
   registerSplashProgress(registry);
+  registerFirebaseHandler(registry);
+  registerFirebaseEventHandler(registry);
 }

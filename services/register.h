@@ -1,5 +1,5 @@
 #pragma once
-// Registration of the consent flow's behaviours (services/).
+// Registration of the behaviours of services/: the consent flow and the analytics handlers.
 namespace engine {
 class TypeRegistry;
 }

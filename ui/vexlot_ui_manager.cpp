@@ -6,13 +6,10 @@
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "gameplay/vexlot_manager.h"
+#include "services/firebase_handler.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
 
-#if __has_include("services/firebase_handler.h")
-#include "services/firebase_handler.h"
-#define VEXLOT_HAVE_ANALYTICS 1
-#endif
 
 engine::Ref<VexlotUiManager> VexlotUiManager::instance;
 
@@ -160,11 +157,7 @@ engine::Routine VexlotUiManager::coinReward() {
 void VexlotUiManager::playClick() { btnClickSound->require<engine::AudioSource>().play(); }
 
 void VexlotUiManager::report(const std::string& event) {
-#ifdef VEXLOT_HAVE_ANALYTICS
   if (FirebaseHandler::instance) FirebaseHandler::instance->LogEvent(event);
-#else
-  (void)event;
-#endif
 }
 
 void registerVexlotUiManager(engine::TypeRegistry& registry) {

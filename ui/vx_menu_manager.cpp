@@ -11,15 +11,12 @@
 #include "engine/setup_error.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "services/firebase_handler.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
 #include "ui/music_choice.h"
 #include "ui/scroller_handler.h"
 
-#if __has_include("services/firebase_handler.h")
-#include "services/firebase_handler.h"
-#define VEXLOT_HAVE_ANALYTICS 1
-#endif
 
 engine::Ref<VX_MenuManager> VX_MenuManager::instance;
 
@@ -228,11 +225,7 @@ void VX_MenuManager::LevelSelectionAd() {
 void VX_MenuManager::playClick() { btnClickSound->require<engine::AudioSource>().play(); }
 
 void VX_MenuManager::report(const std::string& event) {
-#ifdef VEXLOT_HAVE_ANALYTICS
   if (FirebaseHandler::instance) FirebaseHandler::instance->LogEvent(event);
-#else
-  (void)event;
-#endif
 }
 
 void registerVXMenuManager(engine::TypeRegistry& registry) {

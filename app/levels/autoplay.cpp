@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 #include "lot/blocking_graph.h"
@@ -41,20 +42,25 @@ constexpr double kVideoWait = 40;
 // The splash waits 12.1 s after OK before the menu loads (an app-open ad at the hand-off holds
 // the game still while it shows).
 constexpr double kSplashWait = 30;
+constexpr double kFailReportWait = 1.5;
 
 struct PlannedLevel {
   std::string file;
   std::vector<std::string> order;
   std::string problem;  // why it cannot be played
+  std::map<std::string, std::vector<std::string>> blockers;  // by car id
 };
 
 PlannedLevel plan(engine::Runtime& rt, const std::string& file) {
-  PlannedLevel p{file, {}, {}};
+  PlannedLevel p{file, {}, {}, {}};
   try {
     CheckedLevel level = checkLevelFile(rt.assetPath(file), file);
-    const lot::BlockingOrder order = lot::orderCars(lot::buildBlockingGraph(level.level, level.sweeps));
+    const lot::BlockingGraph graph = lot::buildBlockingGraph(level.level, level.sweeps);
+    const lot::BlockingOrder order = lot::orderCars(graph);
     if (!order.solvable) p.problem = "the solver finds no order";
     for (int c : order.order) p.order.push_back(level.level.cars[static_cast<size_t>(c)].id);
+    for (size_t c = 0; c < graph.size(); ++c)
+      for (int b : graph.blockers[c]) p.blockers[level.level.cars[c].id].push_back(level.level.cars[static_cast<size_t>(b)].id);
   } catch (const LevelFileError& e) {
     p.problem = e.what();
   }
@@ -92,6 +98,10 @@ std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
   const bool reached = h.runUntil(
       [&] {
         if (sceneIndex(h.runtime()) == kMenuScene && h.runtime().pendingLoad() < 0) return true;
+        // The consent service answers on its own thread in real time while frames here run as
+        // fast as they can: let it finish before each frame, so a loaded machine cannot push the
+        // form past the splash and every run takes the same path.
+        if (sandbox) sandbox->waitIdle();
         if (sandbox && sandbox->formShowing()) answered = sandbox->answer(sdk::consent::sandbox::Choice::Consent) || answered;
         if (!pressedOk) {
           const std::string ok = buttonFor(h.runtime(), "Okbutton");
@@ -195,6 +205,26 @@ bool pressNext(engine::Harness& h) {
       kNextWait);
 }
 
+// Restart: from the failed screen once it can be reached, or, when the level is not lost (a car
+// stalled after a mistake), from the pause screen. Returns whether the level scene came back.
+bool restartLevel(engine::Harness& h) {
+  const VexlotManager* before = VexlotManager::instance.get();
+  if (VexlotManager::instance && VexlotManager::instance->levelFailed()) {
+    // The failed screen reports the failure a second after it opens, and its loading panel covers
+    // the buttons until its countdown closes it.
+    h.advance(kFailReportWait);
+    auto covered = [] {
+      return VexlotUiManager::instance && VexlotUiManager::instance->loadfail && VexlotUiManager::instance->loadfail->activeInHierarchy();
+    };
+    if (!h.runUntil([&] { return !covered(); }, kSceneWait * 2)) return false;
+  } else {
+    if (!h.click(buttonFor(h.runtime(), "KR_LevelPause"))) return false;
+    h.stepFrames(1);
+  }
+  if (!h.click(buttonFor(h.runtime(), "KR_RestartLevel"))) return false;
+  return h.runUntil([&] { return VexlotManager::instance && VexlotManager::instance.get() != before; }, kSceneWait);
+}
+
 std::string levelLine(int index, int total, const PlannedLevel& p, const PlayResult& r) {
   char buf[256];
   std::snprintf(buf, sizeof buf, "[%2d/%d] %s: %zu cars, %d taps, %s with %d of %d moves left, %.1f s", index + 1, total, p.file.c_str(),
@@ -259,7 +289,20 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
         failure = "the level scene has no level object for level index " + std::to_string(i);
         break;
       }
-      const PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order);
+      TapPlayOptions tapOptions;
+      tapOptions.mistakes = options.mistakes;
+      tapOptions.blockers = p.blockers;
+      tapOptions.seed = options.seed * 1000003u + static_cast<uint64_t>(i);
+      PlayResult r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order, tapOptions);
+      for (int attempt = 2; !r.completed && options.mistakes > 0 && VexlotManager::instance && attempt <= AutoplayOptions::kMaxAttempts;
+           ++attempt) {
+        out << levelLine(i, total, p, r) << " (mistakes)\n";
+        if (!restartLevel(h)) break;
+        h.stepFrames(1);
+        tapOptions.seed += 7919;
+        if (attempt == AutoplayOptions::kMaxAttempts) tapOptions.mistakes = 0;
+        r = playTaps(h, VexlotManager::instance->Levels[static_cast<size_t>(i)]->path(), p.order, tapOptions);
+      }
       // The line goes out once the level is left (or lost), so it counts the ads of the level's end.
       auto writeLine = [&] {
         out << levelLine(i, total, p, r);

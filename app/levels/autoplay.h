@@ -6,6 +6,7 @@
 // The last level lies beyond the level advance (which stops at index 38): it is opened by the
 // menu's rewarded unlock, through the watch-video buttons and a watched video; when no video can
 // be shown (no fill, ads off) autoplay grants the reward the way a watched video does.
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -21,6 +22,13 @@ struct AutoplayOptions {
   /// What the ad network showed since the last call ("1 interstitial, 2 banners"), added to each
   /// level's line; unset: no ad report.
   std::function<std::string()> adsShown;
+  /// Probability that a tap goes to a car that is still blocked (see TapPlayOptions::mistakes). A
+  /// level that fails is restarted (from its failed screen, or from the pause screen when a car
+  /// stalled); after kMaxAttempts - 1 failures it is
+  /// played without mistakes.
+  double mistakes = 0;
+  uint64_t seed = 1;
+  static constexpr int kMaxAttempts = 6;
 };
 
 /// Plays the levels in `harness` (its saved state is the player's: use a fresh one; the game's

@@ -5,6 +5,7 @@
 #include <exception>
 #include <ostream>
 
+#include "app/levels/funnel.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_generator.h"
 #include "app/levels/level_render.h"
@@ -150,6 +151,27 @@ int renderFile(const RenderArgs& a, std::ostream& out, std::ostream& err) {
   }
 }
 
+struct FunnelArgs {
+  std::string dataDir;
+  std::string clickhouse;
+  std::string png;
+};
+
+int funnelReport(const FunnelArgs& a, std::ostream& out, std::ostream& err) {
+  if (a.dataDir.empty() && a.clickhouse.empty()) {
+    err << "vexlot-levels funnel: give --data-dir DIR or --clickhouse URL\n";
+    return 2;
+  }
+  const std::vector<LevelFunnel> f =
+      foldFunnel(a.clickhouse.empty() ? storeCounts(a.dataDir + "/analytics.db") : clickHouseCounts(a.clickhouse));
+  printFunnel(f, out);
+  if (!a.png.empty() && !drawFunnel(f, a.png)) {
+    err << "vexlot-levels funnel: cannot write " << a.png << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -187,6 +209,12 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   render->add_flag("--order", ren.order, "Number the cars in the model's tap order");
   render->add_option("--scale", ren.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 200.0f));
 
+  FunnelArgs fun;
+  auto* funnel = cli.add_subcommand("funnel", "Per level: starts, completions, failures and the completion rate, from analytics");
+  auto* from = funnel->add_option("--data-dir", fun.dataDir, "The game's data folder (its analytics.db)");
+  funnel->add_option("--clickhouse", fun.clickhouse, "ClickHouse's HTTP address: the funnel over every uploaded run")->excludes(from);
+  funnel->add_option("--png", fun.png, "Also draw the funnel as a bar chart into this PNG file");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -198,6 +226,7 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (*solve) return solveFiles(files, !modelOnly, out, err);
     if (*generate) return generateFile(gen, out, err);
     if (*render) return renderFile(ren, out, err);
+    if (*funnel) return funnelReport(fun, out, err);
   } catch (const std::exception& e) {
     err << "vexlot-levels: " << e.what() << "\n";
     return 1;

@@ -4,6 +4,8 @@
 //   solve FILE...                         tap order, minimum and spare moves, difficulty; plays it
 //   generate --seed N --cars N --difficulty D [--out FILE]
 //   render FILE --out PNG                 a top-down picture with paths and exits
+//   funnel --data-dir DIR | --clickhouse URL [--png FILE]
+//                                         per level: starts, completions, failures (funnel.h)
 // Exit status: 0 when every file passes, 1 when one does not, 2 for a bad command line. It never
 // throws.
 #include <iosfwd>

@@ -1,5 +1,9 @@
 #include "app/levels/tap_player.h"
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "engine/physics/camera.h"
 #include "gameplay/car_controller.h"
 #include "gameplay/level_file.h"
@@ -72,10 +76,27 @@ PlayResult playTaps(engine::Harness& h, const std::string& levelPath, const std:
   result.budget = movesLeft();
   const double start = h.runtime().time().time;
 
-  for (const std::string& id : carIds) {
+  std::set<std::string> onBoard(carIds.begin(), carIds.end());
+  std::mt19937_64 rng(options.seed);
+  std::uniform_real_distribution<double> roll(0, 1);
+  // A car on the board that cannot leave yet, other than `next`; empty when there is none.
+  auto blockedCar = [&](const std::string& next) {
+    std::vector<std::string> blocked;
+    for (const std::string& id : carIds) {
+      if (id == next || !onBoard.count(id)) continue;
+      auto it = options.blockers.find(id);
+      if (it == options.blockers.end()) continue;
+      if (std::any_of(it->second.begin(), it->second.end(), [&](const std::string& b) { return onBoard.count(b) > 0; }))
+        blocked.push_back(id);
+    }
+    if (blocked.empty()) return std::string();
+    return blocked[std::uniform_int_distribution<size_t>(0, blocked.size() - 1)(rng)];
+  };
+  // Taps one car and watches it settle; returns a failure, empty when play goes on.
+  auto play = [&](const std::string& id) -> std::string {
     engine::Object* car = h.runtime().find(levelPath + "/Lot/Cars/" + id);
     CarController* controller = car ? car->get<CarController>() : nullptr;
-    if (!controller || !car->activeInHierarchy()) return finish("car '" + id + "' is not on the board");
+    if (!controller || !car->activeInHierarchy()) return "car '" + id + "' is not on the board";
     TapOutcome outcome;
     outcome.car = id;
     const int before = movesLeft();
@@ -85,7 +106,7 @@ PlayResult playTaps(engine::Harness& h, const std::string& levelPath, const std:
     if (movesLeft() != before - 1) {
       outcome.kind = TapOutcome::Kind::Missed;
       result.taps.push_back(outcome);
-      return finish("the tap over car '" + id + "' did not reach it");
+      return "the tap over car '" + id + "' did not reach it";
     }
     ++result.movesUsed;
     bool reversed = false;
@@ -99,9 +120,21 @@ PlayResult playTaps(engine::Harness& h, const std::string& levelPath, const std:
         options.maxSecondsPerCar);
     outcome.seconds = h.runtime().time().time - tapTime;
     if (settled) outcome.kind = manager.CarCounter > countedBefore ? TapOutcome::Kind::Left : TapOutcome::Kind::Bounced;
+    if (outcome.kind == TapOutcome::Kind::Left) onBoard.erase(id);
     result.taps.push_back(outcome);
-    if (manager.levelFailed()) return finish("the level failed after the tap on car '" + id + "' (the budget ran out)");
-    if (outcome.kind == TapOutcome::Kind::Stalled) return finish("car '" + id + "' neither left nor came back");
+    if (manager.levelFailed()) return "the level failed after the tap on car '" + id + "' (the budget ran out)";
+    if (outcome.kind == TapOutcome::Kind::Stalled) return "car '" + id + "' neither left nor came back";
+    return "";
+  };
+
+  for (const std::string& id : carIds) {
+    if (!onBoard.count(id)) continue;  // a mistake let it out early
+    if (options.mistakes > 0 && roll(rng) < options.mistakes) {
+      if (std::string wrong = blockedCar(id); !wrong.empty()) {
+        if (std::string failure = play(wrong); !failure.empty()) return finish(failure);
+      }
+    }
+    if (std::string failure = play(id); !failure.empty()) return finish(failure);
   }
   result.seconds = h.runtime().time().time - start;
 

@@ -2,6 +2,8 @@
 // Plays one level's taps in a live level scene, through the real pointer, camera ray, tap handler
 // and car controllers: each car in turn is tapped over its roof and watched until it has left
 // (counted and switched off), bounced back to its spot, or stalled.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ struct TapPlayOptions {
   bool waitForCompleteScreen = true;
   /// A car not counted after this much simulated time has stalled.
   double maxSecondsPerCar = 20;
+  /// Before each planned tap, with this probability, a tap on a car that is still blocked (one
+  /// whose blockers, by id, include a car still on the board): a player's mistake, which costs a
+  /// move and bounces the car back.
+  double mistakes = 0;
+  std::map<std::string, std::vector<std::string>> blockers;
+  uint64_t seed = 1;
 };
 
 /// Taps the cars of the active level object at `levelPath` (e.g. "Levels/level_003"; its cars

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/lib/analytics_setup.h"
 #include "engine/registry.h"
 
 #include "engine/media.h"
@@ -29,6 +30,7 @@ void registerAllTypes() {
   registerUiScreens(r);
   registerMenuScreens(r);
   registerServicesTypes(r);
+  installQuietAnalytics();
 }
 
 engine::RuntimeOptions gameRuntimeOptions() {

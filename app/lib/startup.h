@@ -9,7 +9,8 @@ namespace app {
 /// Build indices of the game's scenes.
 inline constexpr int kMenuBuildIndex = 1;
 
-/// Registers every engine and game type, and the scene generators. Safe to call more than once.
+/// Registers every engine and game type, and the scene generators; installs a quiet analytics
+/// client when none is installed (see installQuietAnalytics). Safe to call more than once.
 void registerAllTypes();
 
 /// The game's build list (0 start, 1 menu, 2 level) and asset folder.

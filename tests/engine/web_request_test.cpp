@@ -260,3 +260,32 @@ TEST_F(WebRequestTest, RequestForABehaviourIsDroppedWithIt) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tests and tools run with requests held to this machine: another host fails as a network error
+// without a connection, loopback still answers.
+TEST(WebRequestLoopbackOnly, OtherHostsFailWithoutAConnection) {
+  WebRequest::globalInit();
+  const bool before = WebRequest::loopbackOnly();
+  WebRequest::setLoopbackOnly(true);
+  TinyServer server;
+  for (const std::string& url : {std::string("http://192.0.2.1/"), std::string("https://www.example.com/"),
+                                 std::string("http://user@192.0.2.1/x"), std::string("http://127.0.0.1.example.com/")}) {
+    SCOPED_TRACE(url);
+    MainThreadQueue queue;
+    auto request = WebRequest::get(url, queue);
+    ASSERT_TRUE(drainUntilDone(queue, *request));
+    EXPECT_EQ(request->result().status, WebResult::Status::NetworkError);
+    EXPECT_EQ(request->result().error, "only loopback addresses are reachable in this process");
+  }
+  MainThreadQueue queue;
+  auto local = WebRequest::get(server.url("/ok"), queue);
+  ASSERT_TRUE(drainUntilDone(queue, *local));
+  EXPECT_EQ(local->result().responseCode, 200);
+  WebRequest::setLoopbackOnly(before);
+}
+
+}  // namespace
+}  // namespace engine

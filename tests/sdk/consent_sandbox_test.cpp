@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <signal.h>
@@ -197,11 +198,19 @@ TEST(ConsentSandbox, CallbacksArriveOnTheWorkerNeverInsideTheCall) {
   const auto caller = std::this_thread::get_id();
   std::atomic<bool> returned{false};
   std::promise<std::thread::id> where;
+  // The caller holds the gate until it has seen the call return, so a slow caller (a loaded
+  // machine) cannot be mistaken for a callback made inside the call.
+  std::mutex gate;
+  std::unique_lock hold(gate);
   s.requestConsentInfoUpdate(request(), [&](std::optional<FormError>) {
-    EXPECT_TRUE(returned.load()) << "called inside requestConsentInfoUpdate";
+    if (std::this_thread::get_id() != caller) {
+      std::lock_guard wait(gate);
+      EXPECT_TRUE(returned.load()) << "called inside requestConsentInfoUpdate";
+    }
     where.set_value(std::this_thread::get_id());
   });
   returned = true;
+  hold.unlock();
   EXPECT_NE(where.get_future().get(), caller);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/console.h"
 #include "engine/device.h"
 #include "engine/runtime.h"
 #include "engine/ui/rect_transform.h"

@@ -1,0 +1,223 @@
+#include "app/levels/funnel.h"
+
+#include <curl/curl.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/levels/raster.h"
+
+namespace levels {
+
+namespace {
+
+struct Report {
+  const char* prefix;
+  int64_t LevelFunnel::*count;
+};
+constexpr Report kReports[] = {
+    {"_Startlevel_", &LevelFunnel::starts},
+    {"_Completelevel_", &LevelFunnel::completions},
+    {"_Faillevel_", &LevelFunnel::failures},
+};
+
+// The answer body, capped: a funnel is a few hundred short lines.
+constexpr size_t kMaxAnswer = 1 << 20;
+constexpr long kQueryTimeoutMs = 60000;
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  auto* body = static_cast<std::string*>(user);
+  if (body->size() + size * count > kMaxAnswer) return 0;
+  body->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+std::vector<LevelFunnel> foldFunnel(const std::map<std::string, int64_t>& countsByName) {
+  std::map<int, LevelFunnel> levels;
+  for (const auto& [name, n] : countsByName) {
+    for (const Report& r : kReports) {
+      std::string_view p(r.prefix);
+      if (name.size() <= p.size() || name.compare(0, p.size(), p) != 0) continue;
+      const char* first = name.data() + p.size();
+      const char* last = name.data() + name.size();
+      int index = -1;
+      auto [end, ec] = std::from_chars(first, last, index);
+      if (ec != std::errc() || end != last || index < 0 || (*first == '0' && last - first > 1)) break;
+      LevelFunnel& f = levels[index];
+      f.index = index;
+      f.*r.count += n;
+      break;
+    }
+  }
+  std::vector<LevelFunnel> out;
+  for (auto& [i, f] : levels) out.push_back(f);
+  return out;
+}
+
+std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
+  sqlite3* db = nullptr;
+  // Read-only and without following a link: the tool never changes or creates a player's store.
+  int rc = sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  auto fail = [&](const std::string& why) {
+    std::string message = "cannot read " + storePath + ": " + why;
+    sqlite3_close_v2(db);
+    throw std::runtime_error(message);
+  };
+  if (rc != SQLITE_OK) fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* stmt = nullptr;
+  // Rows are unique by (run_id, seq), so a plain count is a count of distinct events.
+  if (sqlite3_prepare_v2(db,
+                         "SELECT name, count(*) FROM events WHERE name LIKE '\\_Startlevel\\_%' ESCAPE '\\'"
+                         " OR name LIKE '\\_Completelevel\\_%' ESCAPE '\\' OR name LIKE '\\_Faillevel\\_%' ESCAPE '\\'"
+                         " GROUP BY name",
+                         -1, &stmt, nullptr) != SQLITE_OK)
+    fail(sqlite3_errmsg(db));
+  std::map<std::string, int64_t> counts;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    if (text) counts[text] += sqlite3_column_int64(stmt, 1);
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) fail(sqlite3_errmsg(db));
+  sqlite3_close_v2(db);
+  return counts;
+}
+
+std::string funnelQuery() {
+  return "SELECT name, uniqExact(run_id, seq) FROM vexlot.events"
+         " WHERE startsWith(name, '_Startlevel_') OR startsWith(name, '_Completelevel_') OR startsWith(name, '_Faillevel_')"
+         " GROUP BY name FORMAT TabSeparated";
+}
+
+std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) throw std::runtime_error("--clickhouse: not an http or https address");
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start a transfer");
+  const std::string query = funnelQuery();
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, query.c_str());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kQueryTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) throw std::runtime_error(std::string("ClickHouse query failed: ") + curl_easy_strerror(rc));
+  if (status != 200) throw std::runtime_error("ClickHouse answered " + std::to_string(status) + ": " + body.substr(0, 200));
+  std::map<std::string, int64_t> counts;
+  std::istringstream in(body);
+  for (std::string line; std::getline(in, line);) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(line.data() + tab + 1, line.data() + line.size(), n);
+    if (ec == std::errc()) counts[line.substr(0, tab)] += n;
+  }
+  return counts;
+}
+
+void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out) {
+  out << "level   starts  completed   failed  completion\n";
+  char line[128];
+  for (const LevelFunnel& f : funnel) {
+    std::snprintf(line, sizeof line, "%5d %8lld %10lld %8lld %10.1f%%\n", f.index + 1, static_cast<long long>(f.starts),
+                  static_cast<long long>(f.completions), static_cast<long long>(f.failures), 100.0 * f.completionRate());
+    out << line;
+  }
+}
+
+std::vector<int> hardestLevels(const std::vector<LevelFunnel>& funnel) {
+  std::vector<const LevelFunnel*> failing;
+  for (const LevelFunnel& f : funnel)
+    if (f.failures > 0) failing.push_back(&f);
+  auto share = [](const LevelFunnel* f) {
+    return static_cast<double>(f->failures) / static_cast<double>(std::max<int64_t>(1, f->completions + f->failures));
+  };
+  std::stable_sort(failing.begin(), failing.end(), [&](auto* a, auto* b) { return share(a) > share(b); });
+  // The three highest shares, and every level tied with the third.
+  std::vector<int> out;
+  for (size_t i = 0; i < failing.size() && (i < 3 || share(failing[i]) >= share(failing[2])); ++i) out.push_back(failing[i]->index);
+  return out;
+}
+
+bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPath) {
+  const Rgb kBackground = rgbOf("#f4f2ee");
+  const Rgb kInk = rgbOf("#2a2d34");
+  const Rgb kGrid = rgbOf("#d9d5cc");
+  const Rgb kStarts = rgbOf("#9aa3b5");
+  const Rgb kCompleted = rgbOf("#35a35f");
+  const Rgb kFailed = rgbOf("#e0533d");
+  const Rgb kHighlight = rgbOf("#ffe1d9");
+
+  const int levels = std::max<int>(1, static_cast<int>(funnel.size()));
+  const int group = 3 * 10 + 14;  // three bars and a gap
+  const int left = 90, right = 30, top = 90, bottom = 80, plotH = 420;
+  const int width = left + right + levels * group;
+  const int height = top + plotH + bottom;
+  Raster img(width, height, kBackground);
+
+  int64_t most = 1;
+  for (const LevelFunnel& f : funnel) most = std::max({most, f.starts, f.completions, f.failures});
+  // A round scale: 1, 2 or 5 times a power of ten per grid line, four or five lines.
+  int64_t step = 1;
+  while (most / step > 5) {
+    int64_t lead = step;
+    while (lead >= 10) lead /= 10;
+    step = lead == 2 ? step / 2 * 5 : step * 2;
+  }
+  const int64_t scaleTop = ((most + step - 1) / step) * step;
+  auto y = [&](int64_t v) { return static_cast<float>(top + plotH) - static_cast<float>(plotH) * static_cast<float>(v) / static_cast<float>(scaleTop); };
+  auto rect = [&](float x0, float y0, float x1, float y1, Rgb c) { img.fillConvex({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, c); };
+
+  const std::vector<int> hardest = hardestLevels(funnel);
+  for (size_t i = 0; i < funnel.size(); ++i) {
+    if (std::find(hardest.begin(), hardest.end(), funnel[i].index) == hardest.end()) continue;
+    const float x = static_cast<float>(left + static_cast<int>(i) * group);
+    rect(x - 4, static_cast<float>(top - 24), x + group - 10, static_cast<float>(top + plotH), kHighlight);
+    const float mid = x + (group - 14) / 2.0f;  // a marker pointing down at the level
+    img.fillConvex({{mid - 8, static_cast<float>(top - 20)}, {mid + 8, static_cast<float>(top - 20)}, {mid, static_cast<float>(top - 6)}}, kFailed);
+  }
+  for (int64_t v = 0; v <= scaleTop; v += step) {
+    rect(static_cast<float>(left - 6), y(v), static_cast<float>(width - right), y(v) + 1, kGrid);
+    std::string label = std::to_string(v);
+    img.drawText(label, {static_cast<float>(left - 14 - Raster::textWidth(label, 2) / 2), y(v)}, 2, kInk);
+  }
+  for (size_t i = 0; i < funnel.size(); ++i) {
+    const LevelFunnel& f = funnel[i];
+    const float x = static_cast<float>(left + static_cast<int>(i) * group);
+    const float base = static_cast<float>(top + plotH);
+    rect(x, y(f.starts), x + 10, base, kStarts);
+    rect(x + 10, y(f.completions), x + 20, base, kCompleted);
+    rect(x + 20, y(f.failures), x + 30, base, kFailed);
+    if (funnel.size() <= 40 || i % 5 == 0)
+      img.drawText(std::to_string(f.index + 1), {x + 15, base + 18}, 2, kInk);
+  }
+  rect(static_cast<float>(left - 6), static_cast<float>(top + plotH), static_cast<float>(width - right), static_cast<float>(top + plotH + 2), kInk);
+
+  img.drawText("LEVEL FUNNEL", {static_cast<float>(width) / 2, 24}, 3, kInk);
+  const float legendY = 56;
+  float lx = static_cast<float>(left);
+  for (auto [label, colour] : {std::pair<const char*, Rgb>{"STARTED", kStarts}, {"COMPLETED", kCompleted}, {"FAILED", kFailed}}) {
+    rect(lx, legendY - 7, lx + 14, legendY + 7, colour);
+    img.drawText(label, {lx + 22 + Raster::textWidth(label, 2) / 2.0f, legendY}, 2, kInk);
+    lx += 40 + static_cast<float>(Raster::textWidth(label, 2));
+  }
+  img.drawText("LEVEL", {static_cast<float>(width) / 2, static_cast<float>(height - 24)}, 2, kInk);
+  return img.writePng(pngPath);
+}
+
+}  // namespace levels

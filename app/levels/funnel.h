@@ -1,0 +1,47 @@
+#pragma once
+// The level funnel designers read: per level, how many times it was started, completed and
+// failed, from the game's own reports ("_Startlevel_<i>", "_Completelevel_<i>", "_Faillevel_<i>").
+//
+//   vexlot-levels funnel --data-dir DIR [--png FILE]      over one player's analytics.db
+//   vexlot-levels funnel --clickhouse URL [--png FILE]    over every uploaded run, one query
+//
+// Counts are of distinct events (run id and sequence number), so a batch uploaded twice counts
+// once. Level indices are printed as level numbers (index + 1), as the player sees them.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace levels {
+
+struct LevelFunnel {
+  int index = 0;
+  int64_t starts = 0;
+  int64_t completions = 0;
+  int64_t failures = 0;
+  /// completions / starts, 0 without a start.
+  [[nodiscard]] double completionRate() const { return starts > 0 ? static_cast<double>(completions) / static_cast<double>(starts) : 0.0; }
+};
+
+/// Folds (event name, count) pairs into levels, in index order; names that are not level reports
+/// (or carry an index that is not a plain decimal) are ignored.
+std::vector<LevelFunnel> foldFunnel(const std::map<std::string, int64_t>& countsByName);
+
+/// Counts by name from a local store (read-only; links refused). Throws std::runtime_error.
+std::map<std::string, int64_t> storeCounts(const std::string& storePath);
+/// The same from ClickHouse's HTTP interface at `url` (one query). Throws std::runtime_error.
+std::map<std::string, int64_t> clickHouseCounts(const std::string& url);
+/// The query clickHouseCounts sends.
+std::string funnelQuery();
+
+/// The table as text, one line per level.
+void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out);
+/// Indices of the levels where players fail most: the three highest failure shares of finished
+/// attempts (failures / (completions + failures)) and any level tied with the third; only levels
+/// that have failures.
+std::vector<int> hardestLevels(const std::vector<LevelFunnel>& funnel);
+/// Draws the funnel as a bar chart into a PNG; false when the file cannot be written.
+bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPath);
+
+}  // namespace levels

@@ -1,0 +1,33 @@
+#include "app/lib/analytics_setup.h"
+
+#include <stdexcept>
+
+#include "engine/console.h"
+
+namespace app {
+
+AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Console& console) {
+  sdk::analytics::sandbox::ClientOptions o;
+  if (!options.dataDir.empty()) o.storePath = options.dataDir + "/analytics.db";
+  if (!options.dependencyStatus.empty()) {
+    auto status = sdk::analytics::parseDependencyStatus(options.dependencyStatus);
+    if (!status) throw std::invalid_argument("unknown analytics dependency status '" + options.dependencyStatus + "'");
+    o.dependencyStatus = *status;
+  }
+  o.uploadEndpoint = options.endpoint;
+  o.console = &console;
+  client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
+  previous_ = sdk::analytics::install(client_);
+}
+
+AnalyticsSession::~AnalyticsSession() {
+  sdk::analytics::install(previous_);
+  client_->flushAndWait();
+}
+
+void installQuietAnalytics() {
+  if (sdk::analytics::installed()) return;
+  sdk::analytics::install(std::make_shared<sdk::analytics::sandbox::LocalClient>(sdk::analytics::sandbox::ClientOptions{}));
+}
+
+}  // namespace app

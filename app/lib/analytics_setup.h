@@ -1,0 +1,44 @@
+#pragma once
+// The analytics client a run of the game uses: the desktop client with its store in the data
+// directory, installed for as long as the session lives.
+#include <memory>
+#include <string>
+
+#include "sdk/analytics/sandbox/local_client.h"
+
+namespace engine {
+class Console;
+}
+
+namespace app {
+
+struct AnalyticsOptions {
+  /// Folder of analytics.db; empty: events are counted, not kept.
+  std::string dataDir;
+  /// What the SDK's dependency check reports: a status name or number (default: available).
+  std::string dependencyStatus;
+  /// ClickHouse's HTTP address; empty: no upload.
+  std::string endpoint;
+};
+
+/// Installs the client; destroying the session commits what is queued and puts back the client
+/// installed before. Warnings go to `console`, which must outlive the session.
+class AnalyticsSession {
+ public:
+  AnalyticsSession(const AnalyticsOptions& options, engine::Console& console);
+  ~AnalyticsSession();
+  AnalyticsSession(const AnalyticsSession&) = delete;
+  AnalyticsSession& operator=(const AnalyticsSession&) = delete;
+
+  sdk::analytics::sandbox::LocalClient& client() { return *client_; }
+
+ private:
+  std::shared_ptr<sdk::analytics::sandbox::LocalClient> client_;
+  std::shared_ptr<sdk::analytics::Analytics> previous_;
+};
+
+/// When no analytics client is installed: one that keeps nothing and reports the SDK available,
+/// so tools and tests that load the game's scenes run as on a device with the SDK.
+void installQuietAnalytics();
+
+}  // namespace app

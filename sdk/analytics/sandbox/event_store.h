@@ -1,0 +1,71 @@
+#pragma once
+// analytics.db: the local event store, one SQLite database in the data directory, opened as an
+// engine::SqliteStore (a file that is not ours is moved aside, links are refused, a store that
+// cannot be written still opens and says so).
+//
+//   events(run_id TEXT, seq INTEGER, name TEXT, time INTEGER, uploaded INTEGER)
+//   primary key (run_id, seq); time in milliseconds since 1970 (UTC); uploaded 0 or 1
+//
+// Not thread-safe: one owner at a time (the client guards it with a mutex).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sqlite_store.h"
+
+struct sqlite3_stmt;
+
+namespace engine {
+class Console;
+}
+
+namespace sdk::analytics::sandbox {
+
+struct StoredEvent {
+  std::string runId;
+  int64_t seq = 0;
+  std::string name;
+  int64_t timeMs = 0;
+};
+
+class EventStore {
+ public:
+  /// The statements of a fresh store.
+  static const std::vector<std::string>& schema();
+  /// Opens (creating if needed) the store at `path`; warnings (a damaged file moved aside, a
+  /// store that cannot be written) go to `console`. Throws engine::StoreError when no store can be
+  /// had at all.
+  static std::unique_ptr<EventStore> open(const std::string& path, engine::Console* console);
+  ~EventStore();
+  EventStore(const EventStore&) = delete;
+  EventStore& operator=(const EventStore&) = delete;
+
+  /// Writes the events in one transaction; on failure nothing of them is kept, false is returned
+  /// and error() says why. An event already stored (same run id and sequence) is kept once.
+  bool append(const std::vector<StoredEvent>& events);
+  /// Up to `limit` committed events not yet marked uploaded, oldest first.
+  std::vector<StoredEvent> pendingUpload(size_t limit);
+  /// Marks these (run id, seq) events uploaded, in one transaction.
+  bool markUploaded(const std::vector<StoredEvent>& events);
+  [[nodiscard]] int64_t count();
+  [[nodiscard]] int64_t countPendingUpload();
+  [[nodiscard]] const std::string& error() const { return error_; }
+  [[nodiscard]] engine::SqliteStore& store() { return *store_; }
+
+ private:
+  EventStore() = default;
+  bool transaction(const std::vector<StoredEvent>& events, sqlite3_stmt* stmt, bool withBody);
+  int64_t scalar(sqlite3_stmt* stmt);
+  void fail();
+
+  std::unique_ptr<engine::SqliteStore> store_;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* pending_ = nullptr;
+  sqlite3_stmt* mark_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* countPending_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace sdk::analytics::sandbox

@@ -1,0 +1,330 @@
+#include "sdk/analytics/sandbox/local_client.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "engine/console.h"
+
+namespace sdk::analytics::sandbox {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 40;
+constexpr size_t kMaxNameShown = 64;
+constexpr auto kIdlePoll = std::chrono::seconds(5);
+
+std::string newRunId() {
+  std::random_device rd;
+  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
+                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char* hex = "0123456789abcdef";
+  std::string id(32, '0');
+  for (size_t i = 0; i < id.size(); i += 16) {
+    uint64_t v = gen();
+    for (size_t j = 0; j < 16; ++j) id[i + j] = hex[(v >> (4 * j)) & 15];
+  }
+  return id;
+}
+
+// A name fit for a console line: control characters shown as '?', long names cut.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, kMaxNameShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  if (name.size() > kMaxNameShown) out += "...";
+  return out;
+}
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool isEventName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+LocalClient::LocalClient(ClientOptions options)
+    : options_(std::move(options)),
+      runId_(newRunId()),
+      scriptedStatus_(options_.dependencyStatus),
+      scriptedFailToStart_(options_.checkFailsToStart) {
+  if (!options_.storePath.empty()) {
+    try {
+      store_ = EventStore::open(options_.storePath, options_.console);
+      // The store said once that it cannot be written; the lost batches add no line of their own.
+      storeFailing_ = !store_->store().writable();
+    } catch (const engine::StoreError& e) {
+      storeFailing_ = true;
+      warn(std::string("analytics: events of this run are not kept: ") + e.what());
+    }
+  }
+  writer_ = std::thread([this] { writerLoop(); });
+  if (!options_.uploadEndpoint.empty()) {
+    if (!isUploadEndpoint(options_.uploadEndpoint)) {
+      warn("analytics: upload is off: '" + shown(options_.uploadEndpoint) + "' is not an http or https address");
+    } else if (!store_) {
+      warn("analytics: upload is off: there is no event store to upload from");
+    } else {
+      insertUrl_ = insertUrl(options_.uploadEndpoint);
+      if (!options_.transport) options_.transport = curlTransport(options_.curl);
+      uploader_ = std::thread([this] { uploadLoop(); });
+    }
+  }
+}
+
+LocalClient::~LocalClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  cancelUpload_.store(true);
+  queueCv_.notify_all();
+  uploadCv_.notify_all();
+  stopCv_.notify_all();
+  if (uploader_.joinable()) uploader_.join();
+  if (writer_.joinable()) writer_.join();
+  std::vector<std::thread> checks;
+  {
+    std::lock_guard lock(mutex_);
+    checks.swap(checks_);
+  }
+  // A continuation may drop the last reference to the client on a check's own thread.
+  for (auto& t : checks) {
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
+}
+
+void LocalClient::warn(const std::string& line) {
+  if (options_.console) options_.console->warning(line);
+}
+
+std::shared_ptr<PendingCheck> LocalClient::checkAndFixDependencies() {
+  std::lock_guard lock(mutex_);
+  if (scriptedFailToStart_) throw std::runtime_error("the analytics dependency check could not be started");
+  ++stats_.checksStarted;
+  auto check = std::make_shared<PendingCheck>();
+  DependencyStatus status = scriptedStatus_;
+  auto delay = options_.checkDelay;
+  checks_.emplace_back([this, check, status, delay] {
+    {
+      std::unique_lock wait(mutex_);
+      stopCv_.wait_for(wait, delay, [&] { return stop_; });
+    }
+    // Nothing of the client is touched after this: the continuation may destroy it.
+    check->complete(status);
+  });
+  return check;
+}
+
+const App& LocalClient::defaultApp() {
+  std::lock_guard lock(mutex_);
+  ++stats_.defaultAppCalls;
+  if (!app_) app_ = App{"[DEFAULT]"};
+  return *app_;
+}
+
+void LocalClient::setAnalyticsCollectionEnabled(bool on) {
+  std::lock_guard lock(mutex_);
+  collection_.store(on, std::memory_order_relaxed);
+  ++stats_.collectionSwitches;
+  if (!on) {
+    stats_.droppedCollection += static_cast<int64_t>(held_.size());
+    held_.clear();
+    return;
+  }
+  if (held_.empty()) return;
+  lastQueuedSeq_ = held_.back().seq;
+  queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+  stats_.logged += static_cast<int64_t>(held_.size());
+  held_.clear();
+  queueCv_.notify_one();
+}
+
+void LocalClient::logEvent(std::string_view name) {
+  if (!isEventName(name)) {
+    {
+      std::lock_guard lock(mutex_);
+      ++stats_.droppedName;
+    }
+    warn("analytics: dropped the event '" + shown(name) + "': a name is 1 to 40 letters, digits or underscores");
+    return;
+  }
+  int64_t t = nowMs();
+  std::lock_guard lock(mutex_);
+  if (!collection_.load(std::memory_order_relaxed)) {
+    // Held until collection is switched on, as a device keeps what the app logs before its
+    // analytics start; beyond the cap, and when collection never comes on, they are gone.
+    if (held_.size() < options_.heldBeforeCollection)
+      held_.push_back(Queued{std::string(name), nextSeq_++, t});
+    else
+      ++stats_.droppedCollection;
+    return;
+  }
+  ++stats_.logged;
+  lastQueuedSeq_ = nextSeq_;
+  queue_.push_back(Queued{std::string(name), nextSeq_++, t});
+  if (queue_.size() == 1) queueCv_.notify_one();
+}
+
+void LocalClient::flush() {
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return;
+    flushRequested_ = true;
+  }
+  queueCv_.notify_one();
+}
+
+bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  int64_t target = lastQueuedSeq_;
+  flushRequested_ = true;
+  queueCv_.notify_one();
+  return committedCv_.wait_for(lock, timeout, [&] { return doneSeq_ >= target; });
+}
+
+bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    {
+      std::lock_guard lock(storeMutex_);
+      if (!store_ || store_->countPendingUpload() == 0) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void LocalClient::setDependencyStatus(DependencyStatus s) {
+  std::lock_guard lock(mutex_);
+  scriptedStatus_ = s;
+}
+
+void LocalClient::setCheckFailsToStart(bool on) {
+  std::lock_guard lock(mutex_);
+  scriptedFailToStart_ = on;
+}
+
+ClientStats LocalClient::stats() const {
+  std::lock_guard lock(mutex_);
+  return stats_;
+}
+
+bool LocalClient::storeOpen() const {
+  std::lock_guard lock(storeMutex_);
+  return store_ != nullptr;
+}
+
+void LocalClient::writerLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queueCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) break;  // stopping, nothing left
+    if (!stop_ && !flushRequested_)
+      queueCv_.wait_for(lock, options_.batchWindow, [&] { return stop_ || flushRequested_; });
+    flushRequested_ = false;
+    std::vector<Queued> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    commit(batch);
+    lock.lock();
+    committedCv_.notify_all();
+  }
+}
+
+void LocalClient::commit(std::vector<Queued>& batch) {
+  int64_t last = batch.back().seq;
+  bool ok = false;
+  std::string error;
+  {
+    std::lock_guard lock(storeMutex_);
+    if (store_) {
+      std::vector<StoredEvent> rows;
+      rows.reserve(batch.size());
+      for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
+      ok = store_->append(rows);
+      if (!ok) error = store_->error();
+    }
+  }
+  bool warnNow = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (ok) {
+      stats_.committed += static_cast<int64_t>(batch.size());
+      storeFailing_ = false;
+    } else {
+      stats_.lost += static_cast<int64_t>(batch.size());
+      warnNow = !storeFailing_;
+      storeFailing_ = true;
+    }
+    doneSeq_ = last;
+    newCommits_ = newCommits_ || ok;
+  }
+  if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
+  if (ok) {
+    uploadCv_.notify_one();
+    if (options_.onCommitted) options_.onCommitted(last);
+  }
+}
+
+void LocalClient::uploadLoop() {
+  auto backoff = options_.backoffFirst;
+  bool failing = false;
+  const std::string where = endpointForLog(options_.uploadEndpoint);
+  for (;;) {
+    std::vector<StoredEvent> batch;
+    {
+      std::lock_guard lock(storeMutex_);
+      batch = store_->pendingUpload(options_.uploadBatch);
+    }
+    if (batch.empty()) {
+      std::unique_lock lock(mutex_);
+      uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
+      newCommits_ = false;
+      if (stop_) return;
+      continue;
+    }
+    PostResult r = options_.transport(insertUrl_, jsonEachRow(batch), cancelUpload_);
+    if (r.ok()) {
+      bool marked;
+      {
+        std::lock_guard lock(storeMutex_);
+        marked = store_->markUploaded(batch);
+        if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
+      }
+      // Sent but not marked: it goes again after a pause, and the server keeps it once.
+      if (!marked) r.status = 0;
+    }
+    if (r.ok()) {
+      std::lock_guard lock(mutex_);
+      stats_.uploaded += static_cast<int64_t>(batch.size());
+      if (failing) warn("analytics: upload to " + where + " works again");
+      failing = false;
+      backoff = options_.backoffFirst;
+      if (stop_) return;
+      continue;
+    }
+    std::unique_lock lock(mutex_);
+    if (stop_) return;
+    ++stats_.uploadFailures;
+    if (!failing)
+      warn("analytics: upload to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
+           std::to_string(options_.backoffCap.count()) + " ms");
+    failing = true;
+    if (options_.onRetryPause) options_.onRetryPause(backoff);
+    uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
+    if (stop_) return;
+    backoff = std::min(backoff * 2, options_.backoffCap);
+  }
+}
+
+}  // namespace sdk::analytics::sandbox

@@ -1,0 +1,168 @@
+#pragma once
+// The analytics client of the desktop build: events go to analytics.db in the data directory and,
+// when an endpoint is given, on to ClickHouse.
+//
+// logEvent() only checks the name and appends to an in-memory queue; the client's writer thread
+// commits the queue in short batches (at most `batchWindow` after the first event of a batch,
+// at once after flush(), and at destruction), so logging costs the caller next to nothing. The
+// uploader thread, when on, posts committed events not yet uploaded and marks them on a 2xx
+// answer; failures back off exponentially up to a cap.
+//
+// Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
+// Collection starts off: events logged while it is off are held in memory (at most
+// `heldBeforeCollection`) and committed once it is switched on; switching it off drops them.
+// A store that cannot be opened or written loses events with one warning per failure streak;
+// nothing here ever throws into the game, except a check scripted to fail at its start.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/sandbox/clickhouse_upload.h"
+#include "sdk/analytics/sandbox/event_store.h"
+
+namespace engine {
+class Console;
+}
+
+namespace sdk::analytics::sandbox {
+
+struct ClientOptions {
+  /// The store file (analytics.db in the data directory). Empty: events are counted, not kept.
+  std::string storePath;
+
+  /// What dependency checks report, and how long (real time, on a worker thread) they take.
+  DependencyStatus dependencyStatus = DependencyStatus::Available;
+  std::chrono::milliseconds checkDelay{10};
+  /// Starting a check throws (a device where the SDK cannot start at all).
+  bool checkFailsToStart = false;
+
+  /// Longest time an event waits in memory before its batch is committed.
+  std::chrono::milliseconds batchWindow{100};
+  /// Events kept while collection is still off (beyond: dropped).
+  size_t heldBeforeCollection = 1000;
+
+  /// ClickHouse's HTTP address ("http://127.0.0.1:8123"); empty: no upload.
+  std::string uploadEndpoint;
+  size_t uploadBatch = 1000;
+  std::chrono::milliseconds backoffFirst{1000};
+  std::chrono::milliseconds backoffCap{60000};
+  /// How a batch is posted; empty: libcurl with the timeouts below.
+  Transport transport;
+  CurlTransportOptions curl;
+
+  /// Where warning lines go (a dropped name, a store that cannot be written, a failing upload):
+  /// written from any of the client's threads. nullptr: nowhere. Must outlive the client.
+  engine::Console* console = nullptr;
+  /// After each commit, with the highest sequence number committed so far (writer thread).
+  std::function<void(int64_t)> onCommitted;
+  /// Before each pause after a failed upload, with its length (uploader thread).
+  std::function<void(std::chrono::milliseconds)> onRetryPause;
+};
+
+struct ClientStats {
+  int64_t logged = 0;            ///< accepted into the queue
+  int64_t droppedName = 0;       ///< refused for their name
+  int64_t droppedCollection = 0; ///< logged while collection was off and not kept
+  int64_t committed = 0;
+  int64_t lost = 0;              ///< accepted but not written (store unavailable or failing)
+  int64_t uploaded = 0;
+  int64_t uploadFailures = 0;
+  int64_t checksStarted = 0;
+  int64_t collectionSwitches = 0;
+  int64_t defaultAppCalls = 0;
+};
+
+/// Whether the client accepts `name` (1 to 40 of [A-Za-z0-9_]).
+bool isEventName(std::string_view name);
+
+class LocalClient final : public Analytics {
+ public:
+  explicit LocalClient(ClientOptions options);
+  /// Commits what is queued, stops the threads (an upload in flight is abandoned).
+  ~LocalClient() override;
+  LocalClient(const LocalClient&) = delete;
+  LocalClient& operator=(const LocalClient&) = delete;
+
+  std::shared_ptr<PendingCheck> checkAndFixDependencies() override;
+  const App& defaultApp() override;
+  void setAnalyticsCollectionEnabled(bool on) override;
+  void logEvent(std::string_view name) override;
+  void flush() override;
+
+  /// Asks for a commit and waits until everything logged before the call is committed (or lost);
+  /// false when `timeout` passed first.
+  bool flushAndWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Waits until no committed event is left to upload; false when `timeout` passed first.
+  bool waitUploaded(std::chrono::milliseconds timeout);
+
+  /// Scripting for tests.
+  void setDependencyStatus(DependencyStatus s);
+  void setCheckFailsToStart(bool on);
+
+  [[nodiscard]] bool collectionEnabled() const { return collection_.load(std::memory_order_relaxed); }
+  [[nodiscard]] const std::string& runId() const { return runId_; }
+  [[nodiscard]] ClientStats stats() const;
+  /// Whether the store is open (false after it could not be opened).
+  [[nodiscard]] bool storeOpen() const;
+  [[nodiscard]] bool uploading() const { return uploader_.joinable(); }
+
+ private:
+  struct Queued {
+    std::string name;
+    int64_t seq;
+    int64_t timeMs;
+  };
+
+  void writerLoop();
+  void commit(std::vector<Queued>& batch);
+  void uploadLoop();
+  void warn(const std::string& line);
+
+  ClientOptions options_;
+  std::string runId_;
+  std::string insertUrl_;
+  std::atomic<bool> collection_{false};
+
+  // Queue, sequence numbers and stop flag, shared with the writer.
+  mutable std::mutex mutex_;
+  std::condition_variable queueCv_;
+  std::condition_variable committedCv_;
+  std::condition_variable stopCv_;  ///< wakes waiting checks at destruction
+  std::vector<Queued> queue_;
+  std::vector<Queued> held_;  ///< logged while collection is off
+  int64_t nextSeq_ = 1;
+  int64_t lastQueuedSeq_ = 0;  ///< highest sequence handed to the writer
+  int64_t doneSeq_ = 0;        ///< highest sequence committed or lost
+  bool flushRequested_ = false;
+  bool stop_ = false;
+  ClientStats stats_;
+  std::optional<App> app_;
+  DependencyStatus scriptedStatus_;
+  bool scriptedFailToStart_;
+
+  // The store, shared by writer and uploader.
+  mutable std::mutex storeMutex_;
+  std::unique_ptr<EventStore> store_;
+  bool storeFailing_ = false;
+
+  // Uploader.
+  std::condition_variable uploadCv_;
+  bool newCommits_ = false;
+  std::atomic<bool> cancelUpload_{false};
+
+  std::vector<std::thread> checks_;
+  std::thread writer_;
+  std::thread uploader_;
+};
+
+}  // namespace sdk::analytics::sandbox

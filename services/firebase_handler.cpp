@@ -1,0 +1,94 @@
+#include "services/firebase_handler.h"
+
+#include <mutex>
+
+#include "engine/device.h"
+#include "engine/registry.h"
+#include "engine/runtime.h"
+#include "engine/web_request.h"
+#include "sdk/analytics/analytics.h"
+#include "services/main_thread_link.h"
+
+engine::Ref<FirebaseHandler> FirebaseHandler::instance;
+
+namespace {
+
+constexpr double kInitDelay = 4;
+
+std::mutex& overrideMutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<std::string>& probeOverride() {
+  static std::optional<std::string> url;
+  return url;
+}
+
+}  // namespace
+
+FirebaseHandler::~FirebaseHandler() {
+  if (link_) link_->cut();
+}
+
+void FirebaseHandler::onCreate() {
+  instance = this;
+  link_ = std::make_shared<MainThreadLink>(console(), runtime().mainThread());
+}
+
+void FirebaseHandler::onStart() { invoke(&FirebaseHandler::FireBaseInit, kInitDelay, "FireBaseInit"); }
+
+void FirebaseHandler::onDeactivate() { sdk::analytics::current()->flush(); }
+
+void FirebaseHandler::LogEvent(const std::string& s) {
+  sdk::analytics::current()->logEvent(s);
+  log("fb_" + s);
+}
+
+void FirebaseHandler::FireBaseInit() {
+  if (device().online()) {
+    std::shared_ptr<sdk::analytics::Analytics> analytics = sdk::analytics::current();
+    std::weak_ptr<sdk::analytics::Analytics> weakSdk = analytics;
+    std::shared_ptr<MainThreadLink> link = link_;
+    // Runs on the thread that completes the check: it touches the SDK and the console only.
+    analytics->checkAndFixDependencies()->then([weakSdk, link](sdk::analytics::DependencyStatus status) {
+      if (status == sdk::analytics::DependencyStatus::Available) {
+        if (auto sdk = weakSdk.lock()) {
+          sdk->defaultApp();
+          sdk->setAnalyticsCollectionEnabled(true);
+        }
+      } else {
+        link->error("Could not resolve all Firebase dependencies: " + sdk::analytics::toString(status));
+      }
+    });
+  }
+  CheckInternet();
+}
+
+bool FirebaseHandler::CheckInternet() {
+  std::string url = probeUrl;
+  {
+    std::lock_guard lock(overrideMutex());
+    if (probeOverride()) url = *probeOverride();
+  }
+  startRoutine(probe(std::move(url)));
+  return NetworkService;
+}
+
+engine::Routine FirebaseHandler::probe(std::string url) {
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url, runtime().mainThread());
+  auto finished = [request] { return request->done(); };
+  co_await engine::until(finished);
+  const engine::WebResult& r = request->result();
+  NetworkService = r.status == engine::WebResult::Status::Success && r.responseCode == 200;
+}
+
+void FirebaseHandler::overrideProbeUrl(std::optional<std::string> url) {
+  std::lock_guard lock(overrideMutex());
+  probeOverride() = std::move(url);
+}
+
+void registerFirebaseHandler(engine::TypeRegistry& registry) {
+  registry.add<FirebaseHandler>("FirebaseHandler")
+      .field("probeUrl", &FirebaseHandler::probeUrl)
+      .method("FireBaseInit", &FirebaseHandler::FireBaseInit);
+}

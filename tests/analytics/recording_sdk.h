@@ -1,0 +1,115 @@
+#pragma once
+// A test double of the analytics SDK: dependency checks complete on a thread of their own with a
+// scripted status; every logged event name is recorded, in order.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/analytics/analytics.h"
+
+namespace analyticstest {
+
+class RecordingSdk : public sdk::analytics::Analytics {
+ public:
+  sdk::analytics::DependencyStatus status = sdk::analytics::DependencyStatus::Available;
+  bool checkThrows = false;
+  bool logThrows = false;
+
+  ~RecordingSdk() override {
+    release();
+    for (auto& t : threads_) t.join();
+  }
+
+  std::shared_ptr<sdk::analytics::PendingCheck> checkAndFixDependencies() override {
+    if (checkThrows) throw std::runtime_error("no analytics on this device");
+    ++checks;
+    auto check = std::make_shared<sdk::analytics::PendingCheck>();
+    checks_.push_back(check);
+    auto s = status;
+    threads_.emplace_back([this, check, s] {
+      {
+        std::unique_lock lock(holdMutex_);
+        holdCv_.wait(lock, [&] { return !held_; });
+      }
+      check->complete(s);
+    });
+    return check;
+  }
+  const sdk::analytics::App& defaultApp() override {
+    ++defaultApps;
+    return app_;
+  }
+  void setAnalyticsCollectionEnabled(bool on) override {
+    if (on) ++collectionOn;
+  }
+  void logEvent(std::string_view name) override {
+    if (logThrows) throw std::runtime_error("the SDK refused the event");
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(name);
+  }
+
+  /// While held, checks started do not complete; release() lets them.
+  void hold() {
+    std::lock_guard lock(holdMutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(holdMutex_);
+      held_ = false;
+    }
+    holdCv_.notify_all();
+  }
+
+  /// Waits (real time, at most a few seconds) until every check started so far has completed.
+  bool checksCompleted() const {
+    for (int i = 0; i < 2000; ++i) {
+      bool all = true;
+      for (auto& c : checks_) all = all && c->completed();
+      if (all) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  std::vector<std::string> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+  std::atomic<int> checks{0};
+  std::atomic<int> defaultApps{0};
+  std::atomic<int> collectionOn{0};
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+  std::vector<std::thread> threads_;  // main thread only (checks are started there)
+  std::vector<std::shared_ptr<sdk::analytics::PendingCheck>> checks_;
+  std::mutex holdMutex_;
+  std::condition_variable holdCv_;
+  bool held_ = false;
+  const sdk::analytics::App app_{"[DEFAULT]"};
+};
+
+/// Installs an SDK for the test's lifetime and puts the previous one back.
+template <class T>
+class Installed {
+ public:
+  explicit Installed(std::shared_ptr<T> sdk) : sdk_(std::move(sdk)), previous_(sdk::analytics::install(sdk_)) {}
+  ~Installed() { sdk::analytics::install(previous_); }
+  T& operator*() const { return *sdk_; }
+  T* operator->() const { return sdk_.get(); }
+
+ private:
+  std::shared_ptr<T> sdk_;
+  std::shared_ptr<sdk::analytics::Analytics> previous_;
+};
+
+}  // namespace analyticstest
