@@ -37,7 +37,8 @@ class RecordingSdk : public sdk::analytics::Analytics {
         std::unique_lock lock(holdMutex_);
         holdCv_.wait(lock, [&] { return !held_; });
       }
-      check->complete(s);
+      check->complete(s);  // runs the continuation
+      ++finished_;
     });
     return check;
   }
@@ -67,12 +68,11 @@ class RecordingSdk : public sdk::analytics::Analytics {
     holdCv_.notify_all();
   }
 
-  /// Waits (real time, at most a few seconds) until every check started so far has completed.
+  /// Waits (real time, at most a few seconds) until every check started so far has completed and
+  /// its continuation has returned.
   bool checksCompleted() const {
     for (int i = 0; i < 2000; ++i) {
-      bool all = true;
-      for (auto& c : checks_) all = all && c->completed();
-      if (all) return true;
+      if (finished_.load() == static_cast<int>(checks_.size())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -88,6 +88,7 @@ class RecordingSdk : public sdk::analytics::Analytics {
   std::atomic<int> collectionOn{0};
 
  private:
+  std::atomic<int> finished_{0};  // checks whose continuation has returned
   mutable std::mutex mutex_;
   std::vector<std::string> events_;
   std::vector<std::thread> threads_;  // main thread only (checks are started there)

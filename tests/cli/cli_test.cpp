@@ -163,6 +163,38 @@ TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
   }
 }
 
+TEST(Cli, BadAdNetworkConfigIsOneLineNamingFileAndPlaceAndExitCodeTwo) {
+  TempDir data;
+  const std::string file = data.path + "/ads.json";
+  struct Case {
+    const char* what;
+    const char* text;           // the config file's text; null: the shipped file
+    std::vector<std::string> extra;
+    std::string expect;         // in the one line
+  };
+  const Case cases[] = {
+      {"invalid JSON", "{\n  \"seed\": 1,\n  \"fill\": {\"banner\": }\n}", {}, file + ": line 3, column"},
+      {"unknown key", R"({"fill": {"banner": 1, "poster": 1}})", {}, file + ": at /fill/poster: unknown key"},
+      {"out of range", R"({"fill": {"interstitial": 1.5}})", {}, file + ": at /fill/interstitial:"},
+      {"missing file", nullptr, {"--ads-config", data.path + "/none.json"}, data.path + "/none.json"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--headless", "--autoplay"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + mode);
+      std::vector<std::string> args{mode, "--frames", "1", "--data-dir", data.path + "/d"};
+      if (c.text) {
+        std::ofstream(file, std::ios::trunc) << c.text;
+        args.insert(args.end(), {"--ads-config", file});
+      }
+      args.insert(args.end(), c.extra.begin(), c.extra.end());
+      Finished f = run(args);
+      EXPECT_EQ(f.status, 2) << f.out << f.err;
+      EXPECT_EQ(lines(f.err), 1) << f.err;
+      EXPECT_NE(f.err.find(c.expect), std::string::npos) << f.err;
+    }
+  }
+}
+
 TEST(Cli, ReadOnlyStoreWarnsAtStartAndStillRuns) {
   TempDir data;
   ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", data.path}).status, 0);
