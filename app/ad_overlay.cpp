@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/render/frame_driver.h"
 #include "engine/render/overlay.h"
 
 namespace app {
@@ -109,6 +110,13 @@ void addAdOverlay(engine::Runtime& rt, std::weak_ptr<sb::SandboxAdNetwork> netwo
     for (const sb::BannerState& b : net->banners())
       if (b.loaded && b.visible) drawBanner(p, b, screen);
     if (const auto& ad = net->showing()) drawFullScreen(p, *ad, screen);
+  });
+  // The page's scripts (the browser test) can find the full-screen ad's close button.
+  engine::render::addPageSpot("ad close", [network](engine::Vec2 screen, engine::Vec2& out) {
+    auto net = network.lock();
+    if (!net || !net->showing() || !net->showing()->closeAvailable()) return false;
+    out = sb::AdLayout::closeButton(screen).center();
+    return true;
   });
 }
 

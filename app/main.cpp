@@ -64,12 +64,6 @@ struct Options {
   double mistakes = 0;
 };
 
-bool haveDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
 int runHeadless(engine::Runtime& rt, const Options& o) {
   std::optional<engine::Replay> replay;
   if (!o.replay.empty()) {
@@ -257,7 +251,7 @@ int main(int argc, char** argv) {
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
-  bool headless = o.autoplay || o.headless || (!haveDisplay() && o.screenshot.empty());
+  bool headless = o.autoplay || o.headless || (!engine::render::displayAvailable() && o.screenshot.empty());
 #else
   bool headless = true;
   if (!o.screenshot.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The device: memory size, reachability, vibration, screen sleep, clock and opening addresses.
-// Each value can be overridden (command line, tests); the desktop backend reads the OS otherwise.
+// Each value can be overridden (command line, tests); otherwise the platform backend answers
+// (device_desktop.cpp, device_web.cpp).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,11 @@ class Device {
  protected:
   virtual int osMemoryMB() const;
   virtual Reachability osReachability() const;
+  /// Starts the system's handler for an accepted address; false (with a console line) when it
+  /// cannot be started.
+  virtual bool osOpenUrl(const std::string& url);
+  /// The platform's own vibration, where it has one.
+  virtual void osVibrate();
 
  private:
   Console* console_;

@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/ui.h"
 #include "gameplay/level_set.h"
 #include "gameplay/vexlot_manager.h"
 #include "sdk/consent/consent_service.h"
@@ -75,19 +76,6 @@ bool waitForScene(engine::Harness& h, int buildIndex) {
   return h.runUntil([&] { return sceneIndex(h.runtime()) == buildIndex && h.runtime().pendingLoad() == engine::Runtime::kNoLoad; }, kSceneWait);
 }
 
-// The path of the active, interactable button bound to `method`; empty when there is none.
-std::string buttonFor(engine::Runtime& rt, const std::string& method) {
-  std::string path;
-  rt.forEachActiveObject([&](engine::Object& o) {
-    auto* b = o.get<engine::Button>();
-    if (b && b->enabled() && b->interactable)
-      for (const engine::ButtonBinding& binding : b->onClick)
-        if (binding.method == method) path = o.path();
-    return path.empty();
-  });
-  return path;
-}
-
 // Through the start scene into the menu: OK on the first-run consent screen, an answer to the
 // consent SDK's form whenever it shows, then the splash's wait. Returns what went wrong.
 std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
@@ -104,7 +92,7 @@ std::string startFromStartScene(engine::Harness& h, std::ostream& out) {
         if (sandbox) sandbox->waitIdle();
         if (sandbox && sandbox->formShowing()) answered = sandbox->answer(sdk::consent::sandbox::Choice::Consent) || answered;
         if (!pressedOk) {
-          const std::string ok = buttonFor(h.runtime(), "Okbutton");
+          const std::string ok = engine::buttonBoundTo(h.runtime(), "Okbutton");
           if (!ok.empty()) pressedOk = h.click(ok);
         }
         return false;
@@ -157,8 +145,8 @@ std::string startFromMenu(engine::Harness& h, int index) {
   if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
     // Beyond the level advance: the rewarded unlock. First as a player gets it (the watch-video
     // buttons, the countdown, a watched video); with no video to show, paid as a watched one pays.
-    const bool opened = h.click(buttonFor(h.runtime(), "OnWatchVideo"));
-    if (opened && h.click(buttonFor(h.runtime(), "OnWatchVideoBtn")))
+    const bool opened = h.click(engine::buttonBoundTo(h.runtime(), "OnWatchVideo"));
+    if (opened && h.click(engine::buttonBoundTo(h.runtime(), "OnWatchVideoBtn")))
       h.runUntil([&] { return prefs.getInt(Constantss::kLevel1Unlocked) >= index; }, kVideoWait);
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) {
       if (RewardedVideoAdz::ins)
@@ -169,14 +157,14 @@ std::string startFromMenu(engine::Harness& h, int index) {
     }
     if (prefs.getInt(Constantss::kLevel1Unlocked) < index) return "the rewarded unlock did not open level index " + std::to_string(index);
     // Back to the main panel, where Play is.
-    if (std::string back = buttonFor(h.runtime(), "OnWatchVideoBack"); !back.empty()) h.click(back);
+    if (std::string back = engine::buttonBoundTo(h.runtime(), "OnWatchVideoBack"); !back.empty()) h.click(back);
   }
   // Play opens the newest open level; an older one is replayed from its button in level selection.
   if (prefs.getInt(Constantss::kLevel1Unlocked) == index) {
-    if (!h.click(buttonFor(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
+    if (!h.click(engine::buttonBoundTo(h.runtime(), "OnPlayBtn"))) return "no Play button to press";
   } else {
     const bool onSelection = menu.levelSelectionPanel && menu.levelSelectionPanel->activeInHierarchy();
-    if (!onSelection && !h.click(buttonFor(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
+    if (!onSelection && !h.click(engine::buttonBoundTo(h.runtime(), "OnLevelSelectionBtn"))) return "no button opens level selection";
     if (static_cast<size_t>(index) >= menu.VX_Levels.size() || !menu.VX_Levels[static_cast<size_t>(index)])
       return "level selection has no button for level index " + std::to_string(index);
     // The loading panel opened with level selection covers the list until it closes.
@@ -218,10 +206,10 @@ bool restartLevel(engine::Harness& h) {
     };
     if (!h.runUntil([&] { return !covered(); }, kSceneWait * 2)) return false;
   } else {
-    if (!h.click(buttonFor(h.runtime(), "KR_LevelPause"))) return false;
+    if (!h.click(engine::buttonBoundTo(h.runtime(), "KR_LevelPause"))) return false;
     h.stepFrames(1);
   }
-  if (!h.click(buttonFor(h.runtime(), "KR_RestartLevel"))) return false;
+  if (!h.click(engine::buttonBoundTo(h.runtime(), "KR_RestartLevel"))) return false;
   return h.runUntil([&] { return VexlotManager::instance && VexlotManager::instance.get() != before; }, kSceneWait);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/device.h"
 #include "engine/quit_signal.h"
 #include "engine/render/frame_clock.h"
+#include "engine/render/frame_driver.h"
 #include "engine/render/frame_target.h"
 #include "engine/render/gl.h"
 #include "engine/render/openal_backend.h"
@@ -132,6 +133,150 @@ int runWindowed(Runtime& rt, const WindowOptions& options) {
   return kRunOk;
 }
 
+namespace {
+
+/// An interactive run: the window, its renderer and what is kept from frame to frame. It lives on
+/// the heap, since in a browser the frames run from the browser's callbacks after runGame's own
+/// frame is gone.
+class WindowSession {
+ public:
+  WindowSession(Runtime& rt, const WindowOptions& options, Replay replay) : rt_(rt), options_(options), replay_(std::move(replay)) {}
+  ~WindowSession() {
+    showToPage(nullptr, nullptr);
+    if (framesDrawn_ > 1) {
+      double span = window_->seconds() - firstFrameAt_;
+      char line[160];
+      std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, one every %.1f ms", framesDrawn_ - 1, span,
+                    span * 1000.0 / static_cast<double>(framesDrawn_ - 1));
+      rt_.console().log(line);
+    }
+  }
+
+  /// Opens the window, renderer and sound; false (after a console error) when there is no window.
+  bool open() {
+    try {
+      window_ = std::make_unique<Window>(options_);
+      renderer_ = std::make_unique<Renderer>();
+      target_ = std::make_unique<FrameTarget>(samplesFor(options_, true));
+    } catch (const RenderError& e) {
+      fail(rt_, e.what());
+      return false;
+    }
+    if (auto device = OpenAlBackend::open(&rt_.console())) {
+      rt_.system<AudioSystem>().setBackend(std::move(device));
+      guard_.audio = true;
+    }
+    Window* w = window_.get();
+    rt_.device().setVibrationHook([this, w] { shake_.start(w->seconds()); });
+    aspect_ = aspectOf(options_, rt_);
+    vp_ = window_->gameViewport(aspect_);
+    rt_.setScreenSize(Vec2(static_cast<float>(vp_.width), static_cast<float>(vp_.height)));
+    last_ = window_->seconds();
+    showToPage(&rt_, [this](Vec2 screen) { return screenToWindow(screen, window_->windowSize(), window_->drawableSize(), vp_); });
+    return true;
+  }
+
+  /// One pass of the loop; false once the game should stop.
+  bool frame() {
+    Window& window = *window_;
+    bool quit = quitRequested();
+    if (DataDirLock::forwardRequested()) window.raise();
+    for (const WindowEvent& e : window.pollEvents()) {
+      if (e.kind == WindowEvent::Kind::Quit) quit = true;
+      if (e.kind == WindowEvent::Kind::Hidden || e.kind == WindowEvent::Kind::Shown) {
+        // In the background the game sleeps as a phone app does: no steps, no drawing, its sounds
+        // held; shown again it carries on from where it was (the time away is not caught up).
+        hidden_ = e.kind == WindowEvent::Kind::Hidden;
+        rt_.system<AudioSystem>().setSuspended(hidden_);
+        held_ = false;
+        redraw_ = true;
+        last_ = window.seconds();
+        continue;
+      }
+      if (e.kind == WindowEvent::Kind::Resized) {
+        redraw_ = true;
+        vp_ = window.gameViewport(aspect_);
+        rt_.setScreenSize(Vec2(static_cast<float>(vp_.width), static_cast<float>(vp_.height)));
+        continue;
+      }
+      if (e.kind == WindowEvent::Kind::Quit) continue;
+      Vec2 screen;
+      bool inside = windowToScreen(e.position, window.windowSize(), window.drawableSize(), vp_, screen);
+      if (e.kind == WindowEvent::Kind::Wheel) {
+        if (inside) rt_.input().queue({PointerEvent::Kind::Scroll, screen, e.wheel});
+      } else if (e.kind == WindowEvent::Kind::PointerDown) {
+        if (!inside) continue;
+        held_ = true;
+        rt_.input().queue({PointerEvent::Kind::Down, screen});
+      } else if (e.kind == WindowEvent::Kind::PointerUp) {
+        if (!held_) continue;
+        held_ = false;
+        rt_.input().queue({PointerEvent::Kind::Up, screen});
+      } else if (held_ || inside) {
+        rt_.input().queue({PointerEvent::Kind::Move, screen});
+      }
+    }
+    if (quit) return false;
+    if (hidden_) {
+      Window::wait(kHiddenPoll);
+      last_ = window.seconds();
+      return true;
+    }
+
+    double now = window.seconds();
+    int steps = clock_.advance(now - last_);
+    last_ = now;
+    for (int i = 0; i < steps; ++i) {
+      replay_.apply(rt_);
+      rt_.step(Runtime::kFixedDelta);
+    }
+    if (options_.quitAt > 0 && rt_.time().unscaledTime + Runtime::kFrameSlack >= options_.quitAt) return false;
+    // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
+    if (steps == 0 && !redraw_ && shake_.offset(now, static_cast<float>(vp_.height)) == Vec2(0)) {
+      Window::wait(Runtime::kFixedDelta - clock_.leftover());
+      return true;
+    }
+    redraw_ = false;
+
+    drawFrame(rt_, *renderer_, *target_, vp_);
+    Vec2 offset = shake_.offset(window.seconds(), static_cast<float>(vp_.height));
+    Vec2 drawable = window.drawableSize();
+    target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
+                          static_cast<int>(drawable.y));
+    window.swap();
+    ++framesDrawn_;
+    if (framesDrawn_ == 1) {
+      firstFrameAt_ = window.seconds();
+      auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
+      rt_.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
+                        std::to_string(static_cast<int>(window.seconds() * 1000)) + " ms after the window opened (" + window.driver() +
+                        ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
+    }
+    return true;
+  }
+
+ private:
+  Runtime& rt_;
+  WindowOptions options_;
+  Replay replay_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<FrameTarget> target_;
+  SessionGuard guard_{rt_};
+  ViewShake shake_;
+  float aspect_ = 0;
+  GameViewport vp_;
+  FixedStepClock clock_;
+  double last_ = 0;
+  bool held_ = false;
+  bool redraw_ = true;
+  bool hidden_ = false;
+  long framesDrawn_ = 0;
+  double firstFrameAt_ = 0;
+};
+
+}  // namespace
+
 int runGame(Runtime& rt, const WindowOptions& options) {
   Replay replay;
   if (!options.replayPath.empty()) {
@@ -142,120 +287,9 @@ int runGame(Runtime& rt, const WindowOptions& options) {
       return kRunBadReplay;
     }
   }
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
-  std::unique_ptr<FrameTarget> target;
-  try {
-    window = std::make_unique<Window>(options);
-    renderer = std::make_unique<Renderer>();
-    target = std::make_unique<FrameTarget>(samplesFor(options, true));
-  } catch (const RenderError& e) {
-    fail(rt, e.what());
-    return kRunNoWindow;
-  }
-
-  SessionGuard guard{rt};
-  if (auto device = OpenAlBackend::open(&rt.console())) {
-    rt.system<AudioSystem>().setBackend(std::move(device));
-    guard.audio = true;
-  }
-  ViewShake shake;
-  Window* w = window.get();
-  rt.device().setVibrationHook([&shake, w] { shake.start(w->seconds()); });
-
-  const float aspect = aspectOf(options, rt);
-  GameViewport vp = window->gameViewport(aspect);
-  rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
-  FixedStepClock clock;
-  double last = window->seconds();
-  bool held = false, first = true;
-  long framesDrawn = 0;
-  double firstFrameAt = 0;
-  bool redraw = true;
-  bool hidden = false;
-  for (;;) {
-    bool quit = quitRequested();
-    if (DataDirLock::forwardRequested()) window->raise();
-    for (const WindowEvent& e : window->pollEvents()) {
-      if (e.kind == WindowEvent::Kind::Quit) quit = true;
-      if (e.kind == WindowEvent::Kind::Hidden || e.kind == WindowEvent::Kind::Shown) {
-        // In the background the game sleeps as a phone app does: no steps, no drawing, its sounds
-        // held; shown again it carries on from where it was (the time away is not caught up).
-        hidden = e.kind == WindowEvent::Kind::Hidden;
-        rt.system<AudioSystem>().setSuspended(hidden);
-        held = false;
-        redraw = true;
-        last = window->seconds();
-        continue;
-      }
-      if (e.kind == WindowEvent::Kind::Resized) {
-        redraw = true;
-        vp = window->gameViewport(aspect);
-        rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
-        continue;
-      }
-      if (e.kind == WindowEvent::Kind::Quit) continue;
-      Vec2 screen;
-      bool inside = windowToScreen(e.position, window->windowSize(), window->drawableSize(), vp, screen);
-      if (e.kind == WindowEvent::Kind::Wheel) {
-        if (inside) rt.input().queue({PointerEvent::Kind::Scroll, screen, e.wheel});
-      } else if (e.kind == WindowEvent::Kind::PointerDown) {
-        if (!inside) continue;
-        held = true;
-        rt.input().queue({PointerEvent::Kind::Down, screen});
-      } else if (e.kind == WindowEvent::Kind::PointerUp) {
-        if (!held) continue;
-        held = false;
-        rt.input().queue({PointerEvent::Kind::Up, screen});
-      } else if (held || inside) {
-        rt.input().queue({PointerEvent::Kind::Move, screen});
-      }
-    }
-    if (quit) break;
-    if (hidden) {
-      Window::wait(kHiddenPoll);
-      last = window->seconds();
-      continue;
-    }
-
-    double now = window->seconds();
-    int steps = clock.advance(now - last);
-    last = now;
-    for (int i = 0; i < steps; ++i) {
-      replay.apply(rt);
-      rt.step(Runtime::kFixedDelta);
-    }
-    if (options.quitAt > 0 && rt.time().unscaledTime + Runtime::kFrameSlack >= options.quitAt) break;
-    // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
-    if (steps == 0 && !redraw && shake.offset(now, static_cast<float>(vp.height)) == Vec2(0)) {
-      Window::wait(Runtime::kFixedDelta - clock.leftover());
-      continue;
-    }
-    redraw = false;
-
-    drawFrame(rt, *renderer, *target, vp);
-    Vec2 offset = shake.offset(window->seconds(), static_cast<float>(vp.height));
-    Vec2 drawable = window->drawableSize();
-    target->blitToWindow(vp.x + static_cast<int>(offset.x), vp.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
-                         static_cast<int>(drawable.y));
-    window->swap();
-    ++framesDrawn;
-    if (first) {
-      first = false;
-      firstFrameAt = window->seconds();
-      auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
-      rt.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
-                       std::to_string(static_cast<int>(window->seconds() * 1000)) + " ms after the window opened (" + window->driver() +
-                       ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
-    }
-  }
-  if (framesDrawn > 1) {
-    double span = window->seconds() - firstFrameAt;
-    char line[160];
-    std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, one every %.1f ms", framesDrawn - 1, span,
-                  span * 1000.0 / static_cast<double>(framesDrawn - 1));
-    rt.console().log(line);
-  }
+  auto session = std::make_unique<WindowSession>(rt, options, std::move(replay));
+  if (!session->open()) return kRunNoWindow;
+  runFrames([owned = std::shared_ptr<WindowSession>(std::move(session))] { return owned->frame(); });
   return quitRequested() ? quitExitCode() : kRunOk;
 }
 

@@ -29,4 +29,10 @@ bool windowToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize, const 
   return inside;
 }
 
+Vec2 screenToWindow(Vec2 screen, Vec2 windowSize, Vec2 drawableSize, const GameViewport& game) {
+  Vec2 drawable(screen.x + static_cast<float>(game.x), drawableSize.y - (screen.y + static_cast<float>(game.y)));
+  Vec2 scale(drawableSize.x > 0 ? windowSize.x / drawableSize.x : 1.0f, drawableSize.y > 0 ? windowSize.y / drawableSize.y : 1.0f);
+  return drawable * scale;
+}
+
 }  // namespace engine::render

@@ -22,4 +22,8 @@ GameViewport letterbox(int drawableWidth, int drawableHeight, float gameAspect);
 /// `out` clamped to the game's edges, when the point lies in a bar outside the game.
 bool windowToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize, const GameViewport& game, Vec2& out);
 
+/// The other way: the window point (window units, origin top-left) showing game screen pixel
+/// `screen`.
+Vec2 screenToWindow(Vec2 screen, Vec2 windowSize, Vec2 drawableSize, const GameViewport& game);
+
 }  // namespace engine::render

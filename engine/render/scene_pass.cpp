@@ -105,7 +105,7 @@ ScenePass::ScenePass() {
   gl::genTextures(1, &shadowTexture_);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
   gl::texImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kDepthComponent24), shadowSize_, shadowSize_, 0,
-                 gl::kDepthComponent, gl::kFloat, nullptr);
+                 gl::kDepthComponent, gl::kUnsignedInt, nullptr);
   gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);

@@ -1,14 +1,27 @@
 #include "engine/render/shader.h"
 
+#include <string_view>
 #include <vector>
 
 namespace engine::render {
 
 namespace {
 
+constexpr std::string_view kDesktopVersion = "#version 330 core\n";
+
+/// The source in the context's dialect: shaders are written for GLSL 3.30 core, whose first line
+/// the window backend replaces where its context speaks another (GLSL ES 3.00 in a browser).
+std::string inDialect(const char* source) {
+  std::string_view s(source);
+  if (!s.starts_with(kDesktopVersion)) return std::string(s);
+  return std::string(shaderPreamble()) + std::string(s.substr(kDesktopVersion.size()));
+}
+
 gl::GLuint compile(const std::string& label, gl::GLenum stage, const char* source) {
   gl::GLuint s = gl::createShader(stage);
-  gl::shaderSource(s, 1, &source, nullptr);
+  std::string text = inDialect(source);
+  const char* code = text.c_str();
+  gl::shaderSource(s, 1, &code, nullptr);
   gl::compileShader(s);
   gl::GLint ok = 0;
   gl::getShaderiv(s, gl::kCompileStatus, &ok);

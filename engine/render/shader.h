@@ -1,5 +1,5 @@
 #pragma once
-// A linked GLSL 330 program with cached uniform locations.
+// A linked GLSL program (written as GLSL 3.30 core) with cached uniform locations.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -14,6 +14,10 @@ class RenderError : public std::runtime_error {
  public:
   explicit RenderError(const std::string& what) : std::runtime_error(what) {}
 };
+
+/// The first lines of every shader in the current context's dialect, in place of the sources'
+/// "#version 330 core"; from the window backend (window.cpp, window_web.cpp).
+const char* shaderPreamble();
 
 class ShaderProgram {
  public:

@@ -193,6 +193,14 @@ void Window::wait(double seconds) {
   if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
 }
 
+const char* shaderPreamble() { return "#version 330 core\n"; }
+
+bool displayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
 std::string Window::driver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";

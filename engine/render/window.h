@@ -1,6 +1,7 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context, portrait 540 x 960 by default,
-// resizable, high-DPI aware, vsync on. SDL stays inside window.cpp.
+// resizable, high-DPI aware, vsync on. SDL stays inside window.cpp. In a browser the page's
+// canvas with a WebGL2 context (window_web.cpp) takes its place behind the same interface.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct WindowEvent {
   Vec2 position{0, 0};
   float wheel = 0;
 };
+
+/// Whether a window can be shown here (a display on the desktop; always in a browser).
+bool displayAvailable();
 
 class Window {
  public:

@@ -2,6 +2,7 @@
 
 #include "engine/harness.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -13,7 +14,9 @@ void addGraphicFields(TypeBuilder<T>& b) {
   b.template field<Color>("color", &Graphic::color).template field<bool>("raycastTarget", &Graphic::raycastTarget);
 }
 
-bool locateUiObject(Runtime&, Object& o, Vec2& out) {
+}  // namespace
+
+bool uiScreenCentre(Object& o, Vec2& out) {
   Canvas* canvas = o.getInParents<Canvas>();
   if (!canvas) return false;
   Rect r;
@@ -27,7 +30,17 @@ bool locateUiObject(Runtime&, Object& o, Vec2& out) {
   return true;
 }
 
-}  // namespace
+std::string buttonBoundTo(Runtime& rt, const std::string& method) {
+  std::string path;
+  rt.forEachActiveObject([&](Object& o) {
+    auto* b = o.get<Button>();
+    if (b && b->enabled() && b->interactable)
+      for (const ButtonBinding& binding : b->onClick)
+        if (binding.method == method) path = o.path();
+    return path.empty();
+  });
+  return path;
+}
 
 void registerUiTypes(TypeRegistry& r) {
   r.add<Canvas>("Canvas").field("referenceResolution", &Canvas::referenceResolution).field("sortOrder", &Canvas::sortOrder);
@@ -60,7 +73,7 @@ void registerUiTypes(TypeRegistry& r) {
       .field("verticalScrollbar", &ScrollView::verticalScrollbar)
       .field("verticalNormalizedPosition", &ScrollView::position_);
   r.add<Trigger2D>("Trigger2D");
-  Harness::setLocator(locateUiObject);
+  Harness::setLocator([](Runtime&, Object& o, Vec2& out) { return uiScreenCentre(o, out); });
 }
 
 }  // namespace engine

@@ -50,6 +50,11 @@ TEST(LetterboxTest, WindowPointsMapToScreenPixelsFromTheBottomLeft) {
     EXPECT_EQ(engine::render::windowToScreen(c.point, window, drawable, game, out), c.inside);
     EXPECT_NEAR(out.x, c.screen.x, 1e-3);
     EXPECT_NEAR(out.y, c.screen.y, 1e-3);
+    // Back again: a point inside the game is where its screen pixel is shown.
+    if (!c.inside) continue;
+    Vec2 back = engine::render::screenToWindow(out, window, drawable, game);
+    EXPECT_NEAR(back.x, c.point.x, 1e-3);
+    EXPECT_NEAR(back.y, c.point.y, 1e-3);
   }
 }
 

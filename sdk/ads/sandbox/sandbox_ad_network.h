@@ -42,8 +42,13 @@ enum class Delivery { Timed, Scripted };
 
 struct SandboxOptions {
   Delivery delivery = Delivery::Timed;
-  /// Worker threads (config.workers of them); false: callbacks run on the calling thread.
+  /// Worker threads (config.workers of them); false: callbacks run on the calling thread. The
+  /// browser build has no threads, so there it is false.
+#ifdef __EMSCRIPTEN__
+  bool threads = false;
+#else
   bool threads = true;
+#endif
   /// A full-screen ad closes itself once watched (headless runs without a player).
   bool autoFinish = true;
 };

@@ -1,0 +1,16 @@
+# Platform backends. A backend the browser build replaces is named in the desktop's list (or ends
+# in _desktop.cpp); its browser counterpart ends in _web.cpp. Each build keeps only its own:
+#   vexlot_platform_excludes(EXCLUDES window.cpp frame_driver.cpp)
+#   vexlot_layer(render vexlot_render EXCLUDE ${EXCLUDES} ...)
+function(vexlot_platform_excludes var)
+  if(EMSCRIPTEN)
+    set(rx "_desktop\\.cpp$")
+    foreach(f ${ARGN})
+      string(REPLACE "." "\\." pattern "${f}")
+      list(APPEND rx "/${pattern}$")
+    endforeach()
+  else()
+    set(rx "_web\\.cpp$")
+  endif()
+  set(${var} ${rx} PARENT_SCOPE)
+endfunction()

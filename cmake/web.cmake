@@ -1,0 +1,53 @@
+# The browser build (emcmake; scripts/web.sh sets it up): the libraries come from
+# VEXLOT_WEB_DEPS (SQLite and Bullet built for wasm, the header-only libraries), not from the
+# system; no threads, no libcurl (the browser's fetch serves web requests).
+set(VEXLOT_WEB_DEPS "" CACHE PATH "Prefix of the libraries built for wasm (scripts/web.sh)")
+set(VEXLOT_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder for the page and its files")
+if(NOT VEXLOT_WEB_DEPS OR NOT EXISTS "${VEXLOT_WEB_DEPS}/lib/libsqlite3.a")
+  message(FATAL_ERROR "the browser build needs VEXLOT_WEB_DEPS (built by scripts/web.sh)")
+endif()
+set(inc "${VEXLOT_WEB_DEPS}/include")
+set(lib "${VEXLOT_WEB_DEPS}/lib")
+
+add_library(SQLite::SQLite3 STATIC IMPORTED GLOBAL)
+set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${lib}/libsqlite3.a" INTERFACE_INCLUDE_DIRECTORIES "${inc}")
+add_library(vexlot_bullet_collision STATIC IMPORTED GLOBAL)
+set_target_properties(vexlot_bullet_collision PROPERTIES IMPORTED_LOCATION "${lib}/libBulletCollision.a")
+add_library(vexlot_bullet_math STATIC IMPORTED GLOBAL)
+set_target_properties(vexlot_bullet_math PROPERTIES IMPORTED_LOCATION "${lib}/libLinearMath.a")
+add_library(PkgConfig::BULLET INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${inc}/bullet"
+  INTERFACE_LINK_LIBRARIES "vexlot_bullet_collision;vexlot_bullet_math")
+foreach(t nlohmann_json::nlohmann_json glm::glm CLI11::CLI11 stb::stb)
+  add_library(${t} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${t} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${inc}")
+endforeach()
+set_target_properties(stb::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${inc}/stb")
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# The game throws and catches set-up errors: C++ exceptions on, everywhere.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+
+# The files as the page sees them: assets under /assets, the font where the renderer looks.
+set(VEXLOT_ASSET_DIR "/assets")
+
+# Called after app/: links the game for the page and puts the page together.
+function(vexlot_web_page)
+  set(fonts /usr/share/fonts/truetype/dejavu)
+  set(page ${CMAKE_SOURCE_DIR}/app/web)
+  target_link_options(vexlot PRIVATE
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
+    --pre-js ${page}/pre.js
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+  set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  add_custom_target(vexlot_web ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXLOT_WEB_OUT}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:vexlot>/vexlot.js $<TARGET_FILE_DIR:vexlot>/vexlot.wasm
+            $<TARGET_FILE_DIR:vexlot>/vexlot.data ${page}/index.html ${VEXLOT_WEB_OUT}/
+    DEPENDS vexlot ${page}/index.html
+    COMMENT "The page in ${VEXLOT_WEB_OUT}")
+endfunction()

@@ -1,0 +1,216 @@
+// The game window in a browser: the page's canvas (#canvas) with a WebGL2 context. The canvas
+// fills the page; its drawing buffer follows its size on the page times the device pixel ratio.
+// Mouse and the first finger of a touch screen make pointer events; a tab in the background hides
+// the window; the browser never quits.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/gl.h"
+#include "engine/render/shader.h"
+#include "engine/render/window.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+EM_JS(double, pixelRatio, (), { return window.devicePixelRatio || 1; });
+
+// The page learns that the first frame is on screen (load timing, the browser test).
+EM_JS(void, announceFirstFrame, (), {
+  if (!Module['firstFrameAt']) Module['firstFrameAt'] = performance.now();
+  if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+
+void* lookupGl(const char* name) { return emscripten_webgl_get_proc_address(name); }
+
+}  // namespace
+
+struct Window::Impl {
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  std::vector<WindowEvent> events;
+  long finger = 0;
+  bool fingerDown = false;
+  bool mouseDown = false;
+  bool presented = false;
+  double start = 0;
+  int width = 0, height = 0;  // drawing buffer, pixels
+  double cssWidth = 0, cssHeight = 0;
+
+  /// Matches the drawing buffer to the canvas's size on the page; true when it changed.
+  bool fit() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    double ratio = pixelRatio();
+    int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
+    int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    cssWidth = std::max(w, 1.0);
+    cssHeight = std::max(h, 1.0);
+    if (pw == width && ph == height) return false;
+    width = pw;
+    height = ph;
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    return true;
+  }
+
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    Vec2 p(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      if (e->button != 0) return EM_FALSE;
+      self->mouseDown = true;
+      self->events.push_back({WindowEvent::Kind::PointerDown, p});
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+      if (e->button != 0 || !self->mouseDown) return EM_FALSE;
+      self->mouseDown = false;
+      self->events.push_back({WindowEvent::Kind::PointerUp, p});
+    } else {
+      self->events.push_back({WindowEvent::Kind::PointerMove, p});
+    }
+    return EM_TRUE;
+  }
+
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      Vec2 p(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        if (self->fingerDown) continue;
+        self->fingerDown = true;
+        self->finger = t.identifier;
+        self->events.push_back({WindowEvent::Kind::PointerDown, p});
+      } else if (self->fingerDown && t.identifier == self->finger) {
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+          self->events.push_back({WindowEvent::Kind::PointerMove, p});
+        } else {
+          self->fingerDown = false;
+          self->events.push_back({WindowEvent::Kind::PointerUp, p});
+        }
+      }
+    }
+    return EM_TRUE;  // no scrolling, zooming or emulated mouse events on the game
+  }
+
+  // Wheel notches, positive away from the user (the page's deltaY grows towards the user): about
+  // 100 pixels, 3 lines or one page a notch.
+  static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    double perNotch = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+    WindowEvent w{WindowEvent::Kind::Wheel,
+                  Vec2(static_cast<float>(e->mouse.targetX), static_cast<float>(e->mouse.targetY))};
+    w.wheel = static_cast<float>(-e->deltaY / perNotch);
+    static_cast<Impl*>(user)->events.push_back(w);
+    return EM_TRUE;  // the page itself does not scroll
+  }
+
+  // A tab in the background: the game sleeps as it does when its window is minimised.
+  static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    static_cast<Impl*>(user)->events.push_back({e->hidden ? WindowEvent::Kind::Hidden : WindowEvent::Kind::Shown});
+    return EM_FALSE;
+  }
+
+  static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+    static_cast<Impl*>(user)->events.push_back({WindowEvent::Kind::Resized});
+    return EM_FALSE;
+  }
+};
+
+Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_FALSE;  // frames are drawn offscreen; the canvas only shows them
+  attrs.stencil = EM_FALSE;
+  attrs.antialias = EM_FALSE;
+  attrs.premultipliedAlpha = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+  impl_->context = emscripten_webgl_create_context(kCanvas, &attrs);
+  if (impl_->context <= 0) throw RenderError("cannot make a WebGL2 context on the page's canvas");
+  emscripten_webgl_make_context_current(impl_->context);
+  if (const char* missing = gl::loadGl(lookupGl)) {
+    emscripten_webgl_destroy_context(impl_->context);
+    throw RenderError(std::string("WebGL2 function missing: ") + missing);
+  }
+  impl_->fit();
+  Impl* self = impl_.get();
+  emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, Impl::onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, Impl::onMouse);
+  emscripten_set_mousemove_callback(kCanvas, self, EM_TRUE, Impl::onMouse);
+  emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
+  emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
+  emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
+  emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, Impl::onTouch);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::onResize);
+  emscripten_set_visibilitychange_callback(self, EM_FALSE, Impl::onVisibility);
+  emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, Impl::onWheel);
+  impl_->start = emscripten_get_now();
+}
+
+Window::~Window() {
+  emscripten_html5_remove_all_event_listeners();
+  emscripten_webgl_destroy_context(impl_->context);
+}
+
+Vec2 Window::windowSize() const { return {static_cast<float>(impl_->cssWidth), static_cast<float>(impl_->cssHeight)}; }
+
+Vec2 Window::drawableSize() const { return {static_cast<float>(impl_->width), static_cast<float>(impl_->height)}; }
+
+GameViewport Window::gameViewport(float gameAspect) const { return letterbox(impl_->width, impl_->height, gameAspect); }
+
+std::vector<WindowEvent> Window::pollEvents() {
+  // A change of the page's zoom or layout resizes the canvas without a window resize.
+  if (impl_->fit()) impl_->events.push_back({WindowEvent::Kind::Resized});
+  std::vector<WindowEvent> out;
+  out.swap(impl_->events);
+  for (const WindowEvent& e : out)
+    if (e.kind == WindowEvent::Kind::Resized) impl_->fit();
+  return out;
+}
+
+void Window::swap() {
+  // The browser shows the canvas when the frame's callback returns.
+  if (!impl_->presented) {
+    impl_->presented = true;
+    announceFirstFrame();
+  }
+}
+
+double Window::seconds() const { return (emscripten_get_now() - impl_->start) / 1000.0; }
+
+void Window::wait(double) {}
+
+std::string Window::driver() const { return "browser"; }
+
+// A page cannot bring its own tab to the front; the browser decides that.
+void Window::raise() {}
+
+// The page's status line, over the canvas (index.html keeps it hidden once a frame is shown).
+EM_JS(void, pageMessage, (const char* title, const char* text), {
+  var box = document.getElementById('status');
+  if (!box) return;
+  box.textContent = UTF8ToString(title) + ': ' + UTF8ToString(text);
+  box.style.display = '';
+});
+
+bool Window::showMessage(const std::string& title, const std::string& text) {
+  pageMessage(title.c_str(), text.c_str());
+  return true;
+}
+
+bool displayAvailable() { return true; }
+
+// GLSL ES 3.00 has no default float precision in fragment shaders, nor any for shadow samplers.
+const char* shaderPreamble() {
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+}
+
+}  // namespace engine::render

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The game's page in headless Chromium: first frame, OK on the first-run consent screen, through
+the splash into the menu and level 1 (mouse), the cars
+tapped in the solver's order (touch), the complete screen, and the progress still there after a
+reload. Saves a screenshot of each step.
+
+  python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
+      [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
+
+Exit status 0 when every step passed; otherwise the step that failed, the page's last console
+lines and a screenshot of where it stopped (in --shots).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Browser, free_port  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+START_SCENE, MENU_SCENE, LEVEL_SCENE = 0, 1, 2
+LEVEL_FILE = "assets/levels/level_000.json"
+CARS = "Levels/level_000/Lot/Cars/"  # level 1's object is named after its file
+CONSENT_OK = "Okbutton"  # the first-run consent screen's OK
+SPLASH_WAIT = 60  # the splash hands over to the menu 12 s after it starts, an app-open ad may come first
+AD_CLOSE = "ad close"  # a full-screen ad's close button
+COMPLETE = "Canvas/LevelComplete"
+COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
+NEXT = "Canvas/LevelComplete/NextButton"
+UNLOCKED = "Level1_Unlocked"
+COINS = "TotalCash"
+
+
+class StepFailed(Exception):
+    pass
+
+
+def solver_order(tool):
+    """The level's cars in the order the solver taps them (the native level tool)."""
+    out = subprocess.run([tool, "solve", "--model-only", os.path.join(ROOT, LEVEL_FILE)], capture_output=True,
+                         text=True, timeout=60)
+    m = re.search(r"^\s*taps: (.+)$", out.stdout, re.M)
+    if out.returncode != 0 or not m:
+        raise StepFailed(f"the level tool gave no order for {LEVEL_FILE}: {out.stdout}{out.stderr}")
+    return m.group(1).split()
+
+
+class Page:
+    def __init__(self, browser):
+        self.b = browser
+        self.ads_closed = 0
+
+    def call(self, name, ret, types, *args):
+        return self.b.run("return Module.calledRun ? Module.ccall(arguments[0], arguments[1], arguments[2], arguments[3]) : null",
+                          name, ret, list(types), list(args))
+
+    def scene(self):
+        v = self.call("vexlot_page_scene", "number", [])
+        return -1 if v is None else v
+
+    def active(self, path):
+        return self.call("vexlot_page_active", "number", ["string"], path) == 1
+
+    def point(self, path):
+        v = self.call("vexlot_page_point", "string", ["string"], path)
+        if not v:
+            raise StepFailed(f"the page cannot place {path}")
+        x, y = (float(t) for t in v.split())
+        return x, y
+
+    def button(self, method):
+        return self.call("vexlot_page_button", "string", ["string"], method) or ""
+
+    def pref(self, key):
+        return self.call("vexlot_page_pref", "number", ["string", "number"], key, 0)  # the game reads an unsaved number as 0
+
+    def lines(self):
+        return self.b.run("return (window.Module && Module.lines) || []") or []
+
+    def spot(self, name):
+        v = self.call("vexlot_page_spot", "string", ["string"], name)
+        return tuple(float(t) for t in v.split()) if v else None
+
+    def close_ad(self):
+        """A full-screen ad on screen (the app-open ad after the splash, say) is closed with its X,
+        once it offers one, as a player would."""
+        where = self.spot(AD_CLOSE)
+        if where:
+            self.b.tap(*where)
+            self.ads_closed += 1
+
+    def wait(self, what, pred, seconds):
+        deadline = time.monotonic() + seconds
+        while True:
+            self.close_ad()
+            v = pred()
+            if v:
+                return v
+            if time.monotonic() > deadline:
+                raise StepFailed(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+
+def run(args):
+    order = solver_order(args.levels_tool)
+    os.makedirs(args.shots, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="vexlot-browser-")
+    port = free_port()
+    env = dict(os.environ, VEXLOT_SERVE_QUIET="1")
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", args.page,
+                               "--port", str(port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
+    browser = None
+    page = None
+    step = "starting the browser"
+    try:
+        with open(os.path.join(tmp, "chromedriver.log"), "wb") as log:
+            browser = Browser(args.chromium, args.driver, os.path.join(tmp, "profile"), log=log)
+        page = Page(browser)
+        url = f"http://127.0.0.1:{port}/"
+
+        def shot(name):
+            browser.screenshot(os.path.join(args.shots, name))
+
+        step = "the first frame"
+        browser.open(url)
+        page.wait(step, lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
+        shot("web-1-first-frame.png")
+
+        step = "the consent screen"
+        scene = page.wait("a scene", lambda: page.scene() >= 0 and page.scene() + 1, 30) - 1
+        if scene != START_SCENE:
+            raise StepFailed(f"the page started in scene {scene}, not the start scene")
+        ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
+        time.sleep(0.3)
+        shot("web-2-consent.png")
+        browser.tap(*page.point(ok))
+
+        step = "the menu"
+        page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
+        unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
+        play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
+        shot("web-3-menu.png")
+        browser.tap(*page.point(play))
+
+        step = "level 1"
+        page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
+        page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
+        time.sleep(0.5)  # the lot settles on screen before the picture
+        shot("web-4-level.png")
+
+        for car in order:
+            step = f"car {car}"
+            browser.tap(*page.point(CARS + car), touch=True)
+            page.wait(f"car {car} to leave the lot", lambda: not page.active(CARS + car), 20)
+
+        step = "the complete screen"
+        page.wait(step, lambda: page.active(COMPLETE), 20)
+        page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
+        time.sleep(0.5)  # its panel comes in
+        shot("web-5-complete.png")
+        won = page.pref(COINS)
+        if won <= coins:
+            raise StepFailed(f"{COINS} is {won} on the complete screen, {coins} before the level")
+
+        step = "Next, back to the menu"
+        page.wait("the Next button", lambda: page.active(NEXT), 15)
+        browser.tap(*page.point(NEXT))
+        page.wait("the menu", lambda: page.scene() == MENU_SCENE, 20)
+        after = page.pref(UNLOCKED)
+        if after != unlocked + 1:
+            raise StepFailed(f"{UNLOCKED} is {after} after the level, {unlocked} before it")
+
+        step = "saving to the browser's storage"
+        page.wait(step, lambda: browser.run(
+            "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && p.errors === 0"), 10)
+
+        step = "the reload"
+        browser.refresh()
+        page.wait("the first frame after the reload", lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
+        def menu_without_asking():
+            if page.button(CONSENT_OK):
+                raise StepFailed("the consent screen asks again after the reload")
+            return page.scene() == MENU_SCENE
+
+        page.wait("the menu after the reload (the splash only)", menu_without_asking, SPLASH_WAIT)
+        kept = (page.pref(UNLOCKED), page.pref(COINS))
+        if kept != (after, won):
+            raise StepFailed(f"{UNLOCKED}, {COINS} are {kept} after the reload, {(after, won)} before it")
+        time.sleep(0.5)
+        shot("web-6-after-reload.png")
+        print(f"browser test: passed (cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
+              f"both kept after the reload; {page.ads_closed} full-screen ads closed)")
+        return 0
+    except Exception as e:  # noqa: BLE001 - any failure ends the test with what is known
+        print(f"browser test: FAILED at {step}: {e}", file=sys.stderr)
+        if page:
+            try:
+                for line in page.lines()[-30:]:
+                    print("  page: " + line, file=sys.stderr)
+                browser.screenshot(os.path.join(args.shots, "web-failed.png"))
+            except Exception:  # noqa: BLE001
+                pass
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
+    ap.add_argument("--levels-tool", required=True)
+    ap.add_argument("--shots", default=os.path.join(ROOT, "docs", "screenshots"))
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    ap.add_argument("--driver", default=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    sys.exit(run(ap.parse_args()))
+
+
+if __name__ == "__main__":
+    main()
