@@ -10,8 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/levels/raster.h"
-
 namespace levels {
 
 namespace {
@@ -24,7 +22,16 @@ constexpr Report kReports[] = {
     {"_Startlevel_", &LevelFunnel::starts},
     {"_Completelevel_", &LevelFunnel::completions},
     {"_Faillevel_", &LevelFunnel::failures},
+    {"_Hintlevel_", &LevelFunnel::hints},
 };
+
+// The WHERE clause that keeps the level reports, `match(prefix)` giving one condition.
+template <class Match>
+std::string reportFilter(Match match) {
+  std::string out;
+  for (const Report& r : kReports) out += (out.empty() ? "" : " OR ") + match(std::string(r.prefix));
+  return out;
+}
 
 // The answer body, capped: a funnel is a few hundred short lines.
 constexpr size_t kMaxAnswer = 1 << 20;
@@ -76,11 +83,13 @@ std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
   sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* stmt = nullptr;
   // Rows are unique by (run_id, seq), so a plain count is a count of distinct events.
-  if (sqlite3_prepare_v2(db,
-                         "SELECT name, count(*) FROM events WHERE name LIKE '\\_Startlevel\\_%' ESCAPE '\\'"
-                         " OR name LIKE '\\_Completelevel\\_%' ESCAPE '\\' OR name LIKE '\\_Faillevel\\_%' ESCAPE '\\'"
-                         " GROUP BY name",
-                         -1, &stmt, nullptr) != SQLITE_OK)
+  // '_' is a LIKE wildcard: escaped, so only the prefixes themselves match.
+  const std::string sql = "SELECT name, count(*) FROM events WHERE " + reportFilter([](const std::string& prefix) {
+                            std::string like;
+                            for (char c : prefix) like += c == '_' ? std::string("\\_") : std::string(1, c);
+                            return "name LIKE '" + like + "%' ESCAPE '\\'";
+                          }) + " GROUP BY name";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
     fail(sqlite3_errmsg(db));
   std::map<std::string, int64_t> counts;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -94,9 +103,8 @@ std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
 }
 
 std::string funnelQuery() {
-  return "SELECT name, uniqExact(run_id, seq) FROM vexlot.events"
-         " WHERE startsWith(name, '_Startlevel_') OR startsWith(name, '_Completelevel_') OR startsWith(name, '_Faillevel_')"
-         " GROUP BY name FORMAT TabSeparated";
+  return "SELECT name, uniqExact(run_id, seq) FROM vexlot.events WHERE " +
+         reportFilter([](const std::string& prefix) { return "startsWith(name, '" + prefix + "')"; }) + " GROUP BY name FORMAT TabSeparated";
 }
 
 std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
@@ -131,11 +139,12 @@ std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
 }
 
 void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out) {
-  out << "level   starts  completed   failed  completion\n";
+  out << "level   starts  completed   failed  completion    hints\n";
   char line[128];
   for (const LevelFunnel& f : funnel) {
-    std::snprintf(line, sizeof line, "%5d %8lld %10lld %8lld %10.1f%%\n", f.index + 1, static_cast<long long>(f.starts),
-                  static_cast<long long>(f.completions), static_cast<long long>(f.failures), 100.0 * f.completionRate());
+    std::snprintf(line, sizeof line, "%5d %8lld %10lld %8lld %10.1f%% %8lld\n", f.index + 1, static_cast<long long>(f.starts),
+                  static_cast<long long>(f.completions), static_cast<long long>(f.failures), 100.0 * f.completionRate(),
+                  static_cast<long long>(f.hints));
     out << line;
   }
 }
@@ -154,24 +163,26 @@ std::vector<int> hardestLevels(const std::vector<LevelFunnel>& funnel) {
   return out;
 }
 
-bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPath) {
+Raster funnelChart(const std::vector<LevelFunnel>& funnel) {
   const Rgb kBackground = rgbOf("#f4f2ee");
   const Rgb kInk = rgbOf("#2a2d34");
   const Rgb kGrid = rgbOf("#d9d5cc");
   const Rgb kStarts = rgbOf("#9aa3b5");
   const Rgb kCompleted = rgbOf("#35a35f");
   const Rgb kFailed = rgbOf("#e0533d");
+  const Rgb kHints = rgbOf("#e8a33d");
   const Rgb kHighlight = rgbOf("#ffe1d9");
 
   const int levels = std::max<int>(1, static_cast<int>(funnel.size()));
-  const int group = 3 * 10 + 14;  // three bars and a gap
+  const int bars = 4;
+  const int group = bars * 10 + 14;  // the bars and a gap
   const int left = 90, right = 30, top = 90, bottom = 80, plotH = 420;
   const int width = left + right + levels * group;
   const int height = top + plotH + bottom;
   Raster img(width, height, kBackground);
 
   int64_t most = 1;
-  for (const LevelFunnel& f : funnel) most = std::max({most, f.starts, f.completions, f.failures});
+  for (const LevelFunnel& f : funnel) most = std::max({most, f.starts, f.completions, f.failures, f.hints});
   // A round scale: 1, 2 or 5 times a power of ten per grid line, four or five lines.
   int64_t step = 1;
   while (most / step > 5) {
@@ -203,21 +214,24 @@ bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPa
     rect(x, y(f.starts), x + 10, base, kStarts);
     rect(x + 10, y(f.completions), x + 20, base, kCompleted);
     rect(x + 20, y(f.failures), x + 30, base, kFailed);
+    rect(x + 30, y(f.hints), x + 40, base, kHints);
     if (funnel.size() <= 40 || i % 5 == 0)
-      img.drawText(std::to_string(f.index + 1), {x + 15, base + 18}, 2, kInk);
+      img.drawText(std::to_string(f.index + 1), {x + bars * 5.0f, base + 18}, 2, kInk);
   }
   rect(static_cast<float>(left - 6), static_cast<float>(top + plotH), static_cast<float>(width - right), static_cast<float>(top + plotH + 2), kInk);
 
   img.drawText("LEVEL FUNNEL", {static_cast<float>(width) / 2, 24}, 3, kInk);
   const float legendY = 56;
   float lx = static_cast<float>(left);
-  for (auto [label, colour] : {std::pair<const char*, Rgb>{"STARTED", kStarts}, {"COMPLETED", kCompleted}, {"FAILED", kFailed}}) {
+  for (auto [label, colour] : {std::pair<const char*, Rgb>{"STARTED", kStarts}, {"COMPLETED", kCompleted}, {"FAILED", kFailed}, {"HINTS", kHints}}) {
     rect(lx, legendY - 7, lx + 14, legendY + 7, colour);
     img.drawText(label, {lx + 22 + Raster::textWidth(label, 2) / 2.0f, legendY}, 2, kInk);
     lx += 40 + static_cast<float>(Raster::textWidth(label, 2));
   }
   img.drawText("LEVEL", {static_cast<float>(width) / 2, static_cast<float>(height - 24)}, 2, kInk);
-  return img.writePng(pngPath);
+  return img;
 }
+
+bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPath) { return funnelChart(funnel).writePng(pngPath); }
 
 }  // namespace levels

@@ -1,6 +1,7 @@
 #pragma once
 // The level funnel designers read: per level, how many times it was started, completed and
-// failed, from the game's own reports ("_Startlevel_<i>", "_Completelevel_<i>", "_Faillevel_<i>").
+// failed, and how many hints were shown in it, from the game's own reports ("_Startlevel_<i>",
+// "_Completelevel_<i>", "_Faillevel_<i>", "_Hintlevel_<i>").
 //
 //   vexlot-levels funnel --data-dir DIR [--png FILE]      over one player's analytics.db
 //   vexlot-levels funnel --clickhouse URL [--png FILE]    over every uploaded run, one query
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/levels/raster.h"
+
 namespace levels {
 
 struct LevelFunnel {
@@ -20,6 +23,7 @@ struct LevelFunnel {
   int64_t starts = 0;
   int64_t completions = 0;
   int64_t failures = 0;
+  int64_t hints = 0;
   /// completions / starts, 0 without a start.
   [[nodiscard]] double completionRate() const { return starts > 0 ? static_cast<double>(completions) / static_cast<double>(starts) : 0.0; }
 };
@@ -41,7 +45,9 @@ void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out);
 /// attempts (failures / (completions + failures)) and any level tied with the third; only levels
 /// that have failures.
 std::vector<int> hardestLevels(const std::vector<LevelFunnel>& funnel);
-/// Draws the funnel as a bar chart into a PNG; false when the file cannot be written.
+/// The funnel as a bar chart: per level, bars for starts, completions, failures and hints.
+Raster funnelChart(const std::vector<LevelFunnel>& funnel);
+/// Draws funnelChart into a PNG; false when the file cannot be written.
 bool drawFunnel(const std::vector<LevelFunnel>& funnel, const std::string& pngPath);
 
 }  // namespace levels

@@ -70,8 +70,8 @@ struct ClickHouse : ClientTest {
 
 TEST_F(ClickHouse, UploadedRunsGiveTheSameFunnelAsTheStoreAndRepeatsCountOnce) {
   const std::vector<std::vector<std::string>> runs = {
-      {"_MenuPlay_btn", "_Selectlevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Faillevel_1"},
-      {"_Startlevel_0", "_Faillevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Completelevel_1"},
+      {"_MenuPlay_btn", "_Selectlevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Hintlevel_1", "_Faillevel_1"},
+      {"_Startlevel_0", "_Hintlevel_0", "_Faillevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Completelevel_1"},
   };
   std::string lastRun;
   for (const auto& run : runs) {
@@ -90,11 +90,14 @@ TEST_F(ClickHouse, UploadedRunsGiveTheSameFunnelAsTheStoreAndRepeatsCountOnce) {
   EXPECT_EQ(remote[0].starts, 3);
   EXPECT_EQ(remote[0].completions, 2);
   EXPECT_EQ(remote[0].failures, 1);
+  EXPECT_EQ(remote[0].hints, 1);
   EXPECT_EQ(remote[1].failures, 1);
+  EXPECT_EQ(remote[1].hints, 1);
   for (size_t i = 0; i < remote.size(); ++i) {
     EXPECT_EQ(remote[i].starts, local[i].starts);
     EXPECT_EQ(remote[i].completions, local[i].completions);
     EXPECT_EQ(remote[i].failures, local[i].failures);
+    EXPECT_EQ(remote[i].hints, local[i].hints);
   }
 
   // A batch whose answer was lost arrives again: the rows are there twice until a merge folds
@@ -104,12 +107,13 @@ TEST_F(ClickHouse, UploadedRunsGiveTheSameFunnelAsTheStoreAndRepeatsCountOnce) {
   ASSERT_EQ(status, 200) << again;
   std::atomic<bool> cancel{false};
   ASSERT_TRUE(curlTransport()(insertUrl(url), again, cancel).ok());
-  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "14\n");
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "16\n");
   remote = levels::foldFunnel(levels::clickHouseCounts(url));
   EXPECT_EQ(remote[0].starts, 3);
+  EXPECT_EQ(remote[0].hints, 1);
   EXPECT_EQ(remote[0].failures, 1);
   ASSERT_EQ(query(url, "OPTIMIZE TABLE vexlot.events FINAL").first, 200);
-  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "12\n");
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "14\n");
 }
 
 }  // namespace

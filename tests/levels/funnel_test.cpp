@@ -17,7 +17,8 @@ TEST(Funnel, OnlyLevelReportsWithAPlainIndexCount) {
       {"_Startlevel_0", 5},  {"_Completelevel_0", 4}, {"_Faillevel_0", 1}, {"_Startlevel_12", 2},
       {"_Faillevel_12", 2},  {"_Startlevel_", 9},     {"_Startlevel_x", 9}, {"_Startlevel_07", 9},
       {"_Startlevel_-1", 9}, {"_Startlevel_3 ", 9},   {"_MenuPlay_btn", 9}, {"_Selectlevel_4", 9},
-      {"_Startlevel_99999999999", 9},
+      {"_Startlevel_99999999999", 9}, {"_Hintlevel_0", 3},    {"_Hintlevel_01", 9},  {"_Hintlevel_", 9},
+      {"_Hintlevel_12x", 9},
   };
   const std::vector<levels::LevelFunnel> f = levels::foldFunnel(counts);
   ASSERT_EQ(f.size(), 2u);
@@ -25,10 +26,38 @@ TEST(Funnel, OnlyLevelReportsWithAPlainIndexCount) {
   EXPECT_EQ(f[0].starts, 5);
   EXPECT_EQ(f[0].completions, 4);
   EXPECT_EQ(f[0].failures, 1);
+  EXPECT_EQ(f[0].hints, 3);
   EXPECT_DOUBLE_EQ(f[0].completionRate(), 0.8);
   EXPECT_EQ(f[1].index, 12);
+  EXPECT_EQ(f[1].hints, 0);
   EXPECT_EQ(f[1].completionRate(), 0.0);
   EXPECT_EQ(levels::hardestLevels(f), (std::vector<int>{12, 0}));
+  std::ostringstream text;
+  levels::printFunnel(f, text);
+  EXPECT_EQ(text.str(),
+            "level   starts  completed   failed  completion    hints\n"
+            "    1        5          4        1       80.0%        3\n"
+            "   13        2          0        2        0.0%        0\n");
+}
+
+TEST(Funnel, TheChartDrawsTheHintsOfEachLevel) {
+  std::vector<levels::LevelFunnel> f = {{0, 8, 6, 2, 0}, {1, 8, 4, 4, 0}};
+  const levels::Raster none = levels::funnelChart(f);
+  f[1].hints = 5;
+  const levels::Raster some = levels::funnelChart(f);
+  ASSERT_EQ(some.width(), none.width());
+  ASSERT_EQ(some.height(), none.height());
+  // The hint bar is the only change, and it stands in the second level's half of the plot.
+  int changed = 0, leftHalf = 0;
+  for (int y = 0; y < some.height(); ++y)
+    for (int x = 0; x < some.width(); ++x) {
+      const levels::Rgb a = some.at(x, y), b = none.at(x, y);
+      if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+      ++changed;
+      leftHalf += x < some.width() / 2;
+    }
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(leftHalf, 0);
 }
 
 TEST(Funnel, HardestAreTheThreeHighestFailureSharesAndTies) {

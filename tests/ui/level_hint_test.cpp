@@ -11,6 +11,7 @@
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
 #include "tests/ads/recording_mediation.h"
+#include "tests/analytics/recording_sdk.h"
 #include "ui/level_hint.h"
 #include "ui/vexlot_ui_manager.h"
 
@@ -247,6 +248,67 @@ TEST_F(Hint, IsNotOfferedOnceTheLevelIsOverNorWhilePaused) {
     h->runtime().setTimeScale(1);
     h->stepFrames(1);
   }
+}
+
+// Each hint shown is counted once in analytics, with the index of the level it was shown in.
+struct HintReports : Hint {
+  analyticstest::Installed<analyticstest::RecordingSdk> sdk{std::make_shared<analyticstest::RecordingSdk>()};
+  std::vector<std::string> hintEvents() const {
+    std::vector<std::string> out;
+    for (const std::string& e : sdk->events())
+      if (e.rfind("_Hintlevel_", 0) == 0) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(HintReports, AShownHintSendsOneEventWithItsLevelIndex) {
+  prefs().setInt("TotalCash", 300);
+  startLevel(3);
+  ASSERT_TRUE(h->runUntil([&] { return active(kHintButton); }, 1));
+  click(kHintButton);
+  ASSERT_NE(marked(), "");
+  click(kHintButton);  // ignored while the hint shows
+  h->advance(LevelHint::kShowSeconds + 0.1);
+  ASSERT_EQ(marked(), "");
+  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_3"});
+  click(kHintButton);
+  ASSERT_NE(marked(), "");
+  EXPECT_EQ(hintEvents(), (std::vector<std::string>{"_Hintlevel_3", "_Hintlevel_3"})) << "a second hint is counted again";
+  EXPECT_EQ(coins(), 100);
+}
+
+TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
+  // Paid while every free road is driven on: nothing is sent until the car is named.
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
+  click(kHintButton);
+  ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  EXPECT_TRUE(hintEvents().empty());
+  ASSERT_TRUE(h->runUntil([&] { return !marked().empty(); }, 6));
+  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_0"});
+  h->advance(LevelHint::kShowSeconds + 0.1);
+  EXPECT_EQ(hintEvents().size(), 1u);
+
+  // Too few coins and no video ready: the press shows only the notice and sends nothing.
+  addAdManager(false);
+  startTutorial(40);
+  click(kHintButton);
+  ASSERT_TRUE(active(kNotice));
+  EXPECT_EQ(videosShown(), 0);
+  h->advance(LevelHint::kNoticeSeconds + 0.1);
+  EXPECT_EQ(hintEvents().size(), 1u);
+
+  // Paid, still waiting when the level fails: refunded and never counted.
+  startTutorial(100);
+  tapCar(0, "red");
+  tapCar(0, "green");
+  click(kHintButton);
+  ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
+  failTutorial();
+  h->advance(6);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(hintEvents().size(), 1u);
 }
 
 }  // namespace
