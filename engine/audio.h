@@ -154,6 +154,7 @@ class AudioSystem final : public FrameSystem {
 /// the voice at the end of the frame.
 class AudioSource : public Behaviour {
  public:
+  AudioSource() : Behaviour(NoFrameCalls{}) {}
   std::shared_ptr<AudioClip> clip;
   float volume = 1;  ///< clamped to 0..1 when applied
   float pitch = 1;   ///< negative values count as 0

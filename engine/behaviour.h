@@ -88,6 +88,9 @@ class Behaviour : public Tracked {
   void cancelInvoke(const std::string& method = {});
   bool isInvoking(const std::string& method = {}) const;
 
+  /// Whether the runtime calls onUpdate and onLateUpdate of this behaviour.
+  bool takesFrameCalls() const { return frameCalls_; }
+
   // Engine services, for brevity in game code.
   float deltaTime() const;
   Console& console() const;
@@ -95,6 +98,13 @@ class Behaviour : public Tracked {
   Prefs& prefs() const;
   Input& input() const;
   Device& device() const;
+
+ protected:
+  /// For a behaviour whose onUpdate and onLateUpdate do nothing (data that systems read, such as
+  /// shapes and colliders): set in its constructor, it leaves the frame calls out, so a lot full
+  /// of them costs nothing per frame. A type that overrides either call must not set it.
+  struct NoFrameCalls {};
+  explicit Behaviour(NoFrameCalls) : frameCalls_(false) {}
 
  private:
   friend class Object;
@@ -109,6 +119,7 @@ class Behaviour : public Tracked {
   bool activated_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  bool frameCalls_ = true;
   int32_t activeIndex_ = -1;
   std::vector<RoutineEntry*> routines_;
 };

@@ -55,8 +55,10 @@ void Runtime::post(Ref<Behaviour> target, std::function<void()> fn) { mainThread
 // ---- active lists
 
 void Runtime::onActivated(Behaviour& b) {
-  b.activeIndex_ = static_cast<int32_t>(active_.size());
-  active_.push_back(&b);
+  if (b.frameCalls_) {
+    b.activeIndex_ = static_cast<int32_t>(active_.size());
+    active_.push_back(&b);
+  }
   if (!b.started_ && !b.startQueued_) {
     b.startQueued_ = true;
     startQueue_.emplace_back(&b);

@@ -33,6 +33,7 @@ struct FieldCodec<ShapeKind> {
 
 class Shape : public Behaviour {
  public:
+  Shape() : Behaviour(NoFrameCalls{}) {}
   ShapeKind kind = ShapeKind::Box;
   Vec3 size{1, 1, 1};
   Color color{1, 1, 1, 1};

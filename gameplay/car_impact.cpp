@@ -16,7 +16,15 @@ constexpr float kFlashTo = 2.4f;
 constexpr float kSparkHeight = 0.55f;
 }  // namespace
 
-void CarImpact::onStart() { remember(); }
+void CarImpact::onStart() {
+  remember();
+  rest();
+}
+
+void CarImpact::rest() {
+  // Contacts still reach a switched-off behaviour; only the frame calls wait for the next hit.
+  if (sparkAge_ < 0 && wobbleAge_ < 0) setEnabled(false);
+}
 
 void CarImpact::remember() {
   if (remembered_) return;
@@ -52,15 +60,16 @@ void CarImpact::ShowSpark(const engine::Vec3& at) {
   s.setActive(false);  // a new hit starts the burst again
   s.transform().setPosition(sparkAt_);
   s.setActive(true);
+  setEnabled(true);
 }
 
 void CarImpact::Wobble() {
   remember();
   wobbleAge_ = 0;
+  setEnabled(true);
 }
 
 void CarImpact::onUpdate() {
-  if (sparkAge_ < 0 && wobbleAge_ < 0) return;
   const float dt = deltaTime();
   if (sparkAge_ >= 0) {
     engine::Object& s = *spark;
@@ -101,6 +110,7 @@ void CarImpact::onUpdate() {
 void CarImpact::onLateUpdate() {
   // The spark is the driving car's child: held where the cars met once the car has moved.
   if (sparkAge_ >= 0) spark->transform().setPosition(sparkAt_);
+  rest();
 }
 
 void registerCarImpact(engine::TypeRegistry& registry) {

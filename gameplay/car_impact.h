@@ -5,9 +5,10 @@
 // a flash at the contact point; the car it hit squashes and wobbles for a moment and lights up.
 // Sound, reverse and nudge stay the controller's and the nudges' work.
 //
-// The effects run in the frame of the hit: the behaviour stays enabled (an idle one returns at
-// once), and the spark, a child of the driving car, is held at the contact point in the late
-// update, after the car has moved.
+// The effects run in the frame of the hit: contacts come in the physics step, before the frame's
+// updates, and switch the behaviour on; it switches itself off again once nothing plays, so an
+// idle car costs no frame calls. The spark, a child of the driving car, is held at the contact
+// point in the late update, after the car has moved.
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -43,6 +44,8 @@ class CarImpact : public engine::Behaviour {
  private:
   bool driving() const;
   void remember();
+  /// Switched off while neither the spark nor the wobble plays.
+  void rest();
   engine::Object& body() const;
 
   engine::Vec3 sparkAt_{0, 0, 0};

@@ -10,6 +10,7 @@ namespace engine {
 /// Contact notifications of its colliders also go to the behaviours of the body's object.
 class Body final : public Behaviour {
  public:
+  Body() : Behaviour(NoFrameCalls{}) {}
   void onCreate() override;
   void onActivate() override;
   void onDestroy() override;

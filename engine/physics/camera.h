@@ -13,6 +13,7 @@ struct Ray {
 
 class Camera : public Behaviour {
  public:
+  Camera() : Behaviour(NoFrameCalls{}) {}
   float fieldOfView = 60.0f;  ///< vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000.0f;

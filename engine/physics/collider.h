@@ -26,6 +26,7 @@ class Collider : public Behaviour {
   /// Centre of the shape in the object's local space (scaled and rotated with the object).
   Vec3 center{0, 0, 0};
 
+  Collider() : Behaviour(NoFrameCalls{}) {}
   ~Collider() override;
 
   /// The object of the Body this collider belongs to, as the world last resolved it (changes of
