@@ -199,6 +199,7 @@ class Runtime {
   void noteMoved(Object& o);
 
   // ---- introspection for tests and benchmarks
+  /// Active behaviours that take frame calls (see Behaviour::takesFrameCalls).
   size_t activeBehaviourCount() const;
   size_t routineCount() const;
   size_t delayedCallCount() const { return delayed_.size(); }
