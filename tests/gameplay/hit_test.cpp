@@ -144,6 +144,7 @@ TEST_P(HitNudge, HitShowsASparkWhereTheyMetAndTheHitCarWobbles) {
   EXPECT_FALSE(spark.activeSelf());
   EXPECT_EQ(body.transform().localScale(), restScale);
   EXPECT_EQ(body.require<engine::Shape>().color, restColor);
+  EXPECT_FALSE(driver.enabled() || hit.enabled()) << "at rest again they take no frame calls";
   EXPECT_EQ(errorLines(), 0u);
 }
 
