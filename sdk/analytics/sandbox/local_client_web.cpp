@@ -5,45 +5,16 @@
 // call. There is no upload from a page: an endpoint given is refused with one warning line.
 #include <emscripten/eventloop.h>
 
-#include <algorithm>
-#include <random>
 #include <set>
 #include <stdexcept>
 
 #include "engine/console.h"
+#include "sdk/analytics/sandbox/client_parts.h"
 #include "sdk/analytics/sandbox/local_client.h"
 
 namespace sdk::analytics::sandbox {
 
 namespace {
-
-constexpr size_t kMaxNameLength = 40;
-constexpr size_t kMaxNameShown = 64;
-
-std::string newRunId() {
-  std::random_device rd;
-  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
-                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  static const char* hex = "0123456789abcdef";
-  std::string id(32, '0');
-  for (size_t i = 0; i < id.size(); i += 16) {
-    uint64_t v = gen();
-    for (size_t j = 0; j < 16; ++j) id[i + j] = hex[(v >> (4 * j)) & 15];
-  }
-  return id;
-}
-
-std::string shown(std::string_view name) {
-  std::string out;
-  for (char c : name.substr(0, kMaxNameShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  if (name.size() > kMaxNameShown) out += "...";
-  return out;
-}
-
-int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // Clients alive now: a timer that fires after its client is gone finds it missing and does nothing.
 std::set<LocalClient*>& live() {
@@ -63,13 +34,6 @@ void onCheckDue(void* user) {
 }
 
 }  // namespace
-
-bool isEventName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
 
 // The browser's timer for a batch: commits what is queued now.
 static void onBatchDue(void* user) {
@@ -138,10 +102,10 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
 void LocalClient::logEvent(std::string_view name) {
   if (!isEventName(name)) {
     ++stats_.droppedName;
-    warn("analytics: dropped the event '" + shown(name) + "': a name is 1 to 40 letters, digits or underscores");
+    warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  int64_t t = nowMs();
+  int64_t t = eventTimeMs();
   if (!collection_.load(std::memory_order_relaxed)) {
     if (held_.size() < options_.heldBeforeCollection)
       held_.push_back(Queued{std::string(name), nextSeq_++, t});
