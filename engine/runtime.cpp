@@ -110,6 +110,7 @@ void Runtime::objectDeactivated(Object& o) {
 void Runtime::step(float realDelta) {
   // 1. time
   ++time_.frame;
+  sceneAwaitsFirstFrame_ = false;
   time_.unscaledDeltaTime = realDelta;
   time_.unscaledTime += realDelta;
   FrameSystem* holder = nullptr;
@@ -369,6 +370,7 @@ void Runtime::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 void Runtime::installScene(std::unique_ptr<Scene> scene) {
   unloadScene(current_);
   current_ = std::move(scene);
+  sceneAwaitsFirstFrame_ = true;
   lastLoadError_.clear();
   current_->makeLive();
 }

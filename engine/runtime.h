@@ -110,6 +110,9 @@ class Runtime {
   Scene& survivors() { return *survivors_; }
   /// The build index of the load asked for this frame; kNoLoad when none.
   int pendingLoad() const { return pendingLoad_.value_or(kNoLoad); }
+  /// Whether the current scene came in after the last frame ran: its before-first-frame calls
+  /// have not run yet, so a view drawn now would show it half set up (a level before its cars).
+  bool sceneAwaitsFirstFrame() const { return sceneAwaitsFirstFrame_; }
   static constexpr int kNoLoad = -1;
   /// Error of the last load that failed, empty when none.
   const std::string& lastLoadError() const { return lastLoadError_; }
@@ -255,6 +258,7 @@ class Runtime {
   std::unique_ptr<Scene> survivors_;
   std::optional<int> pendingLoad_;  // any index, so that a bad one is reported when the load runs
   bool focusLost_ = false;
+  bool sceneAwaitsFirstFrame_ = false;
   std::string lastLoadError_;
 
   std::vector<Behaviour*> active_;

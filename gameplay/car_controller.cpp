@@ -1,6 +1,8 @@
 #include "gameplay/car_controller.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/animation.h"
 #include "engine/audio.h"
@@ -8,6 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
+#include "engine/shape.h"
 #include "gameplay/ping_pong_front.h"
 #include "gameplay/ping_pong_movement.h"
 #include "gameplay/vexlot_manager.h"
@@ -165,6 +168,8 @@ void CarController::onContactEnd(const engine::Contact& contact) {
   if (!contact.other().compareTag(kExitTag) || !object().compareTag(kCarTag)) return;
   startRoutine(DecreasePitchOverTime());
   startRoutine(EndPoint());
+  if (!fading_) startRoutine(FadeOut());
+  fading_ = true;
   VexlotManager::instance->lastExitPoint = transform().position();
   VexlotManager::instance->CompleteCheck();
 }
@@ -174,6 +179,24 @@ engine::Routine CarController::EndPoint() {
   isMovingForward = false;
   isStopped = true;
   object().setActive(false);
+}
+
+engine::Routine CarController::FadeOut() {
+  // Every painted part of the body with its own opacity; the car's collider and run are untouched.
+  std::vector<std::pair<engine::Shape*, float>> parts;
+  auto collect = [&](auto& self, engine::Object& o) -> void {
+    if (auto* s = o.get<engine::Shape>()) parts.emplace_back(s, s->color.a);
+    for (auto& c : o.children()) self(self, *c);
+  };
+  collect(collect, carBody());
+  // Set every frame after the updates until the car is switched off, so a hit's light-up of the
+  // body cannot bring it back.
+  for (double elapsed = 0;;) {
+    elapsed += deltaTime();
+    const float left = 1.0f - static_cast<float>(std::min(elapsed / kExitFade, 1.0));
+    for (auto& [shape, alpha] : parts) shape->color.a = alpha * left;
+    co_await engine::nextFrame();
+  }
 }
 
 engine::Routine CarController::DecreasePitchOverTime() {

@@ -90,14 +90,19 @@ class CarController : public engine::Behaviour {
 
   static constexpr float kArriveDistance = CarRules::kArriveDistance;
   static constexpr double kExitDelay = CarRules::kExitDelay;
+  /// Seconds a car takes to fade out after its exit gate, within its exit run: gone before it
+  /// reaches the HUD above the lot's top road.
+  static constexpr double kExitFade = kExitDelay / 2;
 
  private:
   engine::Routine EndPoint();
+  engine::Routine FadeOut();
   engine::Routine DecreasePitchOverTime();
   engine::Object& carBody() const;
   void playClip(size_t index);
   void setDriveEffects(bool on);
   engine::Vec3 waypointPosition(int32_t index) const;
+  bool fading_ = false;
 };
 
 /// Registers "CarController" with its editor fields.

@@ -94,7 +94,8 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   }
   GameViewport vp = window->gameViewport(aspectOf(options, rt));
   rt.setScreenSize(Vec2(static_cast<float>(vp.width), static_cast<float>(vp.height)));
-  while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt) {
+  // A scene loaded on the last step is shown once its first frame has run, as the window does.
+  while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt || rt.sceneAwaitsFirstFrame()) {
     replay.apply(rt);
     rt.step(Runtime::kFixedDelta);
     if (rt.time().frame % 60 == 0) {
@@ -231,6 +232,12 @@ class WindowSession {
       rt_.step(Runtime::kFixedDelta);
     }
     if (options_.quitAt > 0 && rt_.time().unscaledTime + Runtime::kFrameSlack >= options_.quitAt) return false;
+    // A scene that came in since the last step is drawn once its first frame has set it up (a level
+    // before that shows an empty lot); the frame on screen stays until then.
+    if (rt_.sceneAwaitsFirstFrame()) {
+      Window::wait(Runtime::kFixedDelta - clock_.leftover());
+      return true;
+    }
     // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
     if (steps == 0 && !redraw_ && shake_.offset(now, static_cast<float>(vp_.height)) == Vec2(0)) {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());

@@ -1,6 +1,10 @@
-// A car driven out through an exit: counted while still driving, switched off 0.3 s later with its
-// engine sound cut off part-way down, and the 2-second count of the level's cars.
+// A car driven out through an exit: counted while still driving, faded out past its gate, switched
+// off 0.3 s later with its engine sound cut off part-way down, and the 2-second count of the cars.
+#include <algorithm>
+#include <vector>
+
 #include "engine/audio.h"
+#include "engine/shape.h"
 #include "lot_fixture.h"
 
 namespace gameplaytest {
@@ -21,15 +25,38 @@ TEST_F(CarExit, TappedCarDrivesOutIsCountedAndSwitchedOffAfterThreeTenths) {
   const float startPitch = 1.0f;
   float lastPitch = startPitch;
   engine::AudioSource& sound = car("red").require<engine::AudioSource>();
+  // Past its gate the car fades out, every painted part, and stays clear until it is switched off.
+  std::vector<engine::Shape*> paint;
+  auto collect = [&](auto& self, engine::Object& o) -> void {
+    if (auto* s = o.get<engine::Shape>()) paint.push_back(s);
+    for (auto& c : o.children()) self(self, *c);
+  };
+  collect(collect, car("red").child(0));
+  ASSERT_GT(paint.size(), 1u);
+  auto maxAlpha = [&] {
+    float a = 0;
+    for (auto* s : paint) a = std::max(a, s->color.a);
+    return a;
+  };
+  const float alphaAtGate = maxAlpha();
+  double clearAfter = -1;
   ASSERT_TRUE(h->runUntil(
       [&] {
         if (!car("red").activeSelf()) return true;
         lastPitch = sound.pitch;
+        const float a = maxAlpha();
+        if (clearAfter < 0 && a == 0) clearAfter = h->runtime().time().time - exitTime;
+        if (clearAfter >= 0) {
+          EXPECT_EQ(a, 0.0f) << "came back after it had faded";
+        }
         return false;
       },
       1));
   const double offAfter = h->runtime().time().time - exitTime;
   EXPECT_NEAR(offAfter, CarController::kExitDelay, 1.5 / 60);
+  EXPECT_GT(alphaAtGate, 0.8f);
+  EXPECT_NEAR(clearAfter, CarController::kExitFade, 1.5 / 60);
+  EXPECT_LT(clearAfter, offAfter);
   EXPECT_NEAR(sound.pitch, 0.7f, 0.04f) << "the 1-second wind-down is cut off at 0.3 s";
   EXPECT_LT(sound.pitch, lastPitch);
   EXPECT_GT(sound.pitch, red.targetPitch);

@@ -142,6 +142,26 @@ TEST_F(LevelFlow, PauseFreezesRoutinesAndIgnoresTapsResumeCarriesOn) {
   EXPECT_EQ(text(kMoveText), "9");
 }
 
+TEST_F(LevelFlow, ALoadedLevelWaitsForItsFirstFrameBeforeItIsShown) {
+  // The window draws a scene only once it has had a frame: before that its lot is still empty.
+  engine::Runtime& rt = h->runtime();
+  prefs().setInt("Level1", 1);
+  h->loadScene(kLevelScene);
+  EXPECT_TRUE(rt.sceneAwaitsFirstFrame());
+  EXPECT_FALSE(active("Levels/level_001"));
+  h->stepFrames(1);
+  EXPECT_FALSE(rt.sceneAwaitsFirstFrame());
+  EXPECT_TRUE(active("Levels/level_001"));
+  // A load asked for during a frame comes in at its end, and waits for the next frame in turn.
+  rt.loadScene(kLevelScene);
+  h->stepFrames(1);
+  EXPECT_TRUE(rt.sceneAwaitsFirstFrame());
+  EXPECT_FALSE(active("Levels/level_001"));
+  h->stepFrames(1);
+  EXPECT_FALSE(rt.sceneAwaitsFirstFrame());
+  EXPECT_TRUE(active("Levels/level_001"));
+}
+
 TEST_F(LevelFlow, RestartReloadsTheSameLevel) {
   startLevel(1);
   tapCar(1, "a");
