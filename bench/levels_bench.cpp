@@ -38,13 +38,22 @@ void modelAllShippedLevels(benchmark::State& state) { solveShipped(state, false)
 void generateTwentyCarLevel(benchmark::State& state) {
   engine::Harness h = levels::makePlayHarness();
   uint32_t seed = 1;
+  int failed = 0;
   for (auto _ : state) {
     levels::GenerateOptions o;
     o.seed = seed++;
     o.cars = 20;
     o.difficulty = 0.7f;
-    benchmark::DoNotOptimize(levels::generateLevel(o, h));
+    // A seed whose builds all fail the proof is the generator's documented outcome, not a fault of
+    // the run: it is counted, and the time it took stays in the figure.
+    try {
+      benchmark::DoNotOptimize(levels::generateLevel(o, h));
+    } catch (const levels::GenerateError&) {
+      ++failed;
+    }
   }
+  state.counters["failed"] = failed;
+  state.counters["seeds"] = static_cast<double>(seed - 1);
 }
 
 }  // namespace

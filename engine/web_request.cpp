@@ -13,6 +13,7 @@
 #include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
 #include "engine/runtime.h"
+#include "engine/web_address.h"
 
 namespace engine {
 
@@ -39,21 +40,6 @@ curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
   return socket(address->family, address->socktype, address->protocol);
 }
 
-// The host of an http(s) address is a loopback name or literal.
-bool hostIsLoopback(const std::string& url) {
-  size_t start = url.find("://");
-  if (start == std::string::npos) return false;
-  start += 3;
-  size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-  if (authority.rfind("[::1]", 0) == 0) return true;
-  std::string host = authority.substr(0, authority.find(':'));
-  if (host == "localhost") return true;
-  // An address literal in 127.0.0.0/8, not a name that merely starts like one.
-  in_addr v4{};
-  return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
-}
 }  // namespace
 
 // What the worker thread owns. It outlives the WebRequest when the request is dropped while the

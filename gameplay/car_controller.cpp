@@ -165,11 +165,11 @@ void CarController::onTriggerEnter(const engine::Contact& contact) {
 }
 
 void CarController::onContactEnd(const engine::Contact& contact) {
-  if (!contact.other().compareTag(kExitTag) || !object().compareTag(kCarTag)) return;
+  if (exited_ || !contact.other().compareTag(kExitTag) || !object().compareTag(kCarTag)) return;
+  exited_ = true;
   startRoutine(DecreasePitchOverTime());
   startRoutine(EndPoint());
-  if (!fading_) startRoutine(FadeOut());
-  fading_ = true;
+  startRoutine(FadeOut());
   VexlotManager::instance->lastExitPoint = transform().position();
   VexlotManager::instance->CompleteCheck();
 }

@@ -76,8 +76,9 @@ class CarController : public engine::Behaviour {
   /// A "CarFront" trigger while enabled: "merlo", hit clip, reverse start, the nearest
   /// PingPongFront at or above the trigger on.
   void onTriggerEnter(const engine::Contact& contact) override;
-  /// An ended contact with a "Finish" object, the car tagged "Player", in any state: pitch
-  /// wind-down, EndPoint, then CompleteCheck on the manager.
+  /// The first ended contact with a "Finish" object, the car tagged "Player", in any state: pitch
+  /// wind-down, EndPoint, then CompleteCheck on the manager. A car that touches a second gate in
+  /// the 0.3 s before it is switched off has already left: it is counted once.
   void onContactEnd(const engine::Contact& contact) override;
 
   // ---- operations (public for tools and tests; the engine drives them)
@@ -102,7 +103,7 @@ class CarController : public engine::Behaviour {
   void playClip(size_t index);
   void setDriveEffects(bool on);
   engine::Vec3 waypointPosition(int32_t index) const;
-  bool fading_ = false;
+  bool exited_ = false;
 };
 
 /// Registers "CarController" with its editor fields.

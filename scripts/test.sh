@@ -43,8 +43,7 @@ fi
 
 # The browser build, played in headless Chromium, on request (VEXLOT_BROWSER_TEST=1; with
 # VEXLOT_WITH_BROWSER=1 install-deps.sh installs Chromium, its driver and emscripten). Screenshots
-# go to build/web-shots/. Not by default yet: the analytics sandbox's client (its threads, libcurl)
-# has no browser form, so the browser build does not configure until it has one.
+# go to build/web-shots/. CI (.ci/run) sets both.
 if [ "${VEXLOT_BROWSER_TEST:-0}" = 1 ]; then
   VEXLOT_JOBS="$jobs" "$root/scripts/web.sh"
   python3 "$root/tests/web/browser_test.py" --page "$root/build/web" --levels-tool "$build/app/levels/vexlot-levels" \

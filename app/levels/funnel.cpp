@@ -1,6 +1,5 @@
 #include "app/levels/funnel.h"
 
-#include <curl/curl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,17 +30,6 @@ std::string reportFilter(Match match) {
   std::string out;
   for (const Report& r : kReports) out += (out.empty() ? "" : " OR ") + match(std::string(r.prefix));
   return out;
-}
-
-// The answer body, capped: a funnel is a few hundred short lines.
-constexpr size_t kMaxAnswer = 1 << 20;
-constexpr long kQueryTimeoutMs = 60000;
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  if (body->size() + size * count > kMaxAnswer) return 0;
-  body->append(data, size * count);
-  return size * count;
 }
 
 }  // namespace
@@ -105,37 +93,6 @@ std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
 std::string funnelQuery() {
   return "SELECT name, uniqExact(run_id, seq) FROM vexlot.events WHERE " +
          reportFilter([](const std::string& prefix) { return "startsWith(name, '" + prefix + "')"; }) + " GROUP BY name FORMAT TabSeparated";
-}
-
-std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) throw std::runtime_error("--clickhouse: not an http or https address");
-  CURL* curl = curl_easy_init();
-  if (!curl) throw std::runtime_error("cannot start a transfer");
-  const std::string query = funnelQuery();
-  std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, query.c_str());
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kQueryTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("ClickHouse query failed: ") + curl_easy_strerror(rc));
-  if (status != 200) throw std::runtime_error("ClickHouse answered " + std::to_string(status) + ": " + body.substr(0, 200));
-  std::map<std::string, int64_t> counts;
-  std::istringstream in(body);
-  for (std::string line; std::getline(in, line);) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    int64_t n = 0;
-    auto [end, ec] = std::from_chars(line.data() + tab + 1, line.data() + line.size(), n);
-    if (ec == std::errc()) counts[line.substr(0, tab)] += n;
-  }
-  return counts;
 }
 
 void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out) {

@@ -67,6 +67,29 @@ TEST_F(CarExit, TappedCarDrivesOutIsCountedAndSwitchedOffAfterThreeTenths) {
   EXPECT_EQ(errorLines(), 0u);
 }
 
+// A car turning north beside the east gate brushes that gate (its exit is counted there) and
+// then drives through the north gate before it is switched off: still one car out, so the level
+// is not won with the other car on the board.
+TEST_F(CarExit, ACarThatTouchesTwoGatesIsCountedOnce) {
+  loadLevelText(R"({"moves": 4, "cars": [
+                      {"id": "a", "spot": [4.5, 5.4], "heading": 90, "path": [[5.25, 5.4], [5.25, 19.3]]},
+                      {"id": "b", "spot": [-4.5, -5.4], "heading": 270, "path": [[-5.25, -5.4], [-5.25, -19.3]]}],
+                    "exits": [{"id": "north", "at": [0, 9.8], "size": [12.6, 0.6]},
+                              {"id": "south", "at": [0, -9.8], "size": [12.6, 0.6], "heading": 180},
+                              {"id": "east A", "at": [6.35, 5.4], "size": [2.7, 0.6], "heading": 90}]})");
+  tapCar("a");
+  ASSERT_TRUE(waitGone("a", 2));
+  h->advance(VexlotManager::kCountDelay);
+  EXPECT_EQ(manager().CarCounter, 1);
+  EXPECT_FALSE(manager().levelWon());
+  ASSERT_TRUE(car("b").activeSelf());
+  tapCar("b");
+  ASSERT_TRUE(waitGone("b", 2));
+  EXPECT_EQ(manager().CarCounter, 2);
+  EXPECT_TRUE(manager().levelWon());
+  EXPECT_EQ(errorLines(), 0u);
+}
+
 TEST_F(CarExit, WindDownShorterThanTheCutOffEndsAtTargetPitch) {
   load(1);
   controller("a").pitchDecreaseInterval = 0.2f;

@@ -1,53 +1,18 @@
 #include "sdk/analytics/sandbox/local_client.h"
 
 #include <algorithm>
-#include <random>
 #include <stdexcept>
 
 #include "engine/console.h"
+#include "sdk/analytics/sandbox/client_parts.h"
 
 namespace sdk::analytics::sandbox {
 
 namespace {
 
-constexpr size_t kMaxNameLength = 40;
-constexpr size_t kMaxNameShown = 64;
 constexpr auto kIdlePoll = std::chrono::seconds(5);
 
-std::string newRunId() {
-  std::random_device rd;
-  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
-                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  static const char* hex = "0123456789abcdef";
-  std::string id(32, '0');
-  for (size_t i = 0; i < id.size(); i += 16) {
-    uint64_t v = gen();
-    for (size_t j = 0; j < 16; ++j) id[i + j] = hex[(v >> (4 * j)) & 15];
-  }
-  return id;
-}
-
-// A name fit for a console line: control characters shown as '?', long names cut.
-std::string shown(std::string_view name) {
-  std::string out;
-  for (char c : name.substr(0, kMaxNameShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  if (name.size() > kMaxNameShown) out += "...";
-  return out;
-}
-
-int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
-
-bool isEventName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
 
 LocalClient::LocalClient(ClientOptions options)
     : options_(std::move(options)),
@@ -67,7 +32,7 @@ LocalClient::LocalClient(ClientOptions options)
   writer_ = std::thread([this] { writerLoop(); });
   if (!options_.uploadEndpoint.empty()) {
     if (!isUploadEndpoint(options_.uploadEndpoint)) {
-      warn("analytics: upload is off: '" + shown(options_.uploadEndpoint) + "' is not an http or https address");
+      warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
     } else if (!store_) {
       warn("analytics: upload is off: there is no event store to upload from");
     } else {
@@ -155,10 +120,10 @@ void LocalClient::logEvent(std::string_view name) {
       std::lock_guard lock(mutex_);
       ++stats_.droppedName;
     }
-    warn("analytics: dropped the event '" + shown(name) + "': a name is 1 to 40 letters, digits or underscores");
+    warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  int64_t t = nowMs();
+  int64_t t = eventTimeMs();
   std::lock_guard lock(mutex_);
   if (!collection_.load(std::memory_order_relaxed)) {
     // Held until collection is switched on, as a device keeps what the app logs before its

@@ -1,0 +1,50 @@
+#include "sdk/analytics/sandbox/client_parts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+#include "sdk/analytics/sandbox/local_client.h"
+
+namespace sdk::analytics::sandbox {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 40;
+constexpr size_t kMaxNameShown = 64;
+
+}  // namespace
+
+std::string newRunId() {
+  std::random_device rd;
+  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
+                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char* hex = "0123456789abcdef";
+  std::string id(32, '0');
+  for (size_t i = 0; i < id.size(); i += 16) {
+    uint64_t v = gen();
+    for (size_t j = 0; j < 16; ++j) id[i + j] = hex[(v >> (4 * j)) & 15];
+  }
+  return id;
+}
+
+std::string shownName(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, kMaxNameShown)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  if (name.size() > kMaxNameShown) out += "...";
+  return out;
+}
+
+int64_t eventTimeMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool isEventName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+}  // namespace sdk::analytics::sandbox

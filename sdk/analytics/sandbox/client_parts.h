@@ -1,0 +1,16 @@
+#pragma once
+// What both forms of the analytics client (local_client.cpp, local_client_web.cpp) share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sdk::analytics::sandbox {
+
+/// A fresh run id: 32 random hex digits.
+std::string newRunId();
+/// A name fit for a console line: control characters shown as '?', long names cut.
+std::string shownName(std::string_view name);
+/// Milliseconds since 1970 (UTC), the time stored with an event.
+int64_t eventTimeMs();
+
+}  // namespace sdk::analytics::sandbox
