@@ -16,6 +16,7 @@
 
 #include "engine/harness.h"
 #include "engine/main_thread_queue.h"
+#include "tests/support/refusing_port.h"
 
 namespace engine {
 namespace {
@@ -114,26 +115,7 @@ class TinyServer {
   std::vector<int> silent_;  // touched by the server thread only, closed after the join
 };
 
-// A port on 127.0.0.1 that refuses connections: bound, never listening.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using testutil::RefusingPort;
 
 // Real network I/O: drain the queue until the result is in, within a generous bound.
 bool drainUntilDone(MainThreadQueue& queue, const WebRequest& request) {
