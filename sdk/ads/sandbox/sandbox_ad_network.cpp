@@ -67,37 +67,37 @@ class SandboxAdNetwork::FullScreen {
   bool destroyed_ = false;
 };
 
-class SandboxAdNetwork::Interstitial final : public InterstitialAd, public FullScreen, public std::enable_shared_from_this<Interstitial> {
+// What the three full-screen formats share: their events, can-show and destroy; each adds its show.
+template <class Api>
+class SandboxAdNetwork::FullScreenOf : public Api, public FullScreen, public std::enable_shared_from_this<FullScreenOf<Api>> {
  public:
   using FullScreen::FullScreen;
-  FullScreenEvents& handlers() override { return events; }
+  FullScreenEvents& handlers() override { return this->events; }
   bool canShowAd() const override { return usable(); }
   void destroy() override { markDestroyed(); }
-  void show() override {
-    if (auto net = network()) net->show(shared_from_this(), {});
+
+ protected:
+  void showWith(std::function<void(const Reward&)> onReward) {
+    if (auto net = network()) net->show(this->shared_from_this(), std::move(onReward));
   }
 };
 
-class SandboxAdNetwork::Rewarded final : public RewardedAd, public FullScreen, public std::enable_shared_from_this<Rewarded> {
+class SandboxAdNetwork::Interstitial final : public FullScreenOf<InterstitialAd> {
  public:
-  using FullScreen::FullScreen;
-  FullScreenEvents& handlers() override { return events; }
-  bool canShowAd() const override { return usable(); }
-  void destroy() override { markDestroyed(); }
-  void show(std::function<void(const Reward&)> onUserEarnedReward) override {
-    if (auto net = network()) net->show(shared_from_this(), std::move(onUserEarnedReward));
-  }
+  using FullScreenOf::FullScreenOf;
+  void show() override { showWith({}); }
 };
 
-class SandboxAdNetwork::AppOpen final : public AppOpenAd, public FullScreen, public std::enable_shared_from_this<AppOpen> {
+class SandboxAdNetwork::Rewarded final : public FullScreenOf<RewardedAd> {
  public:
-  using FullScreen::FullScreen;
-  FullScreenEvents& handlers() override { return events; }
-  bool canShowAd() const override { return usable(); }
-  void destroy() override { markDestroyed(); }
-  void show() override {
-    if (auto net = network()) net->show(shared_from_this(), {});
-  }
+  using FullScreenOf::FullScreenOf;
+  void show(std::function<void(const Reward&)> onUserEarnedReward) override { showWith(std::move(onUserEarnedReward)); }
+};
+
+class SandboxAdNetwork::AppOpen final : public FullScreenOf<AppOpenAd> {
+ public:
+  using FullScreenOf::FullScreenOf;
+  void show() override { showWith({}); }
 };
 
 Format SandboxAdNetwork::formatOf(const Banner& b) {

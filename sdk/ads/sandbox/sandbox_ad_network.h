@@ -172,6 +172,8 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
  private:
   class Banner;
   class FullScreen;
+  template <class Api>
+  class FullScreenOf;
   class Interstitial;
   class Rewarded;
   class AppOpen;
