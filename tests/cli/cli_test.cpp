@@ -142,6 +142,8 @@ TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
        }},
   };
   for (const Case& c : cases) {
+    // Without root the game must still reach its own program and assets.
+    if (c.asNobody && !testutil::closedToUnprivileged().empty()) continue;
     for (const char* mode : {"--headless", "--autoplay"}) {
       if (!c.autoplayToo && std::string(mode) == "--autoplay") continue;
       SCOPED_TRACE(std::string(c.what) + " " + mode);
@@ -196,6 +198,8 @@ TEST(Cli, BadAdNetworkConfigIsOneLineNamingFileAndPlaceAndExitCodeTwo) {
 }
 
 TEST(Cli, ReadOnlyStoreWarnsAtStartAndStillRuns) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the game cannot run here without root";
   TempDir data;
   ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", data.path}).status, 0);
   ASSERT_EQ(chmod((data.path + "/prefs.db").c_str(), 0444), 0);

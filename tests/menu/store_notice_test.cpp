@@ -45,6 +45,8 @@ std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly) {
 }
 
 TEST(StoreNotice, MenuSaysProgressIsNotSavedWhileTheStoreIsReadOnly) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the scenes cannot be read here without root";
   testutil::TempDir data;
   { engine::Harness first({}, {data.path}); }  // makes prefs.db
   EXPECT_EQ(drawnOverMenuAndLevel(data.path, false), "[][]");

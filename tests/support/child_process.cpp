@@ -67,4 +67,17 @@ void dropRootFor(const std::string& dir) {
   (void)!setuid(kNobody);
 }
 
+std::string closedToUnprivileged() {
+  if (geteuid() != 0) return "";
+  std::error_code ec;
+  for (fs::path place : {fs::read_symlink("/proc/self/exe", ec).parent_path(), fs::path(VEXLOT_ASSET_DIR)}) {
+    for (fs::path p = fs::absolute(place, ec); !p.empty(); p = p.parent_path()) {
+      auto perms = fs::status(p, ec).permissions();
+      if (!ec && (perms & fs::perms::others_exec) == fs::perms::none) return p.string();
+      if (p == p.root_path()) break;
+    }
+  }
+  return "";
+}
+
 }  // namespace testutil

@@ -19,4 +19,9 @@ void limitFileSizeTo(const std::vector<std::string>& files);
 /// that user, so file permissions apply. Does nothing for a non-root runner.
 void dropRootFor(const std::string& dir);
 
+/// Empty when a runner that gives up root (dropRootFor) can still reach the test program's build
+/// tree and the game's assets; otherwise the first folder on the way that other users may not
+/// enter (a checkout under a private home folder, say). Empty for a non-root runner.
+std::string closedToUnprivileged();
+
 }  // namespace testutil
