@@ -47,6 +47,7 @@ struct Options {
   std::string network;
   long clockOffset = 0;
   std::string scene;
+  int level = 0;
   std::string replay;
   std::string screenshot;
   double screenshotAt = 0;
@@ -167,7 +168,9 @@ int runGame(const Options& o, bool headless) {
 #endif
 
   try {
-    if (!o.scene.empty()) {
+    if (o.level > 0) {
+      app::openLevelNow(rt, o.level);
+    } else if (!o.scene.empty()) {
       rt.loadSceneFileNow(o.scene);
     } else {
       rt.loadSceneNow(app::kStartScene);
@@ -175,6 +178,9 @@ int runGame(const Options& o, bool headless) {
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
+  } catch (const std::out_of_range& e) {
+    std::fprintf(stderr, "vexlot: --level: %s\n", e.what());
+    return app::kExitUsage;
   }
 
   if (headless) return runHeadless(rt, o);
@@ -194,14 +200,12 @@ int runGame(const Options& o, bool headless) {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App cli{"Vexlot: a parking-lot puzzle. Tap a car to drive it out of the lot."};
   cli.footer(app::kExitCodeHelp);
   Options o;
   cli.add_flag("--headless", o.headless, "Run without a window (also the default when no display exists)");
-  cli.add_flag("--autoplay", o.autoplay,
+  auto* autoplayFlag = cli.add_flag("--autoplay", o.autoplay,
                "Headless: play every level through the menu with the solver's taps and report each (saved progress goes to "
                "--data-dir, else a temporary folder)");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and the log (default: $XDG_DATA_HOME/vexlot)");
@@ -211,7 +215,11 @@ int main(int argc, char** argv) {
   cli.add_option("--network", o.network, "Pretend reachability: none, carrier or lan")->check(CLI::IsMember({"none", "carrier", "lan"}));
   cli.add_option("--clock-offset", o.clockOffset, "Shift the local clock by this many seconds")
       ->check(app::finiteRange(-app::kMaxClockOffset, app::kMaxClockOffset));
-  cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
+  auto* sceneOption = cli.add_option("--scene", o.scene, "Open this scene file (relative to the assets) instead of the start scene");
+  cli.add_option("--level", o.level, "Open level N (1 for the first) instead of the start scene, as the level selection would, unlocked or not")
+      ->check(CLI::Range(1, 100000))
+      ->excludes(sceneOption)
+      ->excludes(autoplayFlag);
   cli.add_option("--replay", o.replay, "Play timed taps and clicks from a JSON replay file")->check(CLI::ExistingFile);
   auto* shot = cli.add_option("--screenshot", o.screenshot, "Run to --at seconds of game time, save that frame as PNG and exit");
   cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, in seconds")
@@ -293,4 +301,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexlot: cannot open saved progress: %s\n", e.what());
     return app::kExitStore;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // A page has no terminal: the reason went to the browser's console, the page points there.
+  if (code != app::kExitOk)
+    engine::render::Window::showMessage("Vexlot could not start", "the browser's console says why (exit code " + std::to_string(code) + ")");
+#endif
+  return code;
 }

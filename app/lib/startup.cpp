@@ -1,8 +1,10 @@
 #include "app/lib/startup.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "app/lib/analytics_setup.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 
 #include "engine/media.h"
@@ -13,6 +15,7 @@
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
 #include "services/register.h"
+#include "state/constantss.h"
 #include "ui/menu_register.h"
 #include "ui/register.h"
 
@@ -38,6 +41,15 @@ engine::RuntimeOptions gameRuntimeOptions() {
   if (const char* dir = std::getenv("VEXLOT_ASSETS"); dir && *dir) o.assetDir = dir;
   o.buildList = {"scenes/start.json", "scenes/menu.json", "scenes/level.json"};
   return o;
+}
+
+void openLevelNow(engine::Runtime& rt, int number) {
+  const size_t count = shippedLevelFiles(rt).size();
+  if (number < 1 || static_cast<size_t>(number) > count)
+    throw std::out_of_range("there is no level " + std::to_string(number) + ": the game has levels 1 to " + std::to_string(count));
+  rt.prefs().setInt(Constantss::kModeNo, 0);
+  rt.prefs().setInt(Constantss::kLevel1, number - 1);
+  rt.loadSceneNow(kLevelBuildIndex);
 }
 
 std::string defaultDataDir() {

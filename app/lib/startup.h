@@ -8,6 +8,7 @@ namespace app {
 
 /// Build indices of the game's scenes.
 inline constexpr int kMenuBuildIndex = 1;
+inline constexpr int kLevelBuildIndex = 2;
 
 /// Registers every engine and game type, and the scene generators; installs a quiet analytics
 /// client when none is installed (see installQuietAnalytics). Safe to call more than once.
@@ -18,6 +19,12 @@ engine::RuntimeOptions gameRuntimeOptions();
 
 /// The scene the game opens first.
 inline constexpr int kStartScene = 0;
+
+/// Opens level `number` (1 for the first) in the level scene now, as the menu's level selection
+/// does: it becomes the saved level to play ("Level1", in level mode 0), unlocked or not.
+/// std::out_of_range, naming the levels there are, when the game has no such level;
+/// engine::SceneError when the level scene cannot be loaded.
+void openLevelNow(engine::Runtime& rt, int number);
 
 /// $XDG_DATA_HOME/vexlot, else ~/.local/share/vexlot, else ./vexlot-data.
 std::string defaultDataDir();

@@ -14,6 +14,33 @@ Module['lines'] = Module['lines'] || [];
   Module['print'] = function(line) { keep(line, false); };
   Module['printErr'] = function(line) { keep(line, true); };
 })();
+// Options in the page's address are the game's command-line options: "?level=12" opens level 12,
+// "?consent-geography=eea&consent-reset" asks for consent again as in the EEA. Only options that
+// change nothing outside the game's own play are taken (no files, folders or addresses); the game
+// checks their values as it checks a command line.
+(function() {
+  var taken = {'level': 1, 'consent-geography': 1, 'consent-reset': 0, 'consent-fail': 1, 'ads': 1,
+               'analytics-status': 1, 'network': 1, 'memory-mb': 1, 'clock-offset': 1};
+  var args = Module['arguments'] || [];
+  var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
+  query.split('&').forEach(function(part) {
+    if (!part) return;
+    var eq = part.indexOf('=');
+    var key = decodeURIComponent((eq < 0 ? part : part.substring(0, eq)).replace(/\+/g, ' '));
+    var value = eq < 0 ? null : decodeURIComponent(part.substring(eq + 1).replace(/\+/g, ' '));
+    if (!Object.prototype.hasOwnProperty.call(taken, key)) {
+      Module['printErr']('page: the address option "' + key + '" is not one the page takes (' + Object.keys(taken).join(', ') + '); ignored');
+      return;
+    }
+    if (taken[key] && value === null) {
+      Module['printErr']('page: the address option "' + key + '" needs a value (' + key + '=...); ignored');
+      return;
+    }
+    args.push('--' + key);
+    if (taken[key]) args.push(value);
+  });
+  Module['arguments'] = args;
+})();
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/data';

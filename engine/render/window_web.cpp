@@ -198,6 +198,7 @@ EM_JS(void, pageMessage, (const char* title, const char* text), {
   var box = document.getElementById('status');
   if (!box) return;
   box.textContent = UTF8ToString(title) + ': ' + UTF8ToString(text);
+  box.dataset.held = '1';
   box.style.display = '';
 });
 

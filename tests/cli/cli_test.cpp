@@ -57,6 +57,8 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
       {"--screenshot", data.path + "/x.png", "--at", "1e308"},
       {"--clock-offset", "inf"},
       {"--memory-mb", "0"},
+      {"--level", "0"},
+      {"--level", "41"},
   };
   for (auto args : cases) {
     SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
@@ -66,6 +68,15 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
     EXPECT_EQ(f.status, 64) << f.out << f.err;
     EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
   }
+}
+
+TEST(Cli, LevelOpensThatLevelWithoutTheStartScene) {
+  TempDir data;
+  Finished f = run({"--headless", "--level", "40", "--frames", "5", "--data-dir", data.path});
+  EXPECT_EQ(f.status, 0) << f.err;
+  const std::string log = readFile(data.path + "/vexlot.log");
+  EXPECT_NE(log.find("_Startlevel_39"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Admob_Initializing"), std::string::npos) << "the start scene ran:\n" << log;
 }
 
 TEST(Cli, SecondInstanceOnOneDataFolderIsRefusedAndSignalsStopCleanly) {
