@@ -41,6 +41,22 @@ Module['lines'] = Module['lines'] || [];
   });
   Module['arguments'] = args;
 })();
+// A browser keeps a page's sound off until the player has interacted with it, and a finger
+// counts only once it lifts: the loader starts its sound on the press, which is too early on a
+// phone, and the sound would stay off. Any sound still waiting starts on the events that count.
+(function() {
+  if (typeof document === 'undefined') return;
+  var wake = function() {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c && c.audioCtx && c.audioCtx.state === 'suspended') c.audioCtx.resume();
+    }
+  };
+  ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'].forEach(function(kind) {
+    document.addEventListener(kind, wake, true);
+  });
+})();
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/data';

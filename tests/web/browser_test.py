@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The game's page in headless Chromium: first frame, OK on the first-run consent screen, through
-the splash into the menu and level 1 (mouse), the cars
-tapped in the solver's order (touch), the complete screen, and the progress still there after a
-reload. Saves a screenshot of each step.
+"""The game's page in headless Chromium: first frame, OK on the first-run consent screen (a finger:
+the sound, held by the browser until then, comes on), through the splash into the menu and level 1
+(mouse), the cars tapped in the solver's order (touch), the complete screen, and the progress still
+there after a reload. Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -79,6 +79,11 @@ class Page:
     def pref(self, key):
         return self.call("vexlot_page_pref", "number", ["string", "number"], key, 0)  # the game reads an unsaved number as 0
 
+    def sound(self):
+        """The state of the page's sound contexts ("running", "suspended"), comma-separated."""
+        return self.b.run("return typeof AL === 'undefined' ? '' : Object.values(AL.contexts).filter(Boolean)"
+                          ".map(function(c) { return c.audioCtx.state; }).join(',')")
+
     def lines(self):
         return self.b.run("return (window.Module && Module.lines) || []") or []
 
@@ -138,7 +143,10 @@ def run(args):
         ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
         time.sleep(0.3)
         shot("web-2-consent.png")
-        browser.tap(*page.point(ok))
+        if page.sound() != "suspended":
+            raise StepFailed(f"the page's sound is '{page.sound()}' before any touch (the browser should hold it)")
+        browser.tap(*page.point(ok), touch=True)
+        page.wait("the sound after the first touch", lambda: page.sound() == "running", 5)
 
         step = "the menu"
         page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)

@@ -31,7 +31,7 @@ class Browser:
                 "--disable-quic", "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions", "--disable-default-apps",
                 "--disable-features=Translate,MediaRouter,OptimizationHints", "--mute-audio",
-                "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}",
+                f"--user-data-dir={profile}",
                 f"--window-size={width},{height}", "--hide-scrollbars", "--force-device-scale-factor=1"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
