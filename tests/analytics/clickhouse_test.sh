@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Two loopback ports nothing listens on.
+# A loopback port nothing listens on.
 free_port() {
   local p
   while :; do
@@ -33,15 +33,45 @@ free_port() {
     if ! (exec 3<> "/dev/tcp/127.0.0.1/$p") 2> /dev/null; then echo "$p"; return; fi
   done
 }
-http_port="$(free_port)"
-tcp_port="$(free_port)"
-while [ "$tcp_port" = "$http_port" ]; do tcp_port="$(free_port)"; done
+# Answers "SELECT 1" on $1 with "1" within a few seconds: the server is up.
+answers() {
+  local line last=""
+  exec 3<> "/dev/tcp/127.0.0.1/$1" || return 1
+  printf 'GET /?query=SELECT%%201 HTTP/1.0\r\n\r\n' >&3
+  while IFS= read -r -t 2 line <&3; do last="$line"; done
+  exec 3<&-
+  [ "${last%$'\r'}" = "1" ]
+}
+
+# Starts the server on two free ports and waits until it answers. A port found free can be taken
+# by another program before the server binds it: the server then stops, and another pair is tried.
+start_server() {
+  local i
+  http_port="$(free_port)"
+  tcp_port="$(free_port)"
+  while [ "$tcp_port" = "$http_port" ]; do tcp_port="$(free_port)"; done
+  sed -e "s|@DIR@|$dir|g" -e "s|@HTTP_PORT@|$http_port|" -e "s|@TCP_PORT@|$tcp_port|" \
+    "$source_dir/tests/analytics/clickhouse/config.xml" > "$dir/config.xml"
+  (cd "$dir" && exec "$server" --config-file="$dir/config.xml" > "$dir/log/stdout.log" 2>&1) &
+  pid=$!
+  for i in $(seq 600); do
+    if ! kill -0 "$pid" 2> /dev/null; then
+      wait "$pid" 2> /dev/null || true
+      pid=""
+      return 1
+    fi
+    if answers "$http_port" 2> /dev/null; then return 0; fi
+    sleep 0.1
+  done
+  return 0  # still starting: the tests wait on and say so
+}
+
 mkdir -p "$dir/log" "$dir/data" "$dir/tmp" "$dir/user_files" "$dir/format_schemas"
-sed -e "s|@DIR@|$dir|g" -e "s|@HTTP_PORT@|$http_port|" -e "s|@TCP_PORT@|$tcp_port|" \
-  "$source_dir/tests/analytics/clickhouse/config.xml" > "$dir/config.xml"
 cp "$source_dir/tests/analytics/clickhouse/users.xml" "$dir/users.xml"
-(cd "$dir" && exec "$server" --config-file="$dir/config.xml" > "$dir/log/stdout.log" 2>&1) &
-pid=$!
+for attempt in 1 2 3 4 5; do
+  if start_server; then break; fi
+  echo "clickhouse-server stopped at start (attempt $attempt): $(tail -n 1 "$dir/log/error.log" 2> /dev/null)" >&2
+done
 
 status=0
 VEXLOT_CLICKHOUSE_URL="http://127.0.0.1:$http_port/" \
