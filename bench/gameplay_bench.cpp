@@ -1,7 +1,10 @@
 // Puzzle play: one frame of the densest shipped level with every car driving (physics included),
-// and loading the level scene. Targets: a frame at most 100 us median, the load at most 50 ms.
+// the same frame drawn in the game's level scene, and loading the level scene. Targets: a frame at
+// most 100 us median, the load at most 50 ms. The drawn frame is the desktop figure the browser's
+// own (bench/web_page_bench.py) is held against: within 3 times.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +13,11 @@
 #include "app/lib/startup.h"
 #include "engine/harness.h"
 #include "engine/prefs.h"
+#include "engine/render/frame_target.h"
+#include "engine/render/game_loop.h"
+#include "engine/render/gl.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
 #include "gameplay/car_controller.h"
 #include "gameplay/level_file.h"
 #include "gameplay/vexlot_manager.h"
@@ -50,16 +58,21 @@ std::string writeLotScene(const std::string& levelFile, int copies = 1) {
   return path;
 }
 
-/// Loads the lot, lets the level start, and sends every car off at once.
-void startAllCars(engine::Harness& h, const std::string& scene) {
-  h.loadSceneFile(scene);
-  h.stepFrames(1);
+/// Sends every car of the lot on screen off at once, as taps on each would.
+void sendAllCarsOff(engine::Harness& h) {
   h.runtime().forEachActiveObject([](engine::Object& o) {
     if (auto* car = o.get<CarController>()) car->setEnabled(true);
     return true;
   });
   VexlotManager::instance->BoolMoving = true;
   h.stepFrames(2);
+}
+
+/// Loads the lot, lets the level start, and sends every car off at once.
+void startAllCars(engine::Harness& h, const std::string& scene) {
+  h.loadSceneFile(scene);
+  h.stepFrames(1);
+  sendAllCarsOff(h);
 }
 
 void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
@@ -86,6 +99,60 @@ void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
   state.SetLabel(level + ", " + std::to_string(cars) + " cars");
 }
 BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A frame of the densest level as the window runs it: the game's level scene (its screens over the
+// lot) at the window's 540 x 960, every car driving, one fixed step, then the frame drawn and
+// swapped as an interactive window on this machine draws it (no multisampling on a software
+// renderer). Argument 1 also waits until the GL has finished the frame, 0 does not (a browser's
+// frame callback does not wait either). Counters: the step's and the drawing's share.
+void BM_DensestLevelDrawnFrame(benchmark::State& state) {
+  app::registerAllTypes();
+  engine::Harness h(app::gameRuntimeOptions());
+  const int level = densestLevel(h.runtime());
+  h.prefs().setInt(Constantss::kTutorial, 1);
+  engine::render::WindowOptions hidden;
+  hidden.hidden = true;
+  hidden.vsync = false;
+  engine::render::Window window(hidden);
+  engine::render::Renderer renderer;
+  engine::render::FrameTarget target(engine::render::frameSamples(hidden, true));
+  constexpr int kWidth = 540, kHeight = 960;
+  h.runtime().setScreenSize({kWidth, kHeight});
+  // Cars reverse and leave as they go; the level is opened afresh every half second of play.
+  constexpr int kFramesPerRun = 30;
+  int frame = kFramesPerRun;
+  double stepsMs = 0, drawMs = 0;
+  size_t cars = 0;
+  for (auto _ : state) {
+    if (frame == kFramesPerRun) {
+      state.PauseTiming();
+      app::openLevelNow(h.runtime(), level + 1);
+      h.stepFrames(1);
+      sendAllCarsOff(h);
+      cars = h.runtime().findObjectsOfType<CarController>().size();
+      frame = 0;
+      state.ResumeTiming();
+    }
+    const auto from = std::chrono::steady_clock::now();
+    h.runtime().step(engine::Runtime::kFixedDelta);
+    const auto drawFrom = std::chrono::steady_clock::now();
+    target.bind(kWidth, kHeight);
+    renderer.render(h.runtime(), kWidth, kHeight);
+    target.resolve();
+    target.blitToWindow(0, 0, kWidth, kHeight);
+    window.swap();
+    if (state.range(0)) engine::render::gl::finish();
+    const auto to = std::chrono::steady_clock::now();
+    stepsMs += std::chrono::duration<double, std::milli>(drawFrom - from).count();
+    drawMs += std::chrono::duration<double, std::milli>(to - drawFrom).count();
+    ++frame;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["steps_ms"] = stepsMs / n;
+  state.counters["draw_ms"] = drawMs / n;
+  state.SetLabel("level " + std::to_string(level + 1) + ", " + std::to_string(cars) + " cars");
+}
+BENCHMARK(BM_DensestLevelDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Loading the level scene and its first frame, in which the level played (the densest) is built.
 void BM_LoadLevelScene(benchmark::State& state) {

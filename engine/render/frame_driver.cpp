@@ -7,6 +7,8 @@ void runFrames(std::function<bool()> frame) {
   }
 }
 
+void noteFrameCost(int, double, double) {}
+
 void showToPage(Runtime*, std::function<Vec2(Vec2)>) {}
 
 void addPageSpot(const std::string&, std::function<bool(Vec2, Vec2&)>) {}

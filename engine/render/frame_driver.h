@@ -16,6 +16,12 @@ namespace engine::render {
 /// last frame; in a browser it returns at once, or never, and the frames run later.
 void runFrames(std::function<bool()> frame);
 
+/// What a drawn frame cost the game's thread, in milliseconds: its `steps` fixed steps and its
+/// drawing (up to the buffer swap). A page keeps the sums in Module.vexlotFrames (drawn, steps,
+/// stepsMs, drawMs) beside the whole frame callback's; the desktop keeps nothing (the window's
+/// closing line gives the averages).
+void noteFrameCost(int steps, double stepsMs, double drawMs);
+
 /// Lets the page around the game look at it (page_probe_web.cpp: the current scene, whether an
 /// object is active, where it is on the page, a saved value), for the page's scripts and the
 /// browser test. `screenToPage` maps game screen pixels to page units of the canvas. A null

@@ -46,25 +46,24 @@ struct SessionGuard {
   }
 };
 
-bool softwareRenderer() {
-  const auto* name = reinterpret_cast<const char*>(gl::getString(gl::kRenderer));
-  std::string r = name ? name : "";
-  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
-         r.find("Software") != std::string::npos || r.find("SwiftShader") != std::string::npos;
-}
-
-int samplesFor(const WindowOptions& o, bool interactive) {
-  if (o.samples >= 0) return o.samples;
-  return interactive && softwareRenderer() ? 0 : 4;
-}
-
 void drawFrame(Runtime& rt, Renderer& renderer, FrameTarget& target, const GameViewport& vp) {
   target.bind(vp.width, vp.height);
   renderer.render(rt, vp.width, vp.height);
   target.resolve();
 }
 
+bool softwareRenderer() {
+  const std::string r = glRendererName();
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+         r.find("Software") != std::string::npos || r.find("SwiftShader") != std::string::npos;
+}
+
 }  // namespace
+
+int frameSamples(const WindowOptions& o, bool interactive) {
+  if (o.samples >= 0) return o.samples;
+  return interactive && softwareRenderer() ? 0 : 4;
+}
 
 std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options, std::string* error) {
   auto report = [&](const std::string& why) {
@@ -88,7 +87,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   try {
     window = std::make_unique<Window>(hidden);
     renderer = std::make_unique<Renderer>();
-    target = std::make_unique<FrameTarget>(samplesFor(options, false));
+    target = std::make_unique<FrameTarget>(frameSamples(options, false));
   } catch (const RenderError& e) {
     return report(e.what());
   }
@@ -146,9 +145,10 @@ class WindowSession {
     showToPage(nullptr, nullptr);
     if (framesDrawn_ > 1) {
       double span = window_->seconds() - firstFrameAt_;
-      char line[160];
-      std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, one every %.1f ms", framesDrawn_ - 1, span,
-                    span * 1000.0 / static_cast<double>(framesDrawn_ - 1));
+      const double drawn = static_cast<double>(framesDrawn_);
+      char line[240];
+      std::snprintf(line, sizeof line, "window: %ld frames in %.2f s, one every %.1f ms; a frame's steps took %.2f ms and its drawing %.2f ms on average",
+                    framesDrawn_ - 1, span, span * 1000.0 / static_cast<double>(framesDrawn_ - 1), stepsMs_ / drawn, drawMs_ / drawn);
       rt_.console().log(line);
     }
   }
@@ -158,7 +158,7 @@ class WindowSession {
     try {
       window_ = std::make_unique<Window>(options_);
       renderer_ = std::make_unique<Renderer>();
-      target_ = std::make_unique<FrameTarget>(samplesFor(options_, true));
+      target_ = std::make_unique<FrameTarget>(frameSamples(options_, true));
     } catch (const RenderError& e) {
       fail(rt_, e.what());
       return false;
@@ -227,10 +227,12 @@ class WindowSession {
     double now = window.seconds();
     int steps = clock_.advance(now - last_);
     last_ = now;
+    const auto stepsFrom = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
       replay_.apply(rt_);
       rt_.step(Runtime::kFixedDelta);
     }
+    const auto drawFrom = std::chrono::steady_clock::now();
     if (options_.quitAt > 0 && rt_.time().unscaledTime + Runtime::kFrameSlack >= options_.quitAt) return false;
     // A scene that came in since the last step is drawn once its first frame has set it up (a level
     // before that shows an empty lot); the frame on screen stays until then.
@@ -251,13 +253,19 @@ class WindowSession {
     target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
                           static_cast<int>(drawable.y));
     window.swap();
+    const auto drawTo = std::chrono::steady_clock::now();
+    const double stepsMs = std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count();
+    const double drawMs = std::chrono::duration<double, std::milli>(drawTo - drawFrom).count();
+    stepsMs_ += stepsMs;
+    drawMs_ += drawMs;
+    noteFrameCost(steps, stepsMs, drawMs);
     ++framesDrawn_;
     if (framesDrawn_ == 1) {
       firstFrameAt_ = window.seconds();
       auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
       rt_.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
                         std::to_string(static_cast<int>(window.seconds() * 1000)) + " ms after the window opened (" + window.driver() +
-                        ", " + reinterpret_cast<const char*>(gl::getString(gl::kRenderer)) + ")");
+                        ", " + glRendererName() + ")");
     }
     return true;
   }
@@ -280,6 +288,9 @@ class WindowSession {
   bool hidden_ = false;
   long framesDrawn_ = 0;
   double firstFrameAt_ = 0;
+  // Time spent in the drawn frames' steps and drawing, in milliseconds.
+  double stepsMs_ = 0;
+  double drawMs_ = 0;
 };
 
 }  // namespace

@@ -31,6 +31,11 @@ int runWindowed(Runtime& rt, const WindowOptions& options);
 /// (the silent backend is put back at the end); each vibration shakes the view briefly.
 int runGame(Runtime& rt, const WindowOptions& options);
 
+/// The multisampling of the frames a run draws: options.samples when set, else none for an
+/// interactive window on a software renderer (llvmpipe, SwiftShader) and 4 otherwise. Asks the
+/// current GL context.
+int frameSamples(const WindowOptions& options, bool interactive);
+
 /// Runs fixed steps (with options.replayPath applied) until options.screenshotAt seconds of
 /// simulated time, without waiting for real time, in a hidden window of options.width x
 /// options.height, and returns the frame drawn then. nullopt, with the reason in `error`, when no

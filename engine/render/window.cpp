@@ -195,6 +195,11 @@ void Window::wait(double seconds) {
 
 const char* shaderPreamble() { return "#version 330 core\n"; }
 
+std::string glRendererName() {
+  const auto* name = reinterpret_cast<const char*>(gl::getString(gl::kRenderer));
+  return name ? name : "";
+}
+
 bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");

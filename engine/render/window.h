@@ -44,6 +44,11 @@ struct WindowEvent {
   float wheel = 0;
 };
 
+/// The name of the renderer behind the current GL context ("llvmpipe (LLVM 15.0.6, 256 bits)",
+/// say). A page's WebGL calls itself "WebKit WebGL"; there the browser's own renderer is named
+/// where the browser tells it (its renderer-info extension), else that.
+std::string glRendererName();
+
 /// Whether a window can be shown here (a display on the desktop; always in a browser).
 bool displayAvailable();
 

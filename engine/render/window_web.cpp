@@ -136,6 +136,7 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   impl_->context = emscripten_webgl_create_context(kCanvas, &attrs);
   if (impl_->context <= 0) throw RenderError("cannot make a WebGL2 context on the page's canvas");
   emscripten_webgl_make_context_current(impl_->context);
+  emscripten_webgl_enable_extension(impl_->context, "WEBGL_debug_renderer_info");
   if (const char* missing = gl::loadGl(lookupGl)) {
     emscripten_webgl_destroy_context(impl_->context);
     throw RenderError(std::string("WebGL2 function missing: ") + missing);
@@ -208,6 +209,14 @@ bool Window::showMessage(const std::string& title, const std::string& text) {
 }
 
 bool displayAvailable() { return true; }
+
+std::string glRendererName() {
+  constexpr gl::GLenum kUnmaskedRenderer = 0x9246;  // WEBGL_debug_renderer_info
+  const auto* unmasked = reinterpret_cast<const char*>(gl::getString(kUnmaskedRenderer));
+  if (unmasked && *unmasked) return unmasked;
+  const auto* name = reinterpret_cast<const char*>(gl::getString(gl::kRenderer));
+  return name ? name : "";
+}
 
 // GLSL ES 3.00 has no default float precision in fragment shaders, nor any for shadow samplers.
 const char* shaderPreamble() {

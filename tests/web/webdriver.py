@@ -87,14 +87,21 @@ class Browser:
 
     def tap(self, x, y, touch=False):
         """A press and release at a point of the page (CSS pixels), as a mouse or a finger."""
+        self.taps([(x, y)], touch)
+
+    def taps(self, points, touch=False, press_ms=60, gap_ms=0):
+        """A press of `press_ms` and a release at each point in turn, `gap_ms` apart, in one go."""
         kind = "touch" if touch else "mouse"
+        steps = []
+        for x, y in points:
+            steps += [{"type": "pointerMove", "duration": 0, "origin": "viewport", "x": int(round(x)), "y": int(round(y))},
+                      {"type": "pointerDown", "button": 0},
+                      {"type": "pause", "duration": press_ms},
+                      {"type": "pointerUp", "button": 0}]
+            if gap_ms:
+                steps.append({"type": "pause", "duration": gap_ms})
         actions = {"actions": [{"type": "pointer", "id": "finger" if touch else "mouse",
-                                "parameters": {"pointerType": kind},
-                                "actions": [{"type": "pointerMove", "duration": 0, "origin": "viewport",
-                                             "x": int(round(x)), "y": int(round(y))},
-                                            {"type": "pointerDown", "button": 0},
-                                            {"type": "pause", "duration": 60},
-                                            {"type": "pointerUp", "button": 0}]}]}
+                                "parameters": {"pointerType": kind}, "actions": steps}]}
         self.call("POST", self.s("/actions"), actions)
         self.call("DELETE", self.s("/actions"))
 
