@@ -106,6 +106,10 @@ TEST(ConsentSandbox, AnswerIsKeptInItsOwnStoreAcrossRunsUntilReset) {
     std::lock_guard lock(notesMutex);
     notes.push_back(line);
   };
+  auto noted = [&] {
+    std::lock_guard lock(notesMutex);
+    return notes;
+  };
   std::string device;
   {
     SandboxConsent s(o);
@@ -119,8 +123,7 @@ TEST(ConsentSandbox, AnswerIsKeptInItsOwnStoreAcrossRunsUntilReset) {
     EXPECT_TRUE(s.formShowing());
     EXPECT_TRUE(s.answer(Choice::DoNotConsent));
     EXPECT_FALSE(dismissed.get_future().get());
-    std::lock_guard lock(notesMutex);
-    EXPECT_EQ(notes, std::vector<std::string>{"consent: answer stored: do_not_consent (purposes 0000)"});
+    EXPECT_EQ(noted(), std::vector<std::string>{"consent: answer stored: do_not_consent (purposes 0000)"});
     EXPECT_EQ(s.consentStatus(), ConsentStatus::Obtained);
     EXPECT_FALSE(s.formShowing());
   }
