@@ -17,6 +17,7 @@
 #include "app/lib/consent_setup.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "app/ad_overlay.h"
+#include "app/consent_overlay.h"
 #endif
 #include "app/lib/startup.h"
 #include "app/lib/store_notice.h"
@@ -32,7 +33,6 @@
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
 #include "engine/render/window.h"
-#include "sdk/consent/sandbox/consent_form_overlay.h"
 #endif
 
 namespace {
@@ -164,7 +164,7 @@ int runGame(const Options& o, bool headless) {
   }
   auto consent = installConsent(rt, dataDir, o.consent);
 #ifdef VEXLOT_HAVE_WINDOW
-  if (!headless) sdk::consent::sandbox::showFormsInWindow(rt, consent);
+  if (!headless) app::showConsentFormsInWindow(rt, consent);
 #endif
 
   try {

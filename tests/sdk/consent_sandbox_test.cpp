@@ -7,7 +7,9 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -98,6 +100,16 @@ TEST(ConsentSandbox, AnswerIsKeptInItsOwnStoreAcrossRunsUntilReset) {
   SandboxOptions o;
   o.geography = Geography::EEA;
   o.storePath = dir.file("consent.db");
+  std::mutex notesMutex;
+  std::vector<std::string> notes;
+  o.log = [&](const std::string& line) {
+    std::lock_guard lock(notesMutex);
+    notes.push_back(line);
+  };
+  auto noted = [&] {
+    std::lock_guard lock(notesMutex);
+    return notes;
+  };
   std::string device;
   {
     SandboxConsent s(o);
@@ -111,6 +123,7 @@ TEST(ConsentSandbox, AnswerIsKeptInItsOwnStoreAcrossRunsUntilReset) {
     EXPECT_TRUE(s.formShowing());
     EXPECT_TRUE(s.answer(Choice::DoNotConsent));
     EXPECT_FALSE(dismissed.get_future().get());
+    EXPECT_EQ(noted(), std::vector<std::string>{"consent: answer stored: do_not_consent (purposes 0000)"});
     EXPECT_EQ(s.consentStatus(), ConsentStatus::Obtained);
     EXPECT_FALSE(s.formShowing());
   }

@@ -1,5 +1,8 @@
 // The consent form in the window: a modal overlay that takes the pointer while it shows, answers
 // through its own controls, and lets the start scene have the pointer back once it closes.
+#include <map>
+#include <string>
+
 #include "sdk/consent/sandbox/consent_form_overlay.h"
 #include "tests/services/start_fixture.h"
 
@@ -12,17 +15,25 @@ using sdk::consent::sandbox::FormLayout;
 using sdk::consent::sandbox::Geography;
 using sdk::consent::sandbox::layoutForm;
 
-engine::Vec2 centreOf(engine::Runtime& rt, FormLayout::Page page, FormLayout::Control c, int purpose = -1) {
-  for (const auto& item : layoutForm(rt.screenSize(), page).items)
+using Control = FormLayout::Control;
+
+// Where a control is on screen now, by the overlay's own account of the page it is on.
+engine::Vec2 centreOf(engine::Runtime& rt, const sdk::consent::sandbox::FormsInWindow& forms, Control c, int purpose = -1) {
+  const auto layout = forms.onScreen(rt.screenSize());
+  if (!layout) {
+    ADD_FAILURE() << "no form on screen";
+    return {};
+  }
+  for (const auto& item : layout->items)
     if (item.control == c && item.purpose == purpose) return item.rect.center();
-  ADD_FAILURE() << "no such control";
+  ADD_FAILURE() << "no " << sdk::consent::sandbox::controlLabel({c, {}, purpose}) << " on the page on screen";
   return {};
 }
 
 TEST_F(StartTest, TheFormOverlayTakesThePointerAndAnswersWithItsOwnControls) {
   consentOptions.geography = Geography::EEA;
   launch();
-  sdk::consent::sandbox::showFormsInWindow(rt(), consent);
+  const auto forms = sdk::consent::sandbox::showFormsInWindow(rt(), consent);
   settleSdk();
   ASSERT_TRUE(consent->formShowing());
 
@@ -38,12 +49,13 @@ TEST_F(StartTest, TheFormOverlayTakesThePointerAndAnswersWithItsOwnControls) {
   EXPECT_TRUE(h->device().openedUrls().empty()) << "the screen under the form gets no click";
   EXPECT_TRUE(consent->formShowing()) << "a tap on the card's face answers nothing";
 
-  h->tap(centreOf(rt(), FormLayout::Page::Main, FormLayout::Control::ManageOptions));
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Purpose, 1));
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Purpose, 3));
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Purpose, 3));  // and off again
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Confirm));
+  h->tap(centreOf(rt(), forms, Control::ManageOptions));  // the switches are found on the options page
+  h->tap(centreOf(rt(), forms, Control::Purpose, 1));
+  h->tap(centreOf(rt(), forms, Control::Purpose, 3));
+  h->tap(centreOf(rt(), forms, Control::Purpose, 3));  // and off again
+  h->tap(centreOf(rt(), forms, Control::Confirm));
   settleSdk();
+  EXPECT_FALSE(forms.onScreen(rt().screenSize())) << "answered, the form is gone";
   EXPECT_EQ(consent->consentStatus(), ConsentStatus::Obtained);
   EXPECT_EQ(consent->storedChoice(), Choice::Custom);
   EXPECT_EQ(consent->storedPurposes(), "0100");
@@ -56,32 +68,36 @@ TEST_F(StartTest, TheFormOverlayTakesThePointerAndAnswersWithItsOwnControls) {
 TEST_F(StartTest, ClosingTheFormWithoutAnAnswerBringsAFreshOneOnItsFirstPage) {
   consentOptions.geography = Geography::EEA;
   launch();
-  sdk::consent::sandbox::showFormsInWindow(rt(), consent);
+  const auto forms = sdk::consent::sandbox::showFormsInWindow(rt(), consent);
   settleSdk();
-  h->tap(centreOf(rt(), FormLayout::Page::Main, FormLayout::Control::ManageOptions));
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Purpose, 0));
-  h->tap(centreOf(rt(), FormLayout::Page::Manage, FormLayout::Control::Close));
+  h->tap(centreOf(rt(), forms, Control::ManageOptions));
+  h->tap(centreOf(rt(), forms, Control::Purpose, 0));
+  h->tap(centreOf(rt(), forms, Control::Close));
   settleSdk();
   ASSERT_TRUE(consent->formShowing()) << "shown again while consent is required";
   EXPECT_EQ(consent->formsShown(), 2);
-  h->tap(centreOf(rt(), FormLayout::Page::Main, FormLayout::Control::DoNotConsent));
+  h->tap(centreOf(rt(), forms, Control::DoNotConsent));
   settleSdk();
   EXPECT_EQ(consent->storedChoice(), Choice::DoNotConsent);
   EXPECT_EQ(consent->storedPurposes(), "0000");
 }
 
-// What the player presses is what acts: every control of each page lies on the card, and a press
-// anywhere on it (its corners included) reaches that control and no other.
+// What the player presses is what acts: every control of each page lies on the card, a press
+// anywhere on it (its corners included) reaches that control and no other, and no two controls
+// share a label (the page finds them by it).
 TEST(ConsentFormLayout, EachControlOwnsItsWholeRectangleOnTheCard) {
-  const char* names[] = {"none", "close", "consent", "do not consent", "manage options", "purpose", "confirm", "back"};
+  std::map<std::string, std::pair<Control, int>> labels;
   for (engine::Vec2 screen : {engine::Vec2{540, 960}, engine::Vec2{1080, 1920}})
     for (FormLayout::Page page : {FormLayout::Page::Main, FormLayout::Page::Manage}) {
       const FormLayout layout = layoutForm(screen, page);
       const engine::Rect& card = layout.card;
       EXPECT_TRUE(card.xMin() >= 0 && card.yMin() >= 0 && card.xMax() <= screen.x && card.yMax() <= screen.y);
       for (const auto& item : layout.items) {
-        SCOPED_TRACE(std::string(names[static_cast<int>(item.control)]) + " " + std::to_string(item.purpose) + " at " +
-                     std::to_string(static_cast<int>(screen.x)) + (page == FormLayout::Page::Main ? ", main page" : ", manage page"));
+        const std::string label = sdk::consent::sandbox::controlLabel(item);
+        SCOPED_TRACE(label + " at " + std::to_string(static_cast<int>(screen.x)) + (page == FormLayout::Page::Main ? ", main page" : ", manage page"));
+        EXPECT_FALSE(label.empty());
+        const auto [known, added] = labels.emplace(label, std::pair(item.control, item.purpose));
+        EXPECT_TRUE(added || known->second == std::pair(item.control, item.purpose)) << "two controls are labelled " << label;
         const engine::Rect& r = item.rect;
         for (engine::Vec2 p : {engine::Vec2{r.xMin() + 1, r.yMin() + 1}, engine::Vec2{r.xMax() - 1, r.yMin() + 1},
                                engine::Vec2{r.xMin() + 1, r.yMax() - 1}, engine::Vec2{r.xMax() - 1, r.yMax() - 1}, r.center()}) {
@@ -89,7 +105,7 @@ TEST(ConsentFormLayout, EachControlOwnsItsWholeRectangleOnTheCard) {
           const FormLayout::Item* hit = layout.hit(p);
           ASSERT_NE(hit, nullptr);
           EXPECT_TRUE(hit->control == item.control && hit->purpose == item.purpose)
-              << "a press at (" << p.x << ", " << p.y << ") reaches " << names[static_cast<int>(hit->control)] << " " << hit->purpose;
+              << "a press at (" << p.x << ", " << p.y << ") reaches " << sdk::consent::sandbox::controlLabel(*hit);
         }
       }
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The game's page in headless Chromium: first frame, OK on the first-run consent screen (a finger:
 the sound, held by the browser until then, comes on), through the splash into the menu and level 1
-(mouse), the cars tapped in the solver's order (touch), the complete screen, and the progress still
-there after a reload. Saves a screenshot of each step.
+(mouse), the cars tapped in the solver's order (touch), the complete screen, and the progress still there after a reload. Then, in a fresh browser, the page
+as in the EEA: the consent form answered with its Consent button, kept after a reload. Saves a
+screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -29,6 +30,9 @@ CARS = "Levels/level_000/Lot/Cars/"  # level 1's object is named after its file
 CONSENT_OK = "Okbutton"  # the first-run consent screen's OK
 SPLASH_WAIT = 60  # the splash hands over to the menu 12 s after it starts, an app-open ad may come first
 AD_CLOSE = "ad close"  # a full-screen ad's close button
+FORM_CONSENT = "consent form: Consent"  # the consent service's form (in the EEA): its Consent button
+FORM_STORED = "consent: answer stored: consent (purposes 1111)"
+GAME_LOG = "/data/vexlot/vexlot.log"  # the data folder the page mounts (app/web/pre.js), the game's log in it
 COMPLETE = "Canvas/LevelComplete"
 COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
 NEXT = "Canvas/LevelComplete/NextButton"
@@ -54,6 +58,7 @@ class Page:
     def __init__(self, browser):
         self.b = browser
         self.ads_closed = 0
+        self.step = "the first frame"
 
     def call(self, name, ret, types, *args):
         return self.b.run("return Module.calledRun ? Module.ccall(arguments[0], arguments[1], arguments[2], arguments[3]) : null",
@@ -85,7 +90,13 @@ class Page:
                           ".map(function(c) { return c.audioCtx.state; }).join(',')")
 
     def lines(self):
+        """What the page printed (its own notes, the game's terminal output)."""
         return self.b.run("return (window.Module && Module.lines) || []") or []
+
+    def log(self):
+        """The game's console lines, from its log in the data folder (in the browser's storage)."""
+        return self.b.run("try { return Module.FS.readFile(arguments[0], {encoding: 'utf8'}).split('\\n'); }"
+                          " catch (e) { return []; }", GAME_LOG) or []
 
     def spot(self, name):
         v = self.call("vexlot_page_spot", "string", ["string"], name)
@@ -99,6 +110,24 @@ class Page:
             self.b.tap(*where)
             self.ads_closed += 1
 
+    def first_frame(self):
+        self.wait("the first frame", lambda: self.b.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
+
+    def reload(self):
+        """Once what the game saved is in the browser's storage, the page is loaded again."""
+        self.wait("saving to the browser's storage", lambda: self.b.run(
+            "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && p.errors === 0"), 10)
+        self.b.refresh()
+        self.first_frame()
+
+    def menu_without_asking(self):
+        """True once the menu is on screen; fails if a consent screen or form asks on the way."""
+        if self.button(CONSENT_OK):
+            raise StepFailed("the consent screen asks again after the reload")
+        if self.spot(FORM_CONSENT):
+            raise StepFailed("the consent form asks again after the reload")
+        return self.scene() == MENU_SCENE
+
     def wait(self, what, pred, seconds):
         deadline = time.monotonic() + seconds
         while True:
@@ -111,6 +140,97 @@ class Page:
             time.sleep(0.05)
 
 
+def first_run(browser, page, url, shot, order):
+    """The default geography: the first-run consent screen, the menu, level 1 won, the reload."""
+    page.step = "the first frame"
+    browser.open(url)
+    page.first_frame()
+    shot("web-1-first-frame.png")
+
+    page.step = "the consent screen"
+    scene = page.wait("a scene", lambda: page.scene() >= 0 and page.scene() + 1, 30) - 1
+    if scene != START_SCENE:
+        raise StepFailed(f"the page started in scene {scene}, not the start scene")
+    ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
+    time.sleep(0.3)
+    shot("web-2-consent.png")
+    if page.sound() != "suspended":
+        raise StepFailed(f"the page's sound is '{page.sound()}' before any touch (the browser should hold it)")
+    browser.tap(*page.point(ok), touch=True)
+    page.wait("the sound after the first touch", lambda: page.sound() == "running", 5)
+
+    page.step = "the menu"
+    page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
+    unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
+    play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
+    shot("web-3-menu.png")
+    browser.tap(*page.point(play))
+
+    page.step = "level 1"
+    page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
+    page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
+    time.sleep(0.5)  # the lot settles on screen before the picture
+    shot("web-4-level.png")
+
+    for car in order:
+        page.step = f"car {car}"
+        browser.tap(*page.point(CARS + car), touch=True)
+        page.wait(f"car {car} to leave the lot", lambda: not page.active(CARS + car), 20)
+
+    page.step = "the complete screen"
+    page.wait(page.step, lambda: page.active(COMPLETE), 20)
+    page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
+    time.sleep(0.5)  # its panel comes in
+    shot("web-5-complete.png")
+    won = page.pref(COINS)
+    if won <= coins:
+        raise StepFailed(f"{COINS} is {won} on the complete screen, {coins} before the level")
+
+    page.step = "Next, back to the menu"
+    page.wait("the Next button", lambda: page.active(NEXT), 15)
+    browser.tap(*page.point(NEXT))
+    page.wait("the menu", lambda: page.scene() == MENU_SCENE, 20)
+    after = page.pref(UNLOCKED)
+    if after != unlocked + 1:
+        raise StepFailed(f"{UNLOCKED} is {after} after the level, {unlocked} before it")
+
+    page.step = "the reload"
+    page.reload()
+    page.wait("the menu after the reload (the splash only)", page.menu_without_asking, SPLASH_WAIT)
+    kept = (page.pref(UNLOCKED), page.pref(COINS))
+    if kept != (after, won):
+        raise StepFailed(f"{UNLOCKED}, {COINS} are {kept} after the reload, {(after, won)} before it")
+    time.sleep(0.5)
+    shot("web-6-after-reload.png")
+    return (f"cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
+            "both kept after the reload")
+
+
+def consent_form(browser, page, url, shot):
+    """In the EEA: the consent service's form comes up over the first-run screen and is answered
+    with its Consent button; the answer is stored, the screen under the form has the pointer back,
+    and after a reload the form does not ask again on the way to the menu."""
+    page.step = "the consent form"
+    browser.open(url + "?consent-geography=eea")
+    page.first_frame()
+    where = page.wait("the consent form's Consent button", lambda: page.spot(FORM_CONSENT), 30)
+    time.sleep(0.3)
+    shot("web-7-consent-form.png")
+    browser.tap(*where)
+    page.wait("the form to close", lambda: not page.spot(FORM_CONSENT), 10)
+    page.wait(f'"{FORM_STORED}" in the game\'s log', lambda: any(FORM_STORED in line for line in page.log()), 10)
+
+    page.step = "OK on the consent screen, under the form"
+    ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
+    browser.tap(*page.point(ok))
+    page.wait("the splash", lambda: not page.button(CONSENT_OK), 10)
+
+    page.step = "the reload"
+    page.reload()
+    page.wait("the menu after the reload, the form answered", page.menu_without_asking, SPLASH_WAIT)
+    return f'"{FORM_STORED}", not asked again after the reload'
+
+
 def run(args):
     order = solver_order(args.levels_tool)
     os.makedirs(args.shots, exist_ok=True)
@@ -119,97 +239,36 @@ def run(args):
     env = dict(os.environ, VEXLOT_SERVE_QUIET="1")
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", args.page,
                                "--port", str(port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
-    browser = None
-    page = None
-    step = "starting the browser"
+    url = f"http://127.0.0.1:{port}/"
+
+    def shot(name):
+        browser.screenshot(os.path.join(args.shots, name))
+
+    passes = [("first run", lambda: first_run(browser, page, url, shot, order)),
+              ("consent form", lambda: consent_form(browser, page, url, shot))]
+    browser = page = None
+    name, results = "", []
     try:
-        with open(os.path.join(tmp, "chromedriver.log"), "wb") as log:
-            browser = Browser(args.chromium, args.driver, os.path.join(tmp, "profile"), log=log)
-        page = Page(browser)
-        url = f"http://127.0.0.1:{port}/"
-
-        def shot(name):
-            browser.screenshot(os.path.join(args.shots, name))
-
-        step = "the first frame"
-        browser.open(url)
-        page.wait(step, lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
-        shot("web-1-first-frame.png")
-
-        step = "the consent screen"
-        scene = page.wait("a scene", lambda: page.scene() >= 0 and page.scene() + 1, 30) - 1
-        if scene != START_SCENE:
-            raise StepFailed(f"the page started in scene {scene}, not the start scene")
-        ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
-        time.sleep(0.3)
-        shot("web-2-consent.png")
-        if page.sound() != "suspended":
-            raise StepFailed(f"the page's sound is '{page.sound()}' before any touch (the browser should hold it)")
-        browser.tap(*page.point(ok), touch=True)
-        page.wait("the sound after the first touch", lambda: page.sound() == "running", 5)
-
-        step = "the menu"
-        page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
-        unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
-        play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
-        shot("web-3-menu.png")
-        browser.tap(*page.point(play))
-
-        step = "level 1"
-        page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
-        page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
-        time.sleep(0.5)  # the lot settles on screen before the picture
-        shot("web-4-level.png")
-
-        for car in order:
-            step = f"car {car}"
-            browser.tap(*page.point(CARS + car), touch=True)
-            page.wait(f"car {car} to leave the lot", lambda: not page.active(CARS + car), 20)
-
-        step = "the complete screen"
-        page.wait(step, lambda: page.active(COMPLETE), 20)
-        page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
-        time.sleep(0.5)  # its panel comes in
-        shot("web-5-complete.png")
-        won = page.pref(COINS)
-        if won <= coins:
-            raise StepFailed(f"{COINS} is {won} on the complete screen, {coins} before the level")
-
-        step = "Next, back to the menu"
-        page.wait("the Next button", lambda: page.active(NEXT), 15)
-        browser.tap(*page.point(NEXT))
-        page.wait("the menu", lambda: page.scene() == MENU_SCENE, 20)
-        after = page.pref(UNLOCKED)
-        if after != unlocked + 1:
-            raise StepFailed(f"{UNLOCKED} is {after} after the level, {unlocked} before it")
-
-        step = "saving to the browser's storage"
-        page.wait(step, lambda: browser.run(
-            "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && p.errors === 0"), 10)
-
-        step = "the reload"
-        browser.refresh()
-        page.wait("the first frame after the reload", lambda: browser.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
-        def menu_without_asking():
-            if page.button(CONSENT_OK):
-                raise StepFailed("the consent screen asks again after the reload")
-            return page.scene() == MENU_SCENE
-
-        page.wait("the menu after the reload (the splash only)", menu_without_asking, SPLASH_WAIT)
-        kept = (page.pref(UNLOCKED), page.pref(COINS))
-        if kept != (after, won):
-            raise StepFailed(f"{UNLOCKED}, {COINS} are {kept} after the reload, {(after, won)} before it")
-        time.sleep(0.5)
-        shot("web-6-after-reload.png")
-        print(f"browser test: passed (cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
-              f"both kept after the reload; {page.ads_closed} full-screen ads closed)")
+        for n, (name, play) in enumerate(passes):
+            page = None
+            # Each pass in a browser of its own, with a fresh profile: a first run again.
+            with open(os.path.join(tmp, f"chromedriver-{n}.log"), "wb") as log:
+                browser = Browser(args.chromium, args.driver, os.path.join(tmp, f"profile-{n}"), log=log)
+            page = Page(browser)
+            results.append(f"{name}: {play()}; {page.ads_closed} full-screen ads closed")
+            browser.close()
+            browser = None
+        print("browser test: passed (" + "; ".join(results) + ")")
         return 0
     except Exception as e:  # noqa: BLE001 - any failure ends the test with what is known
-        print(f"browser test: FAILED at {step}: {e}", file=sys.stderr)
+        step = page.step if page else "starting the browser"
+        print(f"browser test: FAILED in the {name} pass at {step}: {e}", file=sys.stderr)
         if page:
             try:
                 for line in page.lines()[-30:]:
                     print("  page: " + line, file=sys.stderr)
+                for line in page.log()[-30:]:
+                    print("  game: " + line, file=sys.stderr)
                 browser.screenshot(os.path.join(args.shots, "web-failed.png"))
             except Exception:  # noqa: BLE001
                 pass

@@ -84,31 +84,27 @@ void paint(engine::OverlayPainter& p, FormState& s) {
     p.text({c.x + pad, c.yMax() - pad - 230 * unit, c.width - 2 * pad, 90 * unit}, kManageBody, 26 * unit, kMuted, topLeft);
   }
   for (const auto& item : layout.items) {
+    const char* label = controlLabel(item);
     switch (item.control) {
       case Control::Close:
         p.text(item.rect, "\u00d7", 44 * unit, kMuted, {}, true);
         break;
       case Control::Consent:
-        button(p, item.rect, "Consent", true, unit);
+      case Control::Confirm:
+        button(p, item.rect, label, true, unit);
         break;
       case Control::DoNotConsent:
-        button(p, item.rect, "Do not consent", false, unit);
+        button(p, item.rect, label, false, unit);
         break;
       case Control::ManageOptions:
-        p.text(item.rect, "Manage options", 28 * unit, kBlue, {}, true);
-        break;
-      case Control::Confirm:
-        button(p, item.rect, "Confirm choices", true, unit);
-        break;
       case Control::Back:
-        p.text(item.rect, "Back", 28 * unit, kBlue, {}, true);
+        p.text(item.rect, label, 28 * unit, kBlue, {}, true);
         break;
       case Control::Purpose: {
         const bool on = s.switches[static_cast<size_t>(item.purpose)];
         p.rect(item.rect, kBlueSoft, 18 * unit);
-        Rect label{item.rect.x + 20 * unit, item.rect.y, item.rect.width - 140 * unit, item.rect.height};
-        p.text(label, kPurposes[static_cast<size_t>(item.purpose)], 24 * unit, kInk,
-               {engine::HorizontalAlign::Left, engine::VerticalAlign::Middle});
+        Rect labelRect{item.rect.x + 20 * unit, item.rect.y, item.rect.width - 140 * unit, item.rect.height};
+        p.text(labelRect, label, 24 * unit, kInk, {engine::HorizontalAlign::Left, engine::VerticalAlign::Middle});
         Rect track{item.rect.xMax() - 100 * unit, item.rect.center().y - 22 * unit, 80 * unit, 44 * unit};
         p.rect(track, on ? kBlue : kSwitchOff, 22 * unit);
         float knobX = on ? track.xMax() - 40 * unit : track.x + 4 * unit;
@@ -196,13 +192,43 @@ FormLayout layoutForm(Vec2 screen, FormLayout::Page page) {
   return l;
 }
 
-int showFormsInWindow(engine::Runtime& runtime, std::shared_ptr<SandboxConsent> sandbox) {
+const char* controlLabel(const FormLayout::Item& item) {
+  switch (item.control) {
+    case Control::Close:
+      return "Close";
+    case Control::Consent:
+      return "Consent";
+    case Control::DoNotConsent:
+      return "Do not consent";
+    case Control::ManageOptions:
+      return "Manage options";
+    case Control::Confirm:
+      return "Confirm choices";
+    case Control::Back:
+      return "Back";
+    case Control::Purpose:
+      return item.purpose >= 0 && static_cast<size_t>(item.purpose) < kPurposes.size() ? kPurposes[static_cast<size_t>(item.purpose)] : "";
+    case Control::None:
+      break;
+  }
+  return "";
+}
+
+FormsInWindow showFormsInWindow(engine::Runtime& runtime, std::shared_ptr<SandboxConsent> sandbox) {
   auto state = std::make_shared<FormState>();
   state->sandbox = std::move(sandbox);
   engine::Runtime* rt = &runtime;
-  return runtime.system<engine::OverlayLayer>().addModal(
+  FormsInWindow shown;
+  shown.overlay = runtime.system<engine::OverlayLayer>().addModal(
       [state](engine::OverlayPainter& p) { paint(p, *state); },
       [state, rt](const engine::PointerEvent& e) { return pointer(*state, *rt, e); });
+  // The overlay owns the state: once the runtime and its overlays are gone, no form shows.
+  shown.onScreen = [weak = std::weak_ptr<FormState>(state)](Vec2 screen) -> std::optional<FormLayout> {
+    auto s = weak.lock();
+    if (!s || !s->refresh()) return std::nullopt;
+    return layoutForm(screen, s->page);
+  };
+  return shown;
 }
 
 }  // namespace sdk::consent::sandbox

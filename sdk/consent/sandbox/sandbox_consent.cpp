@@ -100,8 +100,10 @@ void SandboxConsent::note(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
-void SandboxConsent::save(const std::string& key, const std::string& value) {
-  if (!store_->set(key, value)) note("consent: cannot save '" + key + "' in " + store_->path() + ": " + store_->error());
+bool SandboxConsent::save(const std::string& key, const std::string& value) {
+  if (store_->set(key, value)) return true;
+  note("consent: cannot save '" + key + "' in " + store_->path() + ": " + store_->error());
+  return false;
 }
 
 void SandboxConsent::requestConsentInfoUpdate(const ConsentRequestParameters& parameters, CompletionFn onComplete) {
@@ -214,10 +216,11 @@ bool SandboxConsent::finishForm(std::optional<Choice> choice, const PurposeSwitc
     if (choice) {
       std::string bits;
       for (bool on : purposes) bits += on ? '1' : '0';
-      save(kChoiceKey, choiceName(*choice));
-      save(kPurposesKey, bits);
+      const bool choiceSaved = save(kChoiceKey, choiceName(*choice));
+      const bool purposesSaved = save(kPurposesKey, bits);
       status_ = ConsentStatus::Obtained;
       save(kStatusKey, std::to_string(static_cast<int>(status_)));
+      if (choiceSaved && purposesSaved) note(std::string("consent: answer stored: ") + choiceName(*choice) + " (purposes " + bits + ")");
     }
   }
   worker_.post([done = std::move(done)] { done(std::nullopt); });

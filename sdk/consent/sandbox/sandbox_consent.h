@@ -61,7 +61,8 @@ struct SandboxOptions {
   bool formOutsideEea = false;
   /// How long the service takes to answer an update or a load.
   std::chrono::milliseconds latency{0};
-  /// Receives the sandbox's own notes (store problems, the device id hint), from any thread.
+  /// Receives the sandbox's own notes (an answer stored, store problems, the device id hint),
+  /// from any thread.
   std::function<void(const std::string&)> log;
 };
 
@@ -108,7 +109,7 @@ class SandboxConsent final : public ConsentInformation {
   void showForm(uint64_t formId, CompletionFn onDismissed);
   bool finishForm(std::optional<Choice> choice, const PurposeSwitches& purposes);
   void note(const std::string& line) const;
-  void save(const std::string& key, const std::string& value);
+  bool save(const std::string& key, const std::string& value);
 
   SandboxOptions options_;
   mutable std::mutex mutex_;
