@@ -83,14 +83,19 @@ OrientedRect gateRect(const LevelExit& e) { return OrientedRect::at(e.at, e.size
 
 // ---- reading
 
+// An object's "id": a name that can stand in an object path (not empty, no '/').
+std::string objectId(const json& j, const std::string& where) {
+  const json& id = required(j, "id", where);
+  if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().find('/') != std::string::npos)
+    fail(where + ": id", "expected a name without '/'");
+  return id.get<std::string>();
+}
+
 LevelCar readCar(const json& j, size_t index, const std::string& label) {
   std::string where = label + ": cars[" + std::to_string(index) + "]";
   expectObject(j, where);
   LevelCar car;
-  const json& id = required(j, "id", where);
-  if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().find('/') != std::string::npos)
-    fail(where + ": id", "expected a name without '/'");
-  car.id = id.get<std::string>();
+  car.id = objectId(j, where);
   where = label + ": car " + inQuotes(car.id);
   checkKeys(j, {"id", "spot", "heading", "size", "color", "path"}, where);
   car.spot = point(required(j, "spot", where), where + ": spot");
@@ -108,10 +113,7 @@ LevelExit readExit(const json& j, size_t index, const std::string& label) {
   std::string where = label + ": exits[" + std::to_string(index) + "]";
   expectObject(j, where);
   LevelExit exit;
-  const json& id = required(j, "id", where);
-  if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().find('/') != std::string::npos)
-    fail(where + ": id", "expected a name without '/'");
-  exit.id = id.get<std::string>();
+  exit.id = objectId(j, where);
   where = label + ": exit " + inQuotes(exit.id);
   checkKeys(j, {"id", "at", "size", "heading"}, where);
   exit.at = point(required(j, "at", where), where + ": at");
