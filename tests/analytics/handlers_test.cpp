@@ -9,17 +9,20 @@
 #include "engine/console.h"
 #include "engine/device.h"
 #include "engine/harness.h"
-#include "loopback_server.h"
 #include "recording_sdk.h"
 #include "services/firebase_event_handler.h"
 #include "services/firebase_handler.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/refusing_port.h"
 
 namespace {
 
-using analyticstest::Answer;
 using analyticstest::Installed;
-using analyticstest::LoopbackServer;
 using analyticstest::RecordingSdk;
+using testutil::Answer;
+using testutil::LoopbackServer;
+using testutil::RefusingPort;
+using testutil::Request;
 using sdk::analytics::DependencyStatus;
 
 struct Handlers : ::testing::Test {
@@ -197,8 +200,8 @@ TEST_F(Handlers, ProbeIsTrueOnlyForA200) {
   };
   for (const Case& c : {Case{"200", 200, true}, Case{"204", 204, false}, Case{"500", 500, false}, Case{"404", 404, false},
                         Case{"refused", 0, false}}) {
-    LoopbackServer server([&](const analyticstest::Request&, size_t) { return Answer{c.status}; });
-    analyticstest::RefusingPort refusing;
+    LoopbackServer server([&](const Request&, size_t) { return Answer{c.status}; });
+    RefusingPort refusing;
     start(c.status ? server.url() : refusing.url());
     FirebaseHandler& handler = *FirebaseHandler::instance;
     EXPECT_FALSE(handler.CheckInternet()) << c.name;  // nothing has completed yet
@@ -214,7 +217,7 @@ TEST_F(Handlers, ProbeIsTrueOnlyForA200) {
 }
 
 TEST_F(Handlers, OfflineAtInitNoCheckButTheProbeRuns) {
-  LoopbackServer server([](const analyticstest::Request&, size_t) { return Answer{500}; });
+  LoopbackServer server([](const Request&, size_t) { return Answer{500}; });
   start(server.url(), engine::Reachability::None);
   ASSERT_TRUE(initialised());  // the event handler does not look at the network
   h->advance(4.1);
@@ -226,7 +229,7 @@ TEST_F(Handlers, OfflineAtInitNoCheckButTheProbeRuns) {
 }
 
 TEST_F(Handlers, ProbeOfAHandlerSwitchedOffLeavesTheResult) {
-  LoopbackServer server([](const analyticstest::Request&, size_t) { return Answer{200, std::chrono::milliseconds(300)}; });
+  LoopbackServer server([](const Request&, size_t) { return Answer{200, std::chrono::milliseconds(300)}; });
   start(server.url());
   FirebaseHandler& handler = *FirebaseHandler::instance;
   handler.CheckInternet();

@@ -7,12 +7,17 @@
 #include <sstream>
 
 #include "client_fixture.h"
-#include "loopback_server.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/refusing_port.h"
 
 namespace analyticstest {
 namespace {
 
 using namespace std::chrono_literals;
+using testutil::Answer;
+using testutil::LoopbackServer;
+using testutil::RefusingPort;
+using testutil::Request;
 
 struct Upload : ClientTest {
   std::mutex m;

@@ -1,12 +1,7 @@
 #include "engine/web_request.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -16,6 +11,7 @@
 
 #include "engine/harness.h"
 #include "engine/main_thread_queue.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/refusing_port.h"
 
 namespace engine {
@@ -25,94 +21,39 @@ using Status = WebResult::Status;
 
 const std::string kBody = "hello from the test server";
 
-// A one-connection-at-a-time HTTP server on 127.0.0.1. Paths:
+// The test server's answers by path:
 //   /ok /missing /fail    200, 404, 500 with a body
 //   /redirect             302 to /ok;  /loop  302 to itself;  /to-file  302 to a file: address
 //   /big                  200 with 4 KiB and a Content-Length;  /big-unsized  the same without one
-//   /silent               accepts and reads the request, then never answers
-class TinyServer {
- public:
-  TinyServer() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 16) != 0)
-      throw std::runtime_error("cannot listen");
-    socklen_t len = sizeof addr;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (pipe(wake_) != 0) throw std::runtime_error("pipe");
-    thread_ = std::thread([this] { run(); });
+//   /silent               reads the request, then never answers
+testutil::Answer byPath(const testutil::Request& request, size_t) {
+  const std::string& path = request.target;
+  auto answer = [](int status, std::string body, std::string headers = "", bool sized = true) {
+    testutil::Answer a;
+    a.status = status;
+    a.body = std::move(body);
+    a.headers = std::move(headers);
+    a.sized = sized;
+    return a;
+  };
+  if (path == "/ok") return answer(200, kBody);
+  if (path == "/missing") return answer(404, "no such page");
+  if (path == "/fail") return answer(500, "broken");
+  if (path == "/redirect") return answer(302, "", "Location: /ok\r\n");
+  if (path == "/loop") return answer(302, "", "Location: /loop\r\n");
+  if (path == "/to-file") return answer(302, "", "Location: file:///etc/hostname\r\n");
+  if (path == "/big") return answer(200, std::string(4096, 'b'));
+  if (path == "/big-unsized") return answer(200, std::string(4096, 'b'), "", false);
+  if (path == "/silent") {
+    testutil::Answer a;
+    a.stall = true;
+    return a;
   }
-  ~TinyServer() {
-    char c = 'x';
-    (void)!write(wake_[1], &c, 1);
-    thread_.join();
-    for (int fd : silent_) close(fd);
-    close(listen_);
-    close(wake_[0]);
-    close(wake_[1]);
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  return answer(400, "");
+}
 
- private:
-  void run() {
-    for (;;) {
-      pollfd fds[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) return;
-      int conn = accept(listen_, nullptr, nullptr);
-      if (conn < 0) continue;
-      std::string path = readRequestPath(conn);
-      if (path == "/silent") {
-        silent_.push_back(conn);
-        continue;
-      }
-      const std::string answer = reply(path);
-      (void)!send(conn, answer.data(), answer.size(), MSG_NOSIGNAL);
-      close(conn);
-    }
-  }
-
-  std::string readRequestPath(int conn) {
-    std::string req;
-    char buf[1024];
-    while (req.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{conn, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      ssize_t n = recv(conn, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      req.append(buf, static_cast<size_t>(n));
-    }
-    size_t start = req.find(' ');
-    if (start == std::string::npos) return "";
-    return req.substr(start + 1, req.find(' ', start + 1) - start - 1);
-  }
-
-  static std::string reply(const std::string& path) {
-    auto response = [](const std::string& status, const std::string& headers, const std::string& body, bool sized = true) {
-      std::string r = "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + headers;
-      if (sized) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-      return r + "\r\n" + body;
-    };
-    if (path == "/ok") return response("200 OK", "", kBody);
-    if (path == "/missing") return response("404 Not Found", "", "no such page");
-    if (path == "/fail") return response("500 Internal Server Error", "", "broken");
-    if (path == "/redirect") return response("302 Found", "Location: /ok\r\n", "");
-    if (path == "/loop") return response("302 Found", "Location: /loop\r\n", "");
-    if (path == "/to-file") return response("302 Found", "Location: file:///etc/hostname\r\n", "");
-    if (path == "/big") return response("200 OK", "", std::string(4096, 'b'));
-    if (path == "/big-unsized") return response("200 OK", "", std::string(4096, 'b'), false);
-    return response("400 Bad Request", "", "");
-  }
-
-  int listen_ = -1;
-  int port_ = 0;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
-  std::vector<int> silent_;  // touched by the server thread only, closed after the join
+struct TinyServer : testutil::LoopbackServer {
+  TinyServer() : LoopbackServer(byPath) {}
 };
 
 using testutil::RefusingPort;
