@@ -17,7 +17,7 @@ FrameTarget::FrameTarget(int samples) : samples_(samples) {
 FrameTarget::~FrameTarget() { release(); }
 
 void FrameTarget::release() {
-  if (drawFbo_) gl::deleteFramebuffers(1, &drawFbo_);
+  if (drawFbo_ && drawFbo_ != resolveFbo_) gl::deleteFramebuffers(1, &drawFbo_);
   if (resolveFbo_) gl::deleteFramebuffers(1, &resolveFbo_);
   if (colorRb_) gl::deleteRenderbuffers(1, &colorRb_);
   if (depthRb_) gl::deleteRenderbuffers(1, &depthRb_);
@@ -33,18 +33,6 @@ void FrameTarget::bind(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    gl::genRenderbuffers(1, &colorRb_);
-    gl::bindRenderbuffer(gl::kRenderbuffer, colorRb_);
-    gl::renderbufferStorageMultisample(gl::kRenderbuffer, samples_, gl::kRgba8, width, height);
-    gl::genRenderbuffers(1, &depthRb_);
-    gl::bindRenderbuffer(gl::kRenderbuffer, depthRb_);
-    gl::renderbufferStorageMultisample(gl::kRenderbuffer, samples_, gl::kDepth24Stencil8, width, height);
-    gl::genFramebuffers(1, &drawFbo_);
-    gl::bindFramebuffer(gl::kFramebuffer, drawFbo_);
-    gl::framebufferRenderbuffer(gl::kFramebuffer, gl::kColorAttachment0, gl::kRenderbuffer, colorRb_);
-    gl::framebufferRenderbuffer(gl::kFramebuffer, gl::kDepthStencilAttachment, gl::kRenderbuffer, depthRb_);
-    if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) throw RenderError("the frame's framebuffer is incomplete");
-
     gl::genTextures(1, &resolveColor_);
     gl::bindTexture(gl::kTexture2D, resolveColor_);
     gl::texImage2D(gl::kTexture2D, 0, static_cast<gl::GLint>(gl::kRgba8), width, height, 0, gl::kRgba, gl::kUnsignedByte, nullptr);
@@ -54,13 +42,35 @@ void FrameTarget::bind(int width, int height) {
     gl::genFramebuffers(1, &resolveFbo_);
     gl::bindFramebuffer(gl::kFramebuffer, resolveFbo_);
     gl::framebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, resolveColor_, 0);
-    if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) throw RenderError("the resolve framebuffer is incomplete");
+    gl::genRenderbuffers(1, &depthRb_);
+    gl::bindRenderbuffer(gl::kRenderbuffer, depthRb_);
+    gl::renderbufferStorageMultisample(gl::kRenderbuffer, samples_, gl::kDepth24Stencil8, width, height);
+    if (samples_ == 0) {
+      // Without multisampling the frame is drawn straight into the readable image: no copy.
+      gl::framebufferRenderbuffer(gl::kFramebuffer, gl::kDepthStencilAttachment, gl::kRenderbuffer, depthRb_);
+      if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) throw RenderError("the frame's framebuffer is incomplete");
+      drawFbo_ = resolveFbo_;
+    } else {
+      if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) throw RenderError("the resolve framebuffer is incomplete");
+      gl::genRenderbuffers(1, &colorRb_);
+      gl::bindRenderbuffer(gl::kRenderbuffer, colorRb_);
+      gl::renderbufferStorageMultisample(gl::kRenderbuffer, samples_, gl::kRgba8, width, height);
+      gl::genFramebuffers(1, &drawFbo_);
+      gl::bindFramebuffer(gl::kFramebuffer, drawFbo_);
+      gl::framebufferRenderbuffer(gl::kFramebuffer, gl::kColorAttachment0, gl::kRenderbuffer, colorRb_);
+      gl::framebufferRenderbuffer(gl::kFramebuffer, gl::kDepthStencilAttachment, gl::kRenderbuffer, depthRb_);
+      if (gl::checkFramebufferStatus(gl::kFramebuffer) != gl::kFramebufferComplete) throw RenderError("the frame's framebuffer is incomplete");
+    }
   }
   gl::bindFramebuffer(gl::kFramebuffer, drawFbo_);
   gl::viewport(0, 0, width_, height_);
 }
 
 void FrameTarget::resolve() {
+  if (drawFbo_ == resolveFbo_) {
+    gl::bindFramebuffer(gl::kFramebuffer, 0);
+    return;
+  }
   gl::bindFramebuffer(gl::kReadFramebuffer, drawFbo_);
   gl::bindFramebuffer(gl::kDrawFramebuffer, resolveFbo_);
   gl::blitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, gl::kColorBufferBit, gl::kNearest);

@@ -1,6 +1,7 @@
 #pragma once
 // The offscreen image a frame is drawn into: multisampled colour and depth, resolved into a
-// plain colour texture that is shown in the window or read back for a screenshot.
+// plain colour texture that is shown in the window or read back for a screenshot. Without
+// multisampling the frame is drawn into that texture itself and resolving copies nothing.
 #include <cstdint>
 #include <vector>
 

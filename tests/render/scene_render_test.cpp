@@ -45,19 +45,32 @@ TEST_F(SceneRenderTest, ShapesAppearInTheirColoursWhereTheCameraProjectsThem) {
     s.color = c.color;
   }
 
-  engine::render::FrameImage frame = draw(rt);
-  for (const Case& c : cases) {
-    Vec3 top = c.position + Vec3(0, c.kind == engine::ShapeKind::Quad ? 0 : c.size.y * 0.5f, 0);
-    Vec3 p = camera.worldToScreenPoint(top, rt.screenSize());
-    Color seen = frame.at(static_cast<int>(p.x), static_cast<int>(p.y));
-    // Lit top faces keep their hue; light and shade only scale it.
-    Color expected = c.color;
-    float scale = (seen.r + seen.g + seen.b) / (expected.r + expected.g + expected.b);
-    EXPECT_GT(scale, 0.7f) << c.name;
-    EXPECT_LT(render_test::colourDistance(seen, expected * scale), 0.08f) << c.name << ": saw " << seen.r << " " << seen.g << " " << seen.b;
+  // Inside the red box: hidden wherever the frame keeps depth.
+  engine::Object& hidden = scene.create("magenta box inside the red one");
+  hidden.transform().setPosition({2.5f, 0.45f, 0});
+  auto& inside = hidden.add<engine::Shape>();
+  inside.kind = engine::ShapeKind::Box;
+  inside.size = {1.0f, 0.8f, 1.0f};
+  inside.color = {0.9f, 0.1f, 0.9f, 1};
+
+  // With multisampling the frame is resolved into the image read back; without, drawn into it.
+  for (int samples : {4, 0}) {
+    SCOPED_TRACE("samples " + std::to_string(samples));
+    target_ = std::make_unique<engine::render::FrameTarget>(samples);
+    engine::render::FrameImage frame = draw(rt);
+    for (const Case& c : cases) {
+      Vec3 top = c.position + Vec3(0, c.kind == engine::ShapeKind::Quad ? 0 : c.size.y * 0.5f, 0);
+      Vec3 p = camera.worldToScreenPoint(top, rt.screenSize());
+      Color seen = frame.at(static_cast<int>(p.x), static_cast<int>(p.y));
+      // Lit top faces keep their hue; light and shade only scale it.
+      Color expected = c.color;
+      float scale = (seen.r + seen.g + seen.b) / (expected.r + expected.g + expected.b);
+      EXPECT_GT(scale, 0.7f) << c.name;
+      EXPECT_LT(render_test::colourDistance(seen, expected * scale), 0.08f) << c.name << ": saw " << seen.r << " " << seen.g << " " << seen.b;
+    }
+    // A corner of the frame shows nothing but the camera's background.
+    EXPECT_LT(render_test::colourDistance(frame.at(2, 2), camera.background), 0.02f);
   }
-  // A corner of the frame shows nothing but the camera's background.
-  EXPECT_LT(render_test::colourDistance(frame.at(2, 2), camera.background), 0.02f);
 }
 
 }  // namespace
