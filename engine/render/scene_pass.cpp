@@ -220,13 +220,12 @@ size_t ScenePass::upload() {
       staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
     }
   }
-  gl::bindBuffer(gl::kArrayBuffer, instanceBuffer_);
-  size_t bytes = staging_.size() * sizeof(ShapeInstance);
-  instanceCapacity_ = std::max(instanceCapacity_, bytes);
-  gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(instanceCapacity_), nullptr, gl::kStreamDraw);
-  if (bytes) {
-    // Orphaned above, filled here: the driver need not wait for last frame's draws.
-    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(bytes), staging_.data(), gl::kStreamDraw);
+  // New storage every frame (the driver need not wait for last frame's draws), filled in the same
+  // call: a browser zero-fills a store given no data, so an empty one first would cost a pass more.
+  if (!staging_.empty()) {
+    gl::bindBuffer(gl::kArrayBuffer, instanceBuffer_);
+    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(staging_.size() * sizeof(ShapeInstance)), staging_.data(),
+                   gl::kStreamDraw);
   }
   return staging_.size();
 }

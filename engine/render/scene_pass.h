@@ -57,7 +57,6 @@ class ScenePass {
   std::vector<ShapeInstance> staging_;
   std::vector<size_t> offsets_;
   gl::GLuint instanceBuffer_ = 0;
-  size_t instanceCapacity_ = 0;
   gl::GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 1024;
   Mat4 lightViewProj_{1};
