@@ -9,6 +9,10 @@ void Input::beginFrame() {
   if (filter_) std::erase_if(frameEvents_, [this](const PointerEvent& e) { return filter_(e); });
   for (const PointerEvent& e : frameEvents_) {
     if (e.kind == PointerEvent::Kind::Scroll) continue;
+    if (e.kind == PointerEvent::Kind::Cancel) {  // the pointer's place then says nothing
+      held_ = false;
+      continue;
+    }
     position_ = e.position;
     switch (e.kind) {
       case PointerEvent::Kind::Down:
@@ -22,6 +26,7 @@ void Input::beginFrame() {
         break;
       case PointerEvent::Kind::Move:
       case PointerEvent::Kind::Scroll:
+      case PointerEvent::Kind::Cancel:
         break;
     }
   }

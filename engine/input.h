@@ -10,7 +10,9 @@ namespace engine {
 struct PointerEvent {
   /// Scroll: a turn of the mouse wheel at `position`, by `scroll` notches (positive: away from
   /// the user, which brings the top of a list into view). It moves neither press nor pointer.
-  enum class Kind { Down, Up, Move, Scroll } kind;
+  /// Cancel: the press ended without a release (the system took the touch for itself): nothing is
+  /// clicked and a drag stops where it is.
+  enum class Kind { Down, Up, Move, Scroll, Cancel } kind;
   Vec2 position;
   float scroll = 0;
 };

@@ -41,10 +41,16 @@ else
   "${run[@]}"
 fi
 
-# The browser build, played in headless Chromium, on request (VEXLOT_BROWSER_TEST=1; with
-# VEXLOT_WITH_BROWSER=1 install-deps.sh installs Chromium, its driver and emscripten). Screenshots
-# go to build/web-shots/. CI (.ci/run) sets both.
-if [ "${VEXLOT_BROWSER_TEST:-0}" = 1 ]; then
+# The browser build, played in headless Chromium: whenever Chromium and its driver are installed
+# (VEXLOT_WITH_BROWSER=1 makes install-deps.sh install them, with emscripten), or on request
+# (VEXLOT_BROWSER_TEST=1, which fails without them); VEXLOT_BROWSER_TEST=0 leaves it out.
+# Screenshots go to build/web-shots/. CI (.ci/run) installs and runs it.
+browser_test="${VEXLOT_BROWSER_TEST:-}"
+if [ -z "$browser_test" ]; then
+  browser_test=0
+  if command -v chromium > /dev/null && command -v chromedriver > /dev/null; then browser_test=1; fi
+fi
+if [ "$browser_test" = 1 ]; then
   VEXLOT_JOBS="$jobs" "$root/scripts/web.sh"
   python3 "$root/tests/web/browser_test.py" --page "$root/build/web" --levels-tool "$build/app/levels/vexlot-levels" \
     --shots "$root/build/web-shots"

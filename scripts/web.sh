@@ -17,7 +17,9 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1 ;;
     --no-build) build=0 ;;
-    --port) port="$2"; shift ;;
+    --port)
+      [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "web.sh: --port needs a port number" >&2; exit 2; }
+      port="$2"; shift ;;
     -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -118,8 +120,10 @@ link_headers() {
   for h in nlohmann glm CLI stb; do
     [ -e "$deps/prefix/include/$h" ] || ln -s "/usr/include/$h" "$deps/prefix/include/$h"
   done
-  # This emscripten's C++ library has the coroutine support under std::experimental only.
-  cat > "$deps/prefix/include/coroutine" << 'EOF2'
+  # This emscripten's C++ library has the coroutine support under std::experimental only. Written
+  # only when it differs, so that the game's build does not start over each run.
+  local coroutine="$deps/prefix/include/coroutine"
+  cat > "$coroutine.new" << 'EOF2'
 #pragma once
 #include <experimental/coroutine>
 namespace std {
@@ -132,6 +136,7 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace std
 EOF2
+  if cmp -s "$coroutine.new" "$coroutine"; then rm "$coroutine.new"; else mv "$coroutine.new" "$coroutine"; fi
 }
 
 build_game() {

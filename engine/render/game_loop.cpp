@@ -209,10 +209,10 @@ class WindowSession {
         if (!inside) continue;
         held_ = true;
         rt_.input().queue({PointerEvent::Kind::Down, screen});
-      } else if (e.kind == WindowEvent::Kind::PointerUp) {
+      } else if (e.kind == WindowEvent::Kind::PointerUp || e.kind == WindowEvent::Kind::PointerCancel) {
         if (!held_) continue;
         held_ = false;
-        rt_.input().queue({PointerEvent::Kind::Up, screen});
+        rt_.input().queue({e.kind == WindowEvent::Kind::PointerUp ? PointerEvent::Kind::Up : PointerEvent::Kind::Cancel, screen});
       } else if (held_ || inside) {
         rt_.input().queue({PointerEvent::Kind::Move, screen});
       }

@@ -39,7 +39,8 @@ struct WindowOptions {
 struct WindowEvent {
   /// Hidden: minimized or hidden; Shown: back on screen.
   /// Wheel: the mouse wheel turned by `wheel` notches (positive away from the user) at `position`.
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Hidden, Shown, Wheel } kind;
+  /// PointerCancel: the press ended without a release (a page's touch the browser took over).
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel } kind;
   Vec2 position{0, 0};
   float wheel = 0;
 };

@@ -91,8 +91,9 @@ struct Window::Impl {
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
           self->events.push_back({WindowEvent::Kind::PointerMove, p});
         } else {
+          // A cancelled touch (the browser or the system took it) is no tap.
           self->fingerDown = false;
-          self->events.push_back({WindowEvent::Kind::PointerUp, p});
+          self->events.push_back({type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? WindowEvent::Kind::PointerCancel : WindowEvent::Kind::PointerUp, p});
         }
       }
     }
@@ -108,6 +109,14 @@ struct Window::Impl {
     w.wheel = static_cast<float>(-e->deltaY / perNotch);
     static_cast<Impl*>(user)->events.push_back(w);
     return EM_TRUE;  // the page itself does not scroll
+  }
+
+  // The browser can take the page's graphics back (a phone short of memory, a driver reset). The
+  // renderer does not rebuild what it had on the card, so the page says to reload; saved progress
+  // is already in the browser's storage.
+  static EM_BOOL onContextLost(int, const void*, void*) {
+    Window::showMessage("The game's picture was lost", "the browser took its graphics back. Reload the page to go on; your progress is kept");
+    return EM_FALSE;
   }
 
   // A tab in the background: the game sleeps as it does when its window is minimised.
@@ -153,6 +162,7 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::onResize);
   emscripten_set_visibilitychange_callback(self, EM_FALSE, Impl::onVisibility);
   emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, Impl::onWheel);
+  emscripten_set_webglcontextlost_callback(kCanvas, self, EM_FALSE, Impl::onContextLost);
   impl_->start = emscripten_get_now();
 }
 

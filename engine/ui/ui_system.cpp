@@ -101,6 +101,7 @@ void UiSystem::onInput(Runtime& rt) {
         pointerUp(e.position);
         break;
       case PointerEvent::Kind::Scroll: scrollAt(e.position, e.scroll); break;
+      case PointerEvent::Kind::Cancel: pointerCancel(); break;
     }
   }
 }
@@ -141,12 +142,16 @@ void UiSystem::scrollAt(Vec2 screen, float notches) {
   view->scrollBy(notches * kWheelStep);
 }
 
-void UiSystem::pointerUp(Vec2 screen) {
+void UiSystem::pointerCancel() {
   if (ScrollView* view = dragView_.get()) view->endDrag();
   dragView_.reset();
+  cancelPress();
+}
+
+void UiSystem::pointerUp(Vec2 screen) {
   Button* b = pressed_.get();
   bool wasPressed = b && b->pressed_;
-  cancelPress();
+  pointerCancel();
   if (wasPressed && pressableButton(hitTest(screen)) == b) b->click();
 }
 

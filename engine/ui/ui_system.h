@@ -79,6 +79,8 @@ class UiSystem : public FrameSystem {
   void pointerMove(Vec2 screen);
   void scrollAt(Vec2 screen, float notches);
   void pointerUp(Vec2 screen);
+  /// Ends a press and a drag without a click.
+  void pointerCancel();
   void cancelPress();
   void checkTriggers();
 

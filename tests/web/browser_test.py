@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The game's page in headless Chromium: first frame, OK on the first-run consent screen (a finger:
 the sound, held by the browser until then, comes on), through the splash into the menu and level 1
-(mouse), the cars tapped in the solver's order (touch), the complete screen, and the progress still there after a reload. In the same browser: a second tab
-kept out while the first plays and starting, with its progress, once the first is closed; a load whose read
-of the browser's storage fails leaving the saved progress as it was. Then, in a fresh browser, the page as
-in the EEA: the consent form answered with its Consent button, kept after a reload. Saves a
-screenshot of each step.
+(mouse), the cars tapped in the solver's order (touch), the complete screen, the progress still
+there after a reload, a touch the browser cancels doing nothing, and lost graphics reported on the
+page. In the same browser: a second tab kept out while the first plays and starting, with its
+progress, once the first is closed; a load whose read of the browser's storage fails leaving the
+saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
+answered with its Consent button, kept after a reload. Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -35,6 +36,8 @@ AD_CLOSE = "ad close"  # a full-screen ad's close button
 FORM_CONSENT = "consent form: Consent"  # the consent service's form (in the EEA): its Consent button
 FORM_STORED = "consent: answer stored: consent (purposes 1111)"
 GAME_LOG = "/data/vexlot/vexlot.log"  # the data folder the page mounts (app/web/pre.js), the game's log in it
+LEVEL_SELECTION = "Canvas/LevelSelection"  # where the menu opens once a level was won
+LEVEL_SELECTION_BACK = "Canvas/LevelSelection/BackButton"
 COMPLETE = "Canvas/LevelComplete"
 COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
 NEXT = "Canvas/LevelComplete/NextButton"
@@ -216,8 +219,22 @@ def first_run(browser, page, url, shot, order):
         raise StepFailed(f"{UNLOCKED}, {COINS} are {kept} after the reload, {(after, won)} before it")
     time.sleep(0.5)
     shot("web-6-after-reload.png")
+
+    page.step = "a cancelled touch"
+    page.wait("the level selection's Back", lambda: page.active(LEVEL_SELECTION_BACK), 10)
+    x, y = page.point(LEVEL_SELECTION_BACK)
+    browser.touch_cancelled(x, y)
+    time.sleep(0.3)
+    if not page.active(LEVEL_SELECTION):
+        raise StepFailed("a touch the browser cancelled on Back left the level selection as a tap would")
+    browser.tap(x, y, touch=True)
+    page.wait("the level selection to close after a tap on Back", lambda: not page.active(LEVEL_SELECTION), 5)
+
+    page.step = "the graphics lost"
+    browser.run("document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext()")
+    page.wait("the page to say so", lambda: "Reload the page" in browser.run("return document.getElementById('status').textContent"), 5)
     return (f"cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
-            "both kept after the reload")
+            "both kept after the reload; a cancelled touch no tap; lost graphics reported")
 
 
 def second_tab(browser, page, url, shot):

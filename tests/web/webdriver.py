@@ -105,6 +105,13 @@ class Browser:
         self.call("POST", self.s("/actions"), actions)
         self.call("DELETE", self.s("/actions"))
 
+    def touch_cancelled(self, x, y):
+        """A finger put down at a point of the page, then taken by the browser (a cancelled touch),
+        through the browser's own input (Chromium's DevTools protocol)."""
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchCancel", [])):
+            self.call("POST", self.s("/goog/cdp/execute"), {"cmd": "Input.dispatchTouchEvent",
+                                                             "params": {"type": kind, "touchPoints": points}})
+
     def close(self):
         try:
             if getattr(self, "session", None):

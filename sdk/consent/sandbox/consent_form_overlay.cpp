@@ -155,6 +155,8 @@ bool pointer(FormState& s, engine::Runtime& rt, const engine::PointerEvent& e) {
   } else if (e.kind == engine::PointerEvent::Kind::Up) {
     if (hit && s.pressed && s.pressed->control == hit->control && s.pressed->purpose == hit->purpose) act(s, *hit);
     s.pressed.reset();
+  } else if (e.kind == engine::PointerEvent::Kind::Cancel) {
+    s.pressed.reset();
   }
   return true;
 }

@@ -114,6 +114,31 @@ TEST_F(ScrollTest, DragScrollsWithThePointerAndDoesNotClick) {
   EXPECT_EQ(view().verticalNormalizedPosition(), 1.0f) << "dragged down past the top: clamped";
 }
 
+// A press the system takes back (a cancelled touch) clicks nothing, and a drag stops where it was.
+TEST_F(ScrollTest, CancelledPressNeitherClicksNorKeepsDragging) {
+  auto cancel = [&] { h.runtime().input().queue({engine::PointerEvent::Kind::Cancel, kItem}); };
+  h.press(kItem);
+  h.stepFrames(1);
+  cancel();
+  h.stepFrames(1);
+  EXPECT_FALSE(get<engine::Button>("Canvas/List/Content/Item").pressed());
+  h.release(kItem);
+  h.stepFrames(1);
+  EXPECT_EQ(h.console().count("GameManager Ping"), 0u) << "a release after the cancel is no click";
+
+  h.press(kItem);
+  h.stepFrames(1);
+  move(kItem + Vec2(0, 100));
+  h.stepFrames(1);
+  cancel();
+  h.stepFrames(1);
+  EXPECT_FALSE(view().dragging());
+  move(kItem + Vec2(0, 300));
+  h.stepFrames(1);
+  EXPECT_FLOAT_EQ(view().verticalNormalizedPosition(), 0.9f) << "the list stays where the drag left it";
+  EXPECT_EQ(h.console().count("GameManager Ping"), 0u);
+}
+
 // The mouse wheel over the list moves it a step a notch (towards its top for notches away from
 // the user), clamped at both ends; elsewhere on the screen it leaves the list alone.
 TEST_F(ScrollTest, WheelOverTheListScrollsItAStepANotch) {
