@@ -12,9 +12,13 @@
 
 namespace {
 
-// Coalesces: one sync at a time; writes during a sync start one more after it.
+// Coalesces: one sync at a time; writes during a sync start one more after it. Nothing is synced
+// when the page could not read the browser's storage at start (web/pre.js sets `off`): the
+// folder in memory is not the player's, and a sync would put it over the saved one. A failed
+// sync sets `problem`, which the game reads (lasting_storage.cpp) and tells the player.
 EM_JS(void, persistSoon, (), {
   var state = Module['vexlotPersist'] || (Module['vexlotPersist'] = {syncing : false, dirty : false, syncs : 0, errors : 0});
+  if (state.off) return;
   state.dirty = true;
   if (state.syncing || state.scheduled) return;
   state.scheduled = true;
@@ -27,6 +31,7 @@ EM_JS(void, persistSoon, (), {
       state.syncs++;
       if (e) {
         state.errors++;
+        if (!state.problem) state.problem = 'the browser refused to store it (' + e + ')';
         err('saved data: cannot write to the browser storage: ' + e);
       }
       if (state.dirty && !state.scheduled) {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/console.h"
+#include "engine/lasting_storage.h"
 
 namespace engine {
 
@@ -182,7 +183,7 @@ struct SqliteStoreOpener {
     sqlite3_db_config(s.db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
 
     if (sqlite3_db_readonly(s.db_, "main") == 1) s.unwritableReason_ = "the file is read-only";
-    if (s.writable() && !memory) {
+    if (s.unwritableReason_.empty() && !memory) {
       if (rc = exec("PRAGMA journal_mode=WAL"); rc != SQLITE_OK) {
         if (isDamage(rc)) return fail(rc);
         s.unwritableReason_ = message();
@@ -191,13 +192,13 @@ struct SqliteStoreOpener {
     exec("PRAGMA synchronous=NORMAL");
 
     if (found.size() < ref.objects.size()) {
-      if (!s.writable()) {
+      if (!s.unwritableReason_.empty()) {
         reason = "it cannot be written (" + s.unwritableReason_ + ") and holds no store yet";
         return Outcome::Failed;
       }
       if (Outcome o = createMissing(); o != Outcome::Ok) return o;
     }
-    if (s.writable()) probeWrite();
+    if (s.unwritableReason_.empty()) probeWrite();
     return Outcome::Ok;
   }
 
@@ -267,6 +268,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const st
   store->path_ = path;
   SqliteStoreOpener opener{*store, ref, path, false, {}};
   opener.memory = path == kMemory;
+  store->memory_ = opener.memory;
 
   if (!opener.memory) {
     fs::path p(path);
@@ -304,9 +306,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const st
     opener.close();
     throw StoreError("cannot open the " + what + " " + path + ": " + opener.reason);
   }
-  if (!store->writable() && console)
+  if (!store->unwritableReason_.empty() && console)
     console->warning(what + " " + path + " cannot be written (" + store->unwritableReason_ + "); changes will not be saved");
   return store;
+}
+
+const std::string& SqliteStore::unwritableReason() const {
+  if (!unwritableReason_.empty() || memory_) return unwritableReason_;
+  return lastingStorageProblem();
 }
 
 SqliteStore::~SqliteStore() {

@@ -23,6 +23,8 @@
 //   transaction is its own commit.
 // - A store that opens but cannot be written (read-only file or folder, full disk) still opens:
 //   writable() is false, unwritableReason() says why, and one warning line says so.
+// - A store on a file is also unwritable once its writes are known not to outlast the run (in a
+//   browser whose storage failed: engine/lasting_storage.h); that reason is the one reported.
 // - Throws StoreError, naming the file, when no store can be had at all (a directory or link in
 //   its place, a folder that cannot be made, a damaged file that cannot be moved aside...).
 //
@@ -61,9 +63,9 @@ class SqliteStore {
   const std::string& path() const { return path_; }
   /// Where a damaged file was moved at open; empty when none was.
   const std::string& movedAside() const { return movedAside_; }
-  /// False when writes will fail (read-only file or folder, full disk, ...).
-  bool writable() const { return unwritableReason_.empty(); }
-  const std::string& unwritableReason() const { return unwritableReason_; }
+  /// False when writes will fail (read-only file or folder, full disk, ...) or will not last.
+  bool writable() const { return unwritableReason().empty(); }
+  const std::string& unwritableReason() const;
 
   /// Runs one or more statements to completion. Returns the SQLite result code; on failure
   /// lastError() holds the message.
@@ -78,7 +80,8 @@ class SqliteStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   std::string movedAside_;
-  std::string unwritableReason_;
+  bool memory_ = false;
+  std::string unwritableReason_;  // what opening found; the file itself cannot be written
   std::string error_;
   friend struct SqliteStoreOpener;
 };

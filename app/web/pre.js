@@ -57,6 +57,98 @@ Module['lines'] = Module['lines'] || [];
     document.addEventListener(kind, wake, true);
   });
 })();
+// One game per browser profile, as one per data folder on a desktop: every tab of this page has
+// its own copy of the data folder in memory, and a tab's sync writes its whole copy over the
+// browser's storage, so a second tab playing along would undo the first one's progress. The tab
+// that holds the lock (a Web Lock, kept until the tab goes) is the only one to read the storage
+// and start the game; another one says why on the page and starts once the lock is free.
+// Browsers without Web Locks get a weaker guard over a BroadcastChannel (two tabs opened within
+// a fraction of a second of each other can still both start), and a console line says so.
+var vexlotOneGame = (function() {
+  var name = 'vexlot-saved-data';
+  var refusal = 'Vexlot is already open in another tab or window of this browser. Play on there, or close it: ' +
+                'this tab starts the game as soon as the other one is closed. (Two at once would overwrite each other\'s saved progress.)';
+  var say = function(text) {
+    if (typeof document === 'undefined') return;
+    var box = document.getElementById('status');
+    if (!box) return;
+    if (text) {
+      box.textContent = text;
+      box.dataset.held = '1';
+      box.style.display = '';
+    } else {
+      delete box.dataset.held;
+      box.textContent = 'Loading…';
+    }
+  };
+  var refused = false;
+  var refuse = function() {
+    if (refused) return;
+    refused = true;
+    Module['printErr']('saved data: the game is open in another tab of this browser; waiting for it to close');
+    say(refusal);
+  };
+  var granted = function(start) {
+    if (refused) say('');
+    start();
+  };
+  var byLock = function(start) {
+    var forever = function() { return new Promise(function() {}); };
+    navigator.locks.request(name, {ifAvailable: true}, function(lock) {
+      if (lock) {
+        granted(start);
+        return forever();
+      }
+      refuse();
+      navigator.locks.request(name, function() {
+        granted(start);
+        return forever();
+      });
+    });
+  };
+  // Each tab asks who plays; the one that plays answers. Two asking at once: the lower id goes on.
+  var byChannel = function(start) {
+    var channel = new BroadcastChannel(name);
+    var id = Math.random();
+    var playing = false, answered = false;
+    channel.onmessage = function(event) {
+      var m = event.data || {};
+      if (m.ask !== undefined) {
+        if (playing) channel.postMessage({here: id});
+        else if (m.ask < id) answered = true;
+      } else if (m.here !== undefined) {
+        answered = true;
+      }
+    };
+    var ask = function() {
+      answered = false;
+      channel.postMessage({ask: id});
+      setTimeout(function() {
+        if (answered) {
+          refuse();
+          setTimeout(ask, 1000);
+          return;
+        }
+        playing = true;
+        granted(start);
+      }, 300);
+    };
+    ask();
+  };
+  return function(start) {
+    if (typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request) return byLock(start);
+    if (typeof BroadcastChannel !== 'undefined') {
+      Module['printErr']('saved data: this browser has no Web Locks; a second tab of the game is kept out less surely');
+      return byChannel(start);
+    }
+    Module['printErr']('saved data: this browser can tell neither Web Locks nor other tabs; do not open the game in two tabs at once, they would overwrite each other\'s progress');
+    start();
+  };
+})();
+// The data folder is read from the browser's storage before the game starts. When that read
+// fails, the game plays on an empty folder and nothing is written back for this page load (the
+// saved data stays as it was for the next one); the game says progress is not being saved.
+Module['vexlotPersist'] = Module['vexlotPersist'] || {syncing: false, dirty: false, syncs: 0, errors: 0};
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/data';
@@ -64,8 +156,20 @@ Module['preRun'].push(function() {
   FS.mount(IDBFS, {}, dir);
   ENV['XDG_DATA_HOME'] = dir;
   addRunDependency('saved-data');
-  FS.syncfs(true, function(e) {
-    if (e) Module['printErr']('saved data: cannot read the browser storage (' + e + '); starting without it');
-    removeRunDependency('saved-data');
+  vexlotOneGame(function() {
+    var done = function(e) {
+      if (e) {
+        var state = Module['vexlotPersist'];
+        state.off = true;
+        state.problem = 'the browser\'s storage could not be read at start (' + e + '); what it holds is left as it was, reload the page to try again';
+        Module['printErr']('saved data: cannot read the browser storage (' + e + '); starting without it, and saving nothing this time');
+      }
+      removeRunDependency('saved-data');
+    };
+    try {
+      FS.syncfs(true, done);
+    } catch (e) {
+      done(e);
+    }
   });
 });

@@ -1,11 +1,13 @@
-// While saved progress cannot be written, the menu says so in a band drawn over it (and nowhere
-// else); a store that can be written shows nothing.
+// While saved progress cannot be written, or what is written is known not to last (a browser
+// whose storage failed), the menu says so in a band drawn over it (and nowhere else); a store
+// that can be written shows nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "app/lib/startup.h"
 #include "app/lib/store_notice.h"
 #include "engine/harness.h"
+#include "engine/lasting_storage.h"
 #include "engine/overlay.h"
 #include "engine/prefs.h"
 #include "tests/support/child_process.h"
@@ -22,8 +24,9 @@ struct TextRecorder : engine::OverlayPainter {
   void sprite(const engine::Rect&, const std::string&, engine::Color) override {}
 };
 
-// What the overlays draw over the menu and over the level scene, with the store read-only or not.
-std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly) {
+// What the overlays draw over the menu and over the level scene, with the store read-only or not,
+// and with `lost` noted as the reason the files do not last once the game is running.
+std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly, const std::string& lost = "") {
   return testutil::inChild([&]() -> std::string {
     testutil::dropRootFor(dir);
     if (readOnly && chmod((dir + "/prefs.db").c_str(), 0444) != 0) return "chmod failed";
@@ -32,6 +35,7 @@ std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly) {
     options.dataDir = dir;
     engine::Harness h(app::gameRuntimeOptions(), options);
     app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex);
+    if (!lost.empty()) engine::noteLastingStorageProblem(lost);
     std::string seen;
     for (int scene : {app::kMenuBuildIndex, app::kMenuBuildIndex + 1}) {
       h.loadScene(scene);
@@ -52,6 +56,22 @@ TEST(StoreNotice, MenuSaysProgressIsNotSavedWhileTheStoreIsReadOnly) {
   EXPECT_EQ(drawnOverMenuAndLevel(data.path, false), "[][]");
   const std::string seen = drawnOverMenuAndLevel(data.path, true);
   EXPECT_EQ(seen.rfind("[Progress is not being saved: the file is read-only (" + data.path + "/prefs.db)][]", 0), 0u) << seen;
+}
+
+// The browser's storage refused a copy of the folder after the stores opened: the same notice,
+// with that reason; a store in memory, meant to last for the run only, is not concerned.
+TEST(StoreNotice, MenuSaysProgressIsNotSavedOnceTheFilesAreKnownNotToLast) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the scenes cannot be read here without root";
+  testutil::TempDir data;
+  { engine::Harness first({}, {data.path}); }
+  const std::string seen = drawnOverMenuAndLevel(data.path, false, "the browser refused to store it (QuotaExceededError)");
+  EXPECT_EQ(seen, "[Progress is not being saved: the browser refused to store it (QuotaExceededError) (" + data.path + "/prefs.db)][]");
+  EXPECT_EQ(testutil::inChild([]() -> std::string {
+              engine::noteLastingStorageProblem("gone");
+              return engine::Prefs::inMemory()->writable() ? "" : "a store in memory reported unwritable";
+            }),
+            "");
 }
 
 }  // namespace

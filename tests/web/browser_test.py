@@ -3,8 +3,10 @@
 the sound, held by the browser until then, comes on), through the splash into the menu and level 1
 (mouse), the cars tapped in the solver's order (touch), the complete screen, the progress still
 there after a reload, a touch the browser cancels doing nothing, and lost graphics reported on the
-page. Then, in a fresh browser, the page as in the EEA: the consent form answered with its Consent
-button, kept after a reload. Saves a screenshot of each step.
+page. In the same browser: a second tab kept out while the first plays and starting, with its
+progress, once the first is closed; a load whose read of the browser's storage fails leaving the
+saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
+answered with its Consent button, kept after a reload. Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -41,6 +43,11 @@ COMPLETE_PANEL = "Canvas/LevelComplete/CompletePanel"
 NEXT = "Canvas/LevelComplete/NextButton"
 UNLOCKED = "Level1_Unlocked"
 COINS = "TotalCash"
+ELSEWHERE = "Vexlot is already open in another tab or window of this browser"  # a second tab's page says so
+# Run in the page before its own scripts: the first open of the saved data's database fails.
+FAIL_FIRST_READ = ("(function() { var f = window.indexedDB, open = f.open.bind(f), n = 0; f.open = function(name) {"
+                   " if (name === '/data' && n++ === 0) throw new Error('the first open fails'); return open.apply(null, arguments); }; })();")
+NOT_SAVED = "progress is not being saved"  # the game's line when its stores' writes will not last
 
 
 class StepFailed(Exception):
@@ -116,10 +123,17 @@ class Page:
     def first_frame(self):
         self.wait("the first frame", lambda: self.b.run("return (window.Module && Module.firstFrameAt) || 0"), 30)
 
-    def reload(self):
-        """Once what the game saved is in the browser's storage, the page is loaded again."""
+    def saved(self):
+        """Waits until what the game saved is in the browser's storage."""
         self.wait("saving to the browser's storage", lambda: self.b.run(
             "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && p.errors === 0"), 10)
+
+    def progress(self):
+        return self.pref(UNLOCKED), self.pref(COINS)
+
+    def reload(self):
+        """Once what the game saved is in the browser's storage, the page is loaded again."""
+        self.saved()
         self.b.refresh()
         self.first_frame()
 
@@ -223,6 +237,63 @@ def first_run(browser, page, url, shot, order):
             "both kept after the reload; a cancelled touch no tap; lost graphics reported")
 
 
+def second_tab(browser, page, url, shot):
+    """A second tab of the page while the first plays: it says why on the page and does not start
+    the game; once the first tab is closed it starts, with the progress the first one saved."""
+    page.step = "a second tab"
+    page.saved()
+    kept = page.progress()
+    first = browser.call("GET", browser.s("/window"))
+    second = browser.call("POST", browser.s("/window/new"), {"type": "tab"})["handle"]
+    browser.call("POST", browser.s("/window"), {"handle": second})
+    browser.open(url)
+    page.wait("the second tab to say the game is open in another one",
+              lambda: ELSEWHERE in (browser.run("var b = document.getElementById('status'); return b ? b.textContent : ''") or ""), 15)
+    if browser.run("return !!(window.Module && Module.calledRun)"):
+        raise StepFailed("the second tab started the game while the first one plays")
+    shot("web-8-second-tab.png")
+
+    page.step = "the second tab, the first one closed"
+    browser.call("POST", browser.s("/window"), {"handle": first})
+    browser.call("DELETE", browser.s("/window"))
+    browser.call("POST", browser.s("/window"), {"handle": second})
+    page.first_frame()
+    page.wait("the menu in the second tab", page.menu_without_asking, SPLASH_WAIT)
+    if page.progress() != kept:
+        raise StepFailed(f"{UNLOCKED}, {COINS} are {page.progress()} in the second tab, {kept} in the first")
+    return f"a second tab kept out, then started with {UNLOCKED}, {COINS} {kept}"
+
+
+def failed_read(browser, page):
+    """A load whose read of the browser's storage fails plays on an empty folder, says progress is
+    not being saved, and writes nothing back: the next load has the saved progress."""
+    page.step = "a failed read of the browser's storage"
+    page.saved()
+    kept = page.progress()
+    script = browser.call("POST", browser.s("/goog/cdp/execute"), {
+        "cmd": "Page.addScriptToEvaluateOnNewDocument", "params": {"source": FAIL_FIRST_READ}})["identifier"]
+    browser.refresh()
+    page.first_frame()
+    page.wait(f'"{NOT_SAVED}" on the page', lambda: any(NOT_SAVED in line for line in page.lines()), 10)
+    ok = page.wait("the consent screen's OK (nothing was read)", lambda: page.button(CONSENT_OK), 15)
+    browser.tap(*page.point(ok))  # the answer is written to the folder in memory
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline:  # a copy to the storage would start at once
+        if browser.run("return Module.vexlotPersist.syncs + (Module.vexlotPersist.syncing ? 1 : 0)"):
+            raise StepFailed("the page wrote to the browser's storage after failing to read it")
+        time.sleep(0.1)
+
+    page.step = "the load after the failed read"
+    browser.call("POST", browser.s("/goog/cdp/execute"), {
+        "cmd": "Page.removeScriptToEvaluateOnNewDocument", "params": {"identifier": script}})
+    browser.refresh()
+    page.first_frame()
+    page.wait("the menu, nothing asked again", page.menu_without_asking, SPLASH_WAIT)
+    if page.progress() != kept:
+        raise StepFailed(f"{UNLOCKED}, {COINS} are {page.progress()} after the failed read, {kept} before it")
+    return f"a failed read left {UNLOCKED}, {COINS} {kept} for the next load"
+
+
 def consent_form(browser, page, url, shot):
     """In the EEA: the consent service's form comes up over the first-run screen and is answered
     with its Consent button; the answer is stored, the screen under the form has the pointer back,
@@ -261,7 +332,8 @@ def run(args):
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
 
-    passes = [("first run", lambda: first_run(browser, page, url, shot, order)),
+    passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order), second_tab(browser, page, url, shot),
+                                               failed_read(browser, page)])),
               ("consent form", lambda: consent_form(browser, page, url, shot))]
     browser = page = None
     name, results = "", []
