@@ -12,15 +12,12 @@
 
 #include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
-#include "engine/runtime.h"
 #include "engine/web_address.h"
 
 namespace engine {
 
 namespace {
 constexpr long kMaxRedirects = 5;
-
-std::atomic<bool> gLoopbackOnly{false};
 
 bool isLoopback(const sockaddr* addr) {
   if (addr->sa_family == AF_INET) {
@@ -97,7 +94,7 @@ struct WebRequest::Worker {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot");
-    if (gLoopbackOnly.load()) curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
+    if (WebRequest::loopbackOnly()) curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
 
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
@@ -132,20 +129,9 @@ struct WebRequest::Worker {
   }
 };
 
-void WebRequest::setLoopbackOnly(bool on) { gLoopbackOnly.store(on); }
-bool WebRequest::loopbackOnly() { return gLoopbackOnly.load(); }
-
 void WebRequest::globalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
-  return start(url, queue, nullptr, options);
-}
-
-std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Behaviour& requester, WebRequestOptions options) {
-  return start(url, requester.runtime().mainThread(), &requester, options);
 }
 
 std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
@@ -162,7 +148,7 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
   request->worker_ = worker;
   // Addresses of other schemes go on to curl, which refuses them on its own.
   const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  if (gLoopbackOnly.load() && web && !hostIsLoopback(url)) {
+  if (WebRequest::loopbackOnly() && web && !hostIsLoopback(url)) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
     r.error = "only loopback addresses are reachable in this process";

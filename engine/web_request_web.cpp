@@ -3,12 +3,10 @@
 // is read at the same point of a frame as on the desktop.
 #include <emscripten/fetch.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
-#include "engine/runtime.h"
 #include "engine/web_address.h"
 #include "engine/web_request.h"
 
@@ -67,8 +65,6 @@ struct WebRequest::Worker {
 
 namespace {
 
-std::atomic<bool> gLoopbackOnly{false};
-
 bool httpAddress(const std::string& url) {
   auto starts = [&](const char* prefix) { return url.size() > std::strlen(prefix) && strncasecmp(url.c_str(), prefix, std::strlen(prefix)) == 0; };
   return starts("http://") || starts("https://");
@@ -77,17 +73,6 @@ bool httpAddress(const std::string& url) {
 }  // namespace
 
 void WebRequest::globalInit() {}
-
-void WebRequest::setLoopbackOnly(bool on) { gLoopbackOnly.store(on); }
-bool WebRequest::loopbackOnly() { return gLoopbackOnly.load(); }
-
-std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, MainThreadQueue& queue, WebRequestOptions options) {
-  return start(url, queue, nullptr, options);
-}
-
-std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Behaviour& requester, WebRequestOptions options) {
-  return start(url, requester.runtime().mainThread(), &requester, options);
-}
 
 std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
                                               WebRequestOptions options) {
@@ -107,7 +92,7 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
     worker->deliver(std::move(r));
     return request;
   }
-  if (gLoopbackOnly.load() && !hostIsLoopback(url)) {
+  if (WebRequest::loopbackOnly() && !hostIsLoopback(url)) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
     r.error = "only loopback addresses are reachable in this process";

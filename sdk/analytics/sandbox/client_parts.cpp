@@ -4,6 +4,7 @@
 #include <chrono>
 #include <random>
 
+#include "engine/console.h"
 #include "sdk/analytics/sandbox/local_client.h"
 
 namespace sdk::analytics::sandbox {
@@ -45,6 +46,38 @@ bool isEventName(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+
+void LocalClient::openStore() {
+  if (options_.storePath.empty()) return;
+  try {
+    store_ = EventStore::open(options_.storePath, options_.console);
+    // The store said once that it cannot be written; the lost batches add no line of their own.
+    storeFailing_ = !store_->store().writable();
+  } catch (const engine::StoreError& e) {
+    storeFailing_ = true;
+    warn(std::string("analytics: events of this run are not kept: ") + e.what());
+  }
+}
+
+bool LocalClient::enqueue(std::string_view name, int64_t timeMs) {
+  if (!collection_.load(std::memory_order_relaxed)) {
+    // Held until collection is switched on, as a device keeps what the app logs before its
+    // analytics start; beyond the cap, and when collection never comes on, they are gone.
+    if (held_.size() < options_.heldBeforeCollection)
+      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs});
+    else
+      ++stats_.droppedCollection;
+    return false;
+  }
+  ++stats_.logged;
+  lastQueuedSeq_ = nextSeq_;
+  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs});
+  return queue_.size() == 1;
+}
+
+void LocalClient::warn(const std::string& line) {
+  if (options_.console) options_.console->warning(line);
 }
 
 }  // namespace sdk::analytics::sandbox

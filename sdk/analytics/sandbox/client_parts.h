@@ -1,5 +1,6 @@
 #pragma once
-// What both forms of the analytics client (local_client.cpp, local_client_web.cpp) share.
+// What both forms of the analytics client (local_client.cpp, local_client_web.cpp) share; the
+// client's own members they share (opening the store, warnings) are defined in client_parts.cpp.
 #include <cstdint>
 #include <string>
 #include <string_view>

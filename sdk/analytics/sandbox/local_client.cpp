@@ -19,16 +19,7 @@ LocalClient::LocalClient(ClientOptions options)
       runId_(newRunId()),
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
-  if (!options_.storePath.empty()) {
-    try {
-      store_ = EventStore::open(options_.storePath, options_.console);
-      // The store said once that it cannot be written; the lost batches add no line of their own.
-      storeFailing_ = !store_->store().writable();
-    } catch (const engine::StoreError& e) {
-      storeFailing_ = true;
-      warn(std::string("analytics: events of this run are not kept: ") + e.what());
-    }
-  }
+  openStore();
   writer_ = std::thread([this] { writerLoop(); });
   if (!options_.uploadEndpoint.empty()) {
     if (!isUploadEndpoint(options_.uploadEndpoint)) {
@@ -66,10 +57,6 @@ LocalClient::~LocalClient() {
     else
       t.join();
   }
-}
-
-void LocalClient::warn(const std::string& line) {
-  if (options_.console) options_.console->warning(line);
 }
 
 std::shared_ptr<PendingCheck> LocalClient::checkAndFixDependencies() {
@@ -123,21 +110,9 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  int64_t t = eventTimeMs();
+  const int64_t t = eventTimeMs();
   std::lock_guard lock(mutex_);
-  if (!collection_.load(std::memory_order_relaxed)) {
-    // Held until collection is switched on, as a device keeps what the app logs before its
-    // analytics start; beyond the cap, and when collection never comes on, they are gone.
-    if (held_.size() < options_.heldBeforeCollection)
-      held_.push_back(Queued{std::string(name), nextSeq_++, t});
-    else
-      ++stats_.droppedCollection;
-    return;
-  }
-  ++stats_.logged;
-  lastQueuedSeq_ = nextSeq_;
-  queue_.push_back(Queued{std::string(name), nextSeq_++, t});
-  if (queue_.size() == 1) queueCv_.notify_one();
+  if (enqueue(name, t)) queueCv_.notify_one();
 }
 
 void LocalClient::flush() {

@@ -127,6 +127,11 @@ class LocalClient final : public Analytics {
   void commit(std::vector<Queued>& batch);
   void uploadLoop();
   void warn(const std::string& line);
+  /// Opens the store at options_.storePath, if any; a store that cannot be opened is one warning.
+  void openStore();
+  /// Queues a logged event (held instead while collection is off); true when it is the first of
+  /// a new batch, which the caller then has committed. Under mutex_ where the client has threads.
+  bool enqueue(std::string_view name, int64_t timeMs);
 
   ClientOptions options_;
   std::string runId_;

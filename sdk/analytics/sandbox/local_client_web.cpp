@@ -46,15 +46,7 @@ LocalClient::LocalClient(ClientOptions options)
       runId_(newRunId()),
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
-  if (!options_.storePath.empty()) {
-    try {
-      store_ = EventStore::open(options_.storePath, options_.console);
-      storeFailing_ = !store_->store().writable();
-    } catch (const engine::StoreError& e) {
-      storeFailing_ = true;
-      warn(std::string("analytics: events of this run are not kept: ") + e.what());
-    }
-  }
+  openStore();
   if (!options_.uploadEndpoint.empty()) warn("analytics: upload is off: a page does not upload events");
   live().insert(this);
 }
@@ -62,10 +54,6 @@ LocalClient::LocalClient(ClientOptions options)
 LocalClient::~LocalClient() {
   live().erase(this);
   flushAndWait(std::chrono::milliseconds(0));
-}
-
-void LocalClient::warn(const std::string& line) {
-  if (options_.console) options_.console->warning(line);
 }
 
 std::shared_ptr<PendingCheck> LocalClient::checkAndFixDependencies() {
@@ -105,18 +93,7 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  int64_t t = eventTimeMs();
-  if (!collection_.load(std::memory_order_relaxed)) {
-    if (held_.size() < options_.heldBeforeCollection)
-      held_.push_back(Queued{std::string(name), nextSeq_++, t});
-    else
-      ++stats_.droppedCollection;
-    return;
-  }
-  ++stats_.logged;
-  lastQueuedSeq_ = nextSeq_;
-  queue_.push_back(Queued{std::string(name), nextSeq_++, t});
-  if (queue_.size() == 1) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueue(name, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
 void LocalClient::flush() {
