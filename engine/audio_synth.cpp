@@ -517,7 +517,17 @@ std::vector<std::shared_ptr<AudioClip>> makeBuiltinClips() {
 }
 
 void registerBuiltinClips(AudioClipLibrary& library) {
-  static const std::vector<std::shared_ptr<AudioClip>> shared = makeBuiltinClips();
+  // The songs are the long ones (most of the work and the memory): made when first played.
+  auto song = [](std::string name, std::shared_ptr<AudioClip> (*make)()) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = kSynthSampleRate;
+    clip->recipe = [make] { return make()->samples; };
+    return clip;
+  };
+  static const std::vector<std::shared_ptr<AudioClip>> shared = {
+      makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(),
+      song("music_menu", makeMenuMusic), song("music_level", makeLevelMusic)};
   for (auto& c : shared) library.add(c);
 }
 

@@ -41,7 +41,8 @@ class WebRequest {
   const WebResult& result() const { return result_; }
   const std::string& url() const { return url_; }
 
-  /// Once per process, before any request (main() does this).
+  /// Once per process, before any request; start() calls it, and a program whose own threads use
+  /// curl calls it first.
   static void globalInit();
   /// While on, requests reach 127.0.0.0/8 and ::1 only; any other address fails as a network
   /// error without a connection (the headless harness turns this on: tests and tools stay local).

@@ -102,6 +102,7 @@ Vec3 ScenePass::lightDirection() { return glm::normalize(Vec3(0.38f, -1.0f, -0.4
 
 ScenePass::ScenePass(ShadowQuality shadows) {
   const bool cheap = shadows == ShadowQuality::Cheap;
+  cheapShadows_ = cheap;
   shadowSize_ = cheap ? 512 : 1024;
   const std::string fragment = std::string("#version 330 core\n#define SHADOW_TAPS ") + (cheap ? "1" : "4") + kLitFragment;
   lit_ = std::make_unique<ShaderProgram>("shape", kLitVertex, fragment.c_str());
@@ -158,6 +159,8 @@ void ScenePass::collect(Runtime& rt) {
       b.ambient.clear();
     }
   }
+  proxies_.clear();
+  proxyAmbient_.clear();
   haveBounds_ = false;
   const float inf = std::numeric_limits<float>::max();
   boundsMin_ = Vec3(inf);
@@ -189,6 +192,11 @@ void ScenePass::collect(Runtime& rt) {
       Batch& batch = batchFor(opaque ? opaque_ : transparent_, &meshFor(*s), casts);
       batch.instances.push_back(inst);
       batch.ambient.push_back(ambient);
+      batch.rounded = s->kind == ShapeKind::RoundedBox;
+      if (casts && batch.rounded && cheapShadows_) {
+        proxies_.push_back({sized, s->color, normal[0], normal[1], normal[2]});
+        proxyAmbient_.push_back(ambient);
+      }
       if (casts) {
         for (int c = 0; c < 8; ++c) {
           Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
@@ -247,7 +255,12 @@ size_t ScenePass::stage() {
       stagedAmbient_.insert(stagedAmbient_.end(), b.ambient.begin(), b.ambient.end());
     }
   }
-  return staging_.size();
+  const size_t shapes = staging_.size();
+  proxyOffset_ = shapes * sizeof(ShapeInstance);
+  layout_.emplace_back(nullptr, proxies_.size(), true);
+  staging_.insert(staging_.end(), proxies_.begin(), proxies_.end());
+  stagedAmbient_.insert(stagedAmbient_.end(), proxyAmbient_.begin(), proxyAmbient_.end());
+  return shapes;
 }
 
 void ScenePass::placeLight() {
@@ -281,8 +294,12 @@ void ScenePass::drawShadowMap() {
   depth_->use();
   depth_->set("uLightViewProj", lightViewProj_);
   for (size_t i = 0; i < opaque_.size(); ++i) {
-    if (!opaque_[i].casts || opaque_[i].instances.empty()) continue;
+    if (!opaque_[i].casts || opaque_[i].instances.empty() || (cheapShadows_ && opaque_[i].rounded)) continue;
     opaque_[i].mesh->drawInstanced(instanceBuffer_, offsets_[i], static_cast<int>(opaque_[i].instances.size()));
+    ++stats_.drawCalls;
+  }
+  if (!proxies_.empty()) {
+    unitMeshes_.at(ShapeKind::Box)->drawInstanced(instanceBuffer_, proxyOffset_, static_cast<int>(proxies_.size()));
     ++stats_.drawCalls;
   }
   gl::disable(gl::kPolygonOffsetFill);

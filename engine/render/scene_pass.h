@@ -57,6 +57,7 @@ class ScenePass {
     std::vector<ShapeInstance> instances;
     bool casts;
     std::vector<bool> ambient;  // per instance
+    bool rounded = false;       // a rounded box's mesh (cheap shadows cast it as a plain box)
   };
   const GpuMesh& meshFor(const Shape& s);
   void collect(Runtime& rt);
@@ -82,6 +83,11 @@ class ScenePass {
   std::vector<Batch> opaque_, transparent_;
   std::vector<ShapeInstance> staging_, drawnStaging_;
   std::vector<bool> stagedAmbient_;
+  // Cheap shadows: rounded boxes cast as plain boxes of their size, after the batches in staging_.
+  bool cheapShadows_ = false;
+  std::vector<ShapeInstance> proxies_;
+  std::vector<bool> proxyAmbient_;
+  size_t proxyOffset_ = 0;
   std::vector<size_t> offsets_;
   // Each batch's mesh, instance count and shadow casting, as staged and as last drawn.
   std::vector<std::tuple<const GpuMesh*, size_t, bool>> layout_, drawnLayout_;

@@ -24,7 +24,8 @@ struct Screen {
   const char* scene;  // scene file, or null for a level
   int level;          // level number for a level
   const char* click;  // a button clicked after a second, or null
-  bool tapCar;        // taps the middle of the screen after a second (a car drives)
+  bool tapCar;        // taps the first car after a second (it drives)
+  engine::render::ShadowQuality shadows = engine::render::ShadowQuality::Full;
 };
 
 // Counts of what the changes asked for over a run.
@@ -38,6 +39,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       {"level selection", "scenes/menu.json", 0, "Canvas/MainPanel/LevelsButton", false},
       {"level at rest", nullptr, 5, nullptr, false},
       {"a car driving", nullptr, 1, nullptr, true},
+      {"a car driving, cheap shadows", nullptr, 1, nullptr, true, engine::render::ShadowQuality::Cheap},
       {"paused", nullptr, 5, "Canvas/Hud/PauseButton", false},
   };
   app::registerAllTypes();
@@ -52,7 +54,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
     else
       app::openLevelNow(h.runtime(), s.level);
     h.stepFrames(2);
-    engine::render::Renderer mine, full;
+    engine::render::Renderer mine(s.shadows), full(s.shadows);
     engine::render::FrameTarget fullTarget(0), target(0);
     Asked asked;
     for (int frame = 0; frame < 150; ++frame) {
@@ -97,7 +99,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       // The parked cars' idle bob is ambient motion.
       EXPECT_EQ(asked.whole + asked.changed, 0);
       EXPECT_GT(asked.ambientOnly, 0);
-    } else if (name == "a car driving") {
+    } else if (name.starts_with("a car driving")) {
       EXPECT_GT(asked.whole, 0);
     } else if (name == "paused") {
       EXPECT_EQ(asked.nothing, 60);
