@@ -222,11 +222,14 @@ std::vector<Vec2> routeInCarFrame(const LevelCar& car) {
 // as a white line with a dark edge in a 0.8 x 1.6 box of the car's frame (x right, y forward),
 // the head at the end of the last leg. Routes of up to three legs show in full; the rest show
 // their first three.
+// A route whose third leg runs back against the car's heading: a U-turn.
+bool comesBack(const std::vector<Vec2>& legs) { return legs.size() >= 3 && legs[2].y < 0; }
+
 std::vector<Vec2> routeGlyph(const std::vector<Vec2>& legs) {
   if (legs.size() == 1) return {{0, -0.75f}, {0, 0.4f}};
   const float side = legs[1].x;  // +1 right, -1 left
   if (legs.size() == 2) return {{-0.2f * side, -0.75f}, {-0.2f * side, 0.35f}, {0.12f * side, 0.35f}};
-  if (legs[2].y > 0) return {{-0.25f * side, -0.8f}, {-0.25f * side, -0.05f}, {0.25f * side, -0.05f}, {0.25f * side, 0.3f}};
+  if (!comesBack(legs)) return {{-0.25f * side, -0.8f}, {-0.25f * side, -0.05f}, {0.25f * side, -0.05f}, {0.25f * side, 0.3f}};
   return {{-0.25f * side, -0.4f}, {-0.25f * side, 0.55f}, {0.25f * side, 0.55f}, {0.25f * side, -0.2f}};
 }
 
@@ -250,7 +253,8 @@ json glyphPiece(const std::string& name, Vec2 at, Vec2 along, const char* kind, 
 json routeArrowChildren(const LevelCar& car) {
   // The glyph box scales with the car's footprint.
   const Vec2 scale(car.size.x / 1.1f, car.size.y / 2.2f);
-  std::vector<Vec2> points = routeGlyph(routeInCarFrame(car));
+  const std::vector<Vec2> legs = routeInCarFrame(car);
+  std::vector<Vec2> points = routeGlyph(legs);
   for (Vec2& p : points) p *= scale;
   json pieces = json::array();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -261,6 +265,12 @@ json routeArrowChildren(const LevelCar& car) {
   }
   Vec2 end = points.back(), dir = glm::normalize(points.back() - points[points.size() - 2]);
   pieces.push_back(glyphPiece("Head", end + dir * (kHeadLength * 0.4f), dir, "arrow", kHeadWidth, kHeadLength));
+  // A route that comes back ends in a head pointing the way the car faces from: a second, smaller
+  // head on the first leg shows which way it sets off.
+  if (comesBack(legs)) {
+    const Vec2 a = points[0], b = points[1];
+    pieces.push_back(glyphPiece("Start", (a + b) * 0.5f, b - a, "arrow", kHeadWidth * 0.9f, kHeadLength * 0.75f));
+  }
   return pieces;
 }
 

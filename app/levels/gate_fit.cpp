@@ -26,7 +26,6 @@ struct Span {
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  bool meets(float a, float b) const { return b >= lo && a <= hi; }
 };
 
 }  // namespace
@@ -57,36 +56,24 @@ std::vector<LevelExit> fitGates(const LevelDesc& level) {
       used.add(at + car.size.x / 2 + kAcrossRoom);
     }
     if (used.lo > used.hi) continue;  // no car leaves through it
-    // Out: past every spot, every stretch of road and every turn near it.
-    Span near = used;
-    near.lo -= kTurnClearance;
-    near.hi += kTurnClearance;
+    // Out: at the lot's edge on its side, past every spot, every stretch of road and every turn
+    // (a turning car's corners swing out) and every coin.
     float inner = std::numeric_limits<float>::lowest();
     for (size_t c = 0; c < level.cars.size(); ++c) {
       const LevelCar& car = level.cars[c];
-      Span bodyAcross, bodyOut;
-      for (Vec2 corner : lot::parkedBody(car).corners()) {
-        bodyAcross.add(glm::dot(corner, across));
-        bodyOut.add(glm::dot(corner, out));
-      }
-      if (near.meets(bodyAcross.lo, bodyAcross.hi)) inner = std::max(inner, bodyOut.hi + kSideClearance);
-      // Every stretch but the one out through this gate; every turn.
+      for (Vec2 corner : lot::parkedBody(car).corners()) inner = std::max(inner, glm::dot(corner, out) + kSideClearance);
+      // Every stretch but the one out through this gate (those run along it, out of the lot).
       const size_t legs = leavesBy[c] == static_cast<int>(g) ? car.path.size() - 1 : car.path.size();
       Vec2 a = car.spot;
       for (size_t i = 0; i < legs; ++i) {
         const Vec2 b = car.path[i];
-        const float da = glm::dot(a, across), db = glm::dot(b, across), half = car.size.x / 2;
         const bool crosswise = std::abs(glm::dot(glm::normalize(b - a), out)) < 0.5f;
-        if (crosswise && used.meets(std::min(da, db) - half, std::max(da, db) + half))
-          inner = std::max(inner, std::max(glm::dot(a, out), glm::dot(b, out)) + half + kSideClearance);
-        if (i + 1 < car.path.size() && near.meets(db, db)) inner = std::max(inner, glm::dot(b, out) + kTurnClearance);
+        if (crosswise) inner = std::max(inner, std::max(glm::dot(a, out), glm::dot(b, out)) + car.size.x / 2 + kSideClearance);
+        if (i + 1 < car.path.size()) inner = std::max(inner, glm::dot(b, out) + kTurnClearance);
         a = b;
       }
     }
-    // A coin on the way out stays on the lot's side of the gate.
-    for (const LevelCoin& coin : level.coins)
-      if (near.meets(glm::dot(coin.at, across), glm::dot(coin.at, across)))
-        inner = std::max(inner, glm::dot(coin.at, out) + kCoinClearance);
+    for (const LevelCoin& coin : level.coins) inner = std::max(inner, glm::dot(coin.at, out) + kCoinClearance);
     LevelExit e = exit;
     if (inner > std::numeric_limits<float>::lowest()) {
       e.size = Vec2(used.hi - used.lo, std::min(exit.size.y, kGateDepth));

@@ -202,6 +202,35 @@ int renderFile(const RenderArgs& a, std::ostream& out, std::ostream& err) {
   }
 }
 
+struct SheetArgs {
+  std::string png;
+  int columns = 8;
+  float scale = 14;
+};
+
+// Every file's render, numbered by its place in the list, on one picture.
+int sheetFiles(const std::vector<std::string>& files, const SheetArgs& a, std::ostream& out, std::ostream& err) {
+  std::vector<Raster> pictures;
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      CheckedLevel level = checkLevelFile(files[i]);
+      RenderOptions o;
+      o.scale = a.scale;
+      o.title = std::to_string(i + 1) + "  " + std::to_string(level.level.cars.size()) + " CARS";
+      pictures.push_back(renderLevel(level, o));
+    } catch (const LevelFileError& e) {
+      err << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (!contactSheet(pictures, a.columns).writePng(a.png)) {
+    err << a.png << ": cannot write the picture\n";
+    return 1;
+  }
+  out << a.png << ": written (" << pictures.size() << " levels)\n";
+  return 0;
+}
+
 struct FunnelArgs {
   std::string dataDir;
   std::string clickhouse;
@@ -265,6 +294,13 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   render->add_flag("--order", ren.order, "Number the cars in the model's tap order");
   render->add_option("--scale", ren.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 200.0f));
 
+  SheetArgs sh;
+  auto* sheet = cli.add_subcommand("sheet", "Draw several levels side by side into one PNG contact sheet");
+  sheet->add_option("files", files, "Level files, in the order to show them")->required();
+  sheet->add_option("--out", sh.png, "PNG file to write")->required();
+  sheet->add_option("--columns", sh.columns, "Levels to a row")->check(CLI::Range(1, 40));
+  sheet->add_option("--scale", sh.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 60.0f));
+
   FunnelArgs fun;
   auto* funnel = cli.add_subcommand("funnel", "Per level: starts, completions, failures and the completion rate, from analytics");
   auto* from = funnel->add_option("--data-dir", fun.dataDir, "The game's data folder (its analytics.db)");
@@ -282,6 +318,7 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (*solve) return solveFiles(files, !modelOnly, out, err);
     if (*generate) return generateFile(gen, out, err);
     if (*fit) return fitFiles(files, out, err);
+    if (*sheet) return sheetFiles(files, sh, out, err);
     if (*render) return renderFile(ren, out, err);
     if (*funnel) return funnelReport(fun, out, err);
   } catch (const std::exception& e) {
