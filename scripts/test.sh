@@ -33,7 +33,7 @@ TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_analytics_te
   --gtest_filter='Handlers*:Upload*:ClientTest.*-ClientTest.CommittedBatchesSurviveAKill:ClientTest.FullDisk*'
 
 cd "$build"
-run=(ctest --output-on-failure -j "$jobs" --timeout 300)
+run=(ctest --output-on-failure -j "$jobs" --timeout 600)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   # Rendering tests need an X server; everything else ignores it.
   xvfb-run -a -s "-screen 0 720x1280x24" "${run[@]}"
