@@ -49,6 +49,7 @@ struct MarkerCase {
   int unlocked;
   bool onActivation;     // opened straight on level selection (limit 9)
   bool afterSelection;   // opened from the main panel, 8.4 s later (limit 19)
+  friend void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "unlocked " << c.unlocked; }
 };
 
 struct MarkerTest : MenuTest, ::testing::WithParamInterface<MarkerCase> {};
@@ -88,6 +89,7 @@ struct UnlockCase {
   int unlocked;
   int expected;
   bool viaOffer;  // the offer on the locked button, else the main panel's watch-video button
+  friend void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 struct UnlockTest : MenuTest, ::testing::WithParamInterface<UnlockCase> {};

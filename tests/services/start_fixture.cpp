@@ -69,7 +69,11 @@ void StartTest::launchWithConsentAd(int value, int removeAds) {
 }
 
 void StartTest::settleSdk() {
-  consent->waitIdle();
+  // Each answer of the SDK hops to the main thread, where the flow may ask the SDK again: settled
+  // once the worker is idle and nothing more was posted, between two frames.
+  do {
+    consent->waitIdle();
+  } while (h->runPosted() > 0);
   h->stepFrames(1);
 }
 
