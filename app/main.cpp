@@ -108,7 +108,7 @@ void warnIfUnsaved(const engine::Prefs& prefs) {
 void addStoreNoticeSpots(engine::Runtime& rt) {
   for (bool end : {false, true})
     engine::render::addPageSpot(end ? "store notice end" : "store notice", [&rt, end](engine::Vec2 screen, engine::Vec2& out) {
-      if (app::storeNotice(rt, app::kMenuBuildIndex).empty()) return false;
+      if (app::storeNotice(rt, kMenuScene).empty()) return false;
       const engine::Rect band = app::storeNoticeBand(screen);
       out = end ? engine::Vec2(band.x + band.width, band.y + band.height) : engine::Vec2(band.x, band.y);
       return true;

@@ -66,6 +66,7 @@
     },
     onFirstFrame: function() {
       drawn = true;
+      document.getElementById('title').hidden = true;
       if (!box.dataset.held) box.hidden = true;
     },
     onAbort: onAbort

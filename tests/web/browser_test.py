@@ -63,6 +63,7 @@ COINS_SHOWN = "Canvas/CoinBar"  # where the menu shows the coins
 PREFS_FILE = "/data/vexlot/prefs.db"  # the progress store, as the page's storage keys it
 STORAGE_CLOSED = "the browser closed its storage under the game"
 DAMAGED_SAVE = "was damaged and could not be read"
+SAFE_TOP, SAFE_BOTTOM = 47, 34  # a 390x844 phone's notch and home bar, in page pixels
 NO_LEVEL = "?level=999"  # a level that does not exist: the game refuses to start
 
 
@@ -401,9 +402,16 @@ def kept_offline(browser, page, url, order, shot, damaged):
     missing game script served elsewhere, each ending in plain words and a retry."""
     damaged_url, damaged_dir, good_dir = damaged  # the build elsewhere, its data file cut short; its folder; the build's
     origin = url.rstrip("/")
-    page.step = "a stray % in the address"
+    page.step = "a stray % in the address, on a phone with a notch and a home bar"
+    cdp(browser, "Emulation.setSafeAreaInsetsOverride", insets={"top": SAFE_TOP, "bottom": SAFE_BOTTOM})
     browser.open(url + "?level=1&ref=100%&a=%FF")
     page.first_frame()
+    area = browser.run("var r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, innerHeight];")
+    if area[0] != SAFE_TOP or area[2] - area[1] != SAFE_BOTTOM:
+        raise StepFailed(f"the game's canvas (top, bottom, page height {area}) is not inside the safe area")
+    page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 20)
+    time.sleep(0.5)
+    shot("web-12-safe-areas.png")
     if sum(BAD_PART in line for line in page.lines()) != 2:
         raise StepFailed(f"the page's lines do not say both bad address parts were ignored: {page.lines()[:6]}")
     won = play_level_1(browser, page, order)
