@@ -64,6 +64,7 @@ struct HitCase {
   const char* name;
   const char* level;
   bool front;  // the hit car's front trigger was entered: "merlo" and PingPongFront
+  friend void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HitNudge : public Hit, public ::testing::WithParamInterface<HitCase> {};

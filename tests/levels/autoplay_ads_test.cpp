@@ -19,6 +19,7 @@ struct AdRun {
   const char* mode;
   int first;
   const char* lastLine;  // what the stretch's last level line says about ads
+  friend void PrintTo(const AdRun& r, std::ostream* os) { *os << r.mode << " from index " << r.first; }
 };
 
 class AutoplayAds : public LevelWorkbench, public ::testing::WithParamInterface<AdRun> {};

@@ -19,6 +19,10 @@ struct Stretch {
   int unlockedAfter;
   bool menu;
   int unlockedBefore = 0;  ///< a saved game from an earlier run
+  friend void PrintTo(const Stretch& s, std::ostream* os) {
+    *os << s.count << " levels from index " << s.first << (s.menu ? " through the menu" : " without a menu") << ", unlocked "
+        << s.unlockedBefore << " before";
+  }
 };
 
 class Autoplay : public LevelWorkbench, public ::testing::WithParamInterface<Stretch> {};

@@ -47,7 +47,7 @@ void StartTest::launch() {
   o.online = [rt = &h->runtime()] { return rt->device().online(); };
   consent = std::make_shared<sdk::consent::sandbox::SandboxConsent>(o);
   sdk::consent::install(h->runtime(), consent);
-  h->loadScene(app::kStartScene);
+  h->loadScene(kStartScene);
   if (withoutAdManager) {
     engine::Object* manager = rt().find("AdManager");
     if (!manager) throw std::runtime_error("the start scene has no AdManager");
@@ -72,7 +72,11 @@ void StartTest::launchWithConsentAd(int value, int removeAds) {
 }
 
 void StartTest::settleSdk() {
-  consent->waitIdle();
+  // Each answer of the SDK hops to the main thread, where the flow may ask the SDK again: settled
+  // once the worker is idle and nothing more was posted, between two frames.
+  do {
+    consent->waitIdle();
+  } while (h->runPosted() > 0);
   h->stepFrames(1);
 }
 
