@@ -2,23 +2,15 @@
 
 #include "engine/audio.h"
 #include "engine/device.h"
+#include "engine/main_thread_port.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "sdk/consent/consent_service.h"
-#include "services/main_thread_link.h"
 #include "services/withdraw_consent.h"
 
 using sdk::consent::ConsentForm;
 using sdk::consent::FormError;
-
-PrivacySettings::~PrivacySettings() {
-  if (link_) link_->cut();
-}
-
-void PrivacySettings::onDestroy() {
-  if (link_) link_->cut();
-}
 
 void PrivacySettings::playClick() {
   if (btnClickSound)
@@ -47,34 +39,31 @@ void PrivacySettings::PrivacyOpen() {
 
 void PrivacySettings::ChangeAdChoices() {
   playClick();
-  auto sdk = sdk::consent::installed(runtime());
-  if (!sdk) {
+  sdk_ = sdk::consent::installed(runtime());
+  if (!sdk_) {
     say(kNoFormLine);
     console().error("PrivacySettings: no consent SDK is installed; the ad choices form cannot be shown");
     return;
   }
-  if (!link_) link_ = std::make_shared<MainThreadLink>(console(), runtime().mainThread());
-  // Both made here, on the main thread; the worker only copies them.
-  Target target{engine::Ref<PrivacySettings>(this), engine::Ref<engine::Behaviour>(this)};
-  sdk->loadPrivacyOptionsForm([link = link_, target](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
-    // On the SDK's worker: the form is shown from here, everything else goes to the main thread.
-    if (error || !form) {
-      reportFormError(link, target, "ad choices form failed to load: " +
-                                    sdk::consent::describe(error.value_or(FormError{FormError::Code::Internal, "no form"})));
-      return;
-    }
-    form->show([link, target](std::optional<FormError> dismissError) {
-      if (dismissError) reportFormError(link, target, "ad choices form failed: " + sdk::consent::describe(*dismissError));
-    });
-  });
+  sdk_->loadPrivacyOptionsForm(port()->callback<std::shared_ptr<ConsentForm>, std::optional<FormError>>(
+      "ad choices form loaded",
+      [this](const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) { onFormLoaded(form, error); }));
   say(kFormOpenLine);
 }
 
-void PrivacySettings::reportFormError(const std::shared_ptr<MainThreadLink>& link, const Target& target, const std::string& line) {
-  link->post(target.behaviour, [me = target.self, line] {
-    me->console().error("PrivacySettings: " + line);
-    me->say(kNoFormLine);
-  });
+void PrivacySettings::onFormLoaded(const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) {
+  if (error || !form) {
+    reportFormError("ad choices form failed to load", error.value_or(FormError{FormError::Code::Internal, "no form"}));
+    return;
+  }
+  form->show(port()->callback<std::optional<FormError>>("ad choices form dismissed", [this](const std::optional<FormError>& dismissError) {
+    if (dismissError) reportFormError("ad choices form failed", *dismissError);
+  }));
+}
+
+void PrivacySettings::reportFormError(const std::string& what, const FormError& error) {
+  console().error("PrivacySettings: " + what + ": " + sdk::consent::describe(error));
+  say(kNoFormLine);
 }
 
 void PrivacySettings::WithdrawConsent() {
@@ -82,7 +71,6 @@ void PrivacySettings::WithdrawConsent() {
   withdrawConsent(runtime());
   say(kWithdrawnLine);
 }
-
 void registerPrivacySettings(engine::TypeRegistry& registry) {
   registry.add<PrivacySettings>("PrivacySettings")
       .field("privacyPanel", &PrivacySettings::privacyPanel)

@@ -9,8 +9,8 @@
 //     screen and the SDK's form ask again at the next launch.
 // `statusText` (optional) says what the last control did.
 //
-// Threads: the SDK's callbacks arrive on its worker thread; they show the loaded form (the SDK
-// allows that from any thread) and post anything else to the main thread, tied to this behaviour.
+// Threads: the SDK's answers come in through this behaviour's main-thread port
+// (engine/main_thread_port.h) and are handled on the main thread, while it lives.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +23,6 @@ namespace engine {
 class Text;
 class TypeRegistry;
 }  // namespace engine
-class MainThreadLink;
 
 class PrivacySettings : public engine::Behaviour {
  public:
@@ -32,9 +31,6 @@ class PrivacySettings : public engine::Behaviour {
   engine::Ref<engine::Object> btnClickSound;  ///< carries the AudioSource of the button click (optional)
   engine::Ref<engine::Text> statusText;       ///< what the last control did (optional)
   std::string PrivacyLink;                    ///< the privacy policy page
-
-  ~PrivacySettings() override;
-  void onDestroy() override;
 
   // ---- buttons
   void Open();
@@ -50,13 +46,9 @@ class PrivacySettings : public engine::Behaviour {
  private:
   void playClick();
   void say(const std::string& line);
-  struct Target {
-    engine::Ref<PrivacySettings> self;
-    engine::Ref<engine::Behaviour> behaviour;
-  };
-  /// Posts an error line and the "cannot be opened" status to the main thread (any thread).
-  static void reportFormError(const std::shared_ptr<MainThreadLink>& link, const Target& target, const std::string& line);
-  std::shared_ptr<MainThreadLink> link_;
+  void onFormLoaded(const std::shared_ptr<sdk::consent::ConsentForm>& form, const std::optional<sdk::consent::FormError>& error);
+  void reportFormError(const std::string& what, const sdk::consent::FormError& error);
+  std::shared_ptr<sdk::consent::ConsentInformation> sdk_;
 };
 
 /// Registers "PrivacySettings" with its editor fields and button methods.
