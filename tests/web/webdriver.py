@@ -105,6 +105,14 @@ class Browser:
         self.call("POST", self.s("/actions"), actions)
         self.call("DELETE", self.s("/actions"))
 
+    def keys(self, values):
+        """Each key pressed and released in turn (WebDriver key values: "\ue004" is Tab)."""
+        steps = []
+        for v in values:
+            steps += [{"type": "keyDown", "value": v}, {"type": "keyUp", "value": v}]
+        self.call("POST", self.s("/actions"), {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
+        self.call("DELETE", self.s("/actions"))
+
     def touch_cancelled(self, x, y):
         """A finger put down at a point of the page, then taken by the browser (a cancelled touch),
         through the browser's own input (Chromium's DevTools protocol)."""
