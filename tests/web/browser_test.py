@@ -529,9 +529,12 @@ def kept_offline(browser, page, url, order, shot, damaged):
     ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
     page.step = "the consent screen's OK with Tab and Enter"
     browser.run("document.getElementById('canvas').focus()")
+    focus = lambda: page.call("vexlot_page_focus", "string", []) or ""
     for _ in range(8):
+        before = focus()
         browser.keys([TAB])
-        if page.call("vexlot_page_focus", "string", []) == ok:
+        now = page.wait("the focus to move (the next frame)", lambda: focus() != before and focus(), 5)
+        if now == ok:
             break
     else:
         raise StepFailed(f"Tab never reached {ok}")
@@ -548,6 +551,15 @@ def kept_offline(browser, page, url, order, shot, damaged):
     if browser.run("return !!(window.Module && Module.calledRun)"):
         raise StepFailed("the game started with a damaged data file")
     shot("web-11-damaged-file.png")
+    page.step = "the service worker offered the damaged data file"
+    kept = browser.run_async(
+        "var done = arguments[0]; navigator.serviceWorker.register('sw.js').then(function(r) {"
+        " var w = r.installing || r.waiting || r.active; if (!w || w.state === 'activated') return done(w ? w.state : 'none');"
+        " w.addEventListener('statechange', function() { if (w.state === 'redundant' || w.state === 'activated') done(w.state); });"
+        " }, function(e) { done('not registered: ' + e); });")
+    caches = browser.run_async("var done = arguments[0]; caches.keys().then(function(k) { done(k.join(',')); });")
+    if kept != "redundant" or "vexlot-" in caches:
+        raise StepFailed(f"the service worker took a damaged build: it is {kept}, the caches are '{caches}'")
 
     page.step = "a missing game script"
     shutil.copy(os.path.join(good_dir, "vexlot.data"), os.path.join(damaged_dir, "vexlot.data"))
@@ -558,7 +570,8 @@ def kept_offline(browser, page, url, order, shot, damaged):
         raise StepFailed("the page offers no retry for a missing game script")
     return (f"a stray % ignored; installable; level 1 offline with no storage room, the notice clear of Back and the coins, "
             f"saved once there was room; the storage deleted and written back ({UNLOCKED}, {COINS} {kept}); a refused game freed the lock; "
-            f"the canvas capped at {size[0]}x{size[1]}; a damaged progress file told; a damaged data file refused")
+            f"the canvas capped at {size[0]}x{size[1]}; a damaged progress file told; a damaged data file refused by the loader and "
+            "the service worker; a missing script reported")
 
 
 def server_answers(port):
@@ -594,6 +607,39 @@ def server_answers(port):
     return "the server's headers on " + ", ".join(seen) + f"; an idle connection closed after {time.monotonic() - start:.1f} s"
 
 
+def next_launch(browser, page, url, folder):
+    """A new build on the server while the game is open: the page goes on with the build it has,
+    even after a reload (the new one waits, fetched and checked), and takes the new one at the
+    next launch, once no tab of the old one is open."""
+    page.step = "a new build while the game is open"
+    title = lambda: browser.run("return document.title")
+    browser.open(url + "?level=1")
+    page.first_frame()
+    page.wait("the service worker", lambda: browser.run(
+        "return navigator.serviceWorker.getRegistration().then(function(r) { return !!(r && r.active && r.active.state === 'activated'); })"), 30)
+    old = title()
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html.replace("<title>", "<title>New build: "))
+    subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "web_page.py"), "--out", folder, "--page",
+                    os.path.join(ROOT, "app", "web"), "--scene", os.path.join(ROOT, "assets", "scenes", "start.json")],
+                   check=True, stdout=subprocess.DEVNULL)
+    browser.refresh()
+    page.first_frame()
+    page.wait("the new build fetched and waiting", lambda: browser.run(
+        "return navigator.serviceWorker.getRegistration().then(function(r) { return !!(r && r.waiting); })"), 30)
+    if title() != old:
+        raise StepFailed(f"a reload took the new build in the middle of a session: '{title()}'")
+    browser.open("about:blank")  # the last tab of the old build closes
+    time.sleep(1)
+    browser.open(url + "?level=1")
+    page.first_frame()
+    if not title().startswith("New build: "):
+        raise StepFailed(f"the next launch still has the old build: '{title()}'")
+    return "a new build waited for the next launch"
+
+
 def run(args):
     order = solver_order(args.levels_tool)
     os.makedirs(args.shots, exist_ok=True)
@@ -613,6 +659,12 @@ def run(args):
     damaged_server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", damaged,
                                        "--port", str(damaged_port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
     damaged_url = f"http://127.0.0.1:{damaged_port}/"
+    # And a copy whose build changes while the game is open.
+    updated = os.path.join(tmp, "updated")
+    shutil.copytree(args.page, updated)
+    updated_port = free_port()
+    updated_server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", updated,
+                                       "--port", str(updated_port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
 
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
@@ -621,7 +673,8 @@ def run(args):
                                                failed_read(browser, page), graphics_lost(browser, page)]), {}),
               ("consent form", lambda: consent_form(browser, page, url, shot), {}),
               ("kept on a phone", lambda: "; ".join([server_answers(port),
-                                                     kept_offline(browser, page, url, order, shot, (damaged_url, damaged, args.page))]),
+                                                     kept_offline(browser, page, url, order, shot, (damaged_url, damaged, args.page)),
+                                                     next_launch(browser, page, f"http://127.0.0.1:{updated_port}/", updated)]),
                {"width": 500, "height": 900})]
     if args.only:
         passes = [p for p in passes if p[0] == args.only]
@@ -656,7 +709,7 @@ def run(args):
     finally:
         if browser:
             browser.close()
-        for s in (server, damaged_server):
+        for s in (server, damaged_server, updated_server):
             s.terminate()
             s.wait(10)
         shutil.rmtree(tmp, ignore_errors=True)

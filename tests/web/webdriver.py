@@ -80,6 +80,10 @@ class Browser:
     def run(self, script, *args):
         return self.call("POST", self.s("/execute/sync"), {"script": script, "args": list(args)})
 
+    def run_async(self, script, *args):
+        """A script that ends by calling its last argument with the answer."""
+        return self.call("POST", self.s("/execute/async"), {"script": script, "args": list(args)})
+
     def screenshot(self, path):
         png = base64.b64decode(self.call("GET", self.s("/screenshot")))
         with open(path, "wb") as f:
