@@ -312,6 +312,7 @@ int run(int argc, char** argv) {
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
       autoplay.adsShown = app::adsShownReport(network);
+      autoplay.adClicks = [network] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
