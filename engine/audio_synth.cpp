@@ -349,6 +349,23 @@ std::shared_ptr<AudioClip> makeCoin() {
   return finish("coin", mix, 0.7f, true);
 }
 
+// A soft twinkle, three quick high notes falling and rising: a glint, not the coin's chime.
+std::shared_ptr<AudioClip> makeSparkle() {
+  Mix mix(0.45, false);
+  const int notes[] = {100, 95, 103};  // E7, B6, G7
+  for (int i = 0; i < 3; ++i) {
+    Note n;
+    n.start = 0.06 * i;
+    n.freq = midiFreq(notes[i]);
+    n.amp = 0.45f;
+    n.attack = 0.003;
+    n.release = 0.04;
+    n.decay = 0.09;
+    renderNote(mix, n, bell());
+  }
+  return finish("sparkle", mix, 0.5f, true);
+}
+
 std::shared_ptr<AudioClip> makeConfetti() {
   Mix mix(0.9, false);
   Burst pop;
@@ -508,12 +525,12 @@ std::shared_ptr<AudioClip> makeLevelMusic() {
 }  // namespace
 
 const std::vector<std::string>& builtinClipNames() {
-  static const std::vector<std::string> names{"engine", "hit", "click", "coin", "confetti", "win", "music_menu", "music_level"};
+  static const std::vector<std::string> names{"engine", "hit", "click", "coin", "confetti", "win", "music_menu", "music_level", "sparkle"};
   return names;
 }
 
 std::vector<std::shared_ptr<AudioClip>> makeBuiltinClips() {
-  return {makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(), makeMenuMusic(), makeLevelMusic()};
+  return {makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(), makeMenuMusic(), makeLevelMusic(), makeSparkle()};
 }
 
 void registerBuiltinClips(AudioClipLibrary& library) {

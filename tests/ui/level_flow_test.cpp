@@ -13,6 +13,7 @@
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/failed_cars_left.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
@@ -230,6 +231,18 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
                          ::testing::Values(FailedCase{"Restart", "Canvas/LevelFailed/Panel/RestartButton", kLevelScene},
                                            FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
                          ByName());
+
+TEST_F(LevelScreen, TheFailedScreenSaysHowManyCarsAreLeft) {
+  startLevel(1);  // six cars
+  tapCar(1, "a");
+  h->advance(3);  // a is out
+  VexlotLevelManager::instance->MoveToComplete = 1;
+  tapCar(1, "b");  // the last move: b is on its way but not out yet
+  ASSERT_TRUE(active("Canvas/LevelFailed"));
+  EXPECT_EQ(text("Canvas/LevelFailed/Panel/Text"), "5 cars are still in the lot. Try again?");
+  EXPECT_EQ(FailedCarsLeft::lineFor(1), "1 car is still in the lot. Try again?");
+  EXPECT_EQ(errorLines(), 0u);
+}
 
 /// Stands for the shipped level count in the table below: the first index past the list.
 constexpr int kPastTheLast = INT_MIN;
