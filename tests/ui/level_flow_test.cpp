@@ -232,6 +232,22 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
                                            FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
                          ByName());
 
+// Level 38: the blue car beside the purple one goes left, then down its column into the red car.
+// No gate stands where it turns, so it is not counted out: it backs into its bay and stays.
+TEST_F(LevelScreen, ACarThatRunsIntoAnotherIsNeverCountedOut) {
+  startLevel(37);
+  tapCar(37, "Ex1");  // purple, straight out to the west
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 3));
+  h->advance(0.5);
+  const engine::Vec3 spot = car(37, "Ex2").transform().position();
+  tapCar(37, "Ex2");
+  h->advance(3);
+  EXPECT_EQ(VexlotManager::instance->CarCounter, 1);
+  EXPECT_TRUE(car(37, "Ex2").activeInHierarchy());
+  EXPECT_LT(glm::distance(car(37, "Ex2").transform().position(), spot), 0.01f) << "back in its bay";
+  EXPECT_EQ(errorLines(), 0u);
+}
+
 TEST_F(LevelScreen, TheFailedScreenSaysHowManyCarsAreLeft) {
   startLevel(1);  // six cars
   tapCar(1, "a");
