@@ -46,6 +46,9 @@ class VexlotUiManager : public LevelScreen {
   engine::Ref<engine::Object> levelCamera;     ///< switched on for the complete screen
   int32_t rewardCash = 0;                      ///< coins of the coin reward; the slider sets it
   engine::Ref<engine::Object> XrewadSlider;    ///< the reward slider
+  /// The coin group's amount ("+150 $"); after the coin reward it reads all the level paid
+  /// (optional).
+  engine::Ref<engine::Text> coinsAmount;
 
   // ---- what play asks of the level screen (LevelScreen); each throws SetupError when unset
   engine::Object& movesHolder() override;     ///< moveTextParent
@@ -54,8 +57,9 @@ class VexlotUiManager : public LevelScreen {
   engine::Object& tutorialHand() override;    ///< TutotialHand
 
   /// Start of the level screen: publishes `instance` (and `LevelScreen::current`), writes "FirstTIme" 1, reports
-  /// "_Startlevel_<index>", at level index 0 writes "Vibration" "VibrationOff" and shows the first
-  /// tutorial hint once ("Tutorial" 0 -> 1), then shows coins and level number.
+  /// "_Startlevel_<index>", at level index 0 writes "Vibration" "VibrationOff" every time (whatever
+  /// the player chose) and shows the first tutorial hint once ("Tutorial" 0 -> 1), then shows
+  /// coins and level number.
   void onStart() override;
 
   /// The level is won: +150 coins (saturating at the int32 maximum), "_Completelevel_<index>",
@@ -84,7 +88,8 @@ class VexlotUiManager : public LevelScreen {
   /// A watch-video button: "Reward" = index, rewarded loading panel on, coin bar and coin group off.
   void OnWatchVideoBtn(int index);
   /// The coin reward was earned: LoadingPanel and watch-video button off, coin bar on; 1 s later
-  /// the balance grows by `rewardCash`, then the coin group on, watch-video button and slider off.
+  /// the balance grows by `rewardCash`, the coin group's amount reads the completion's coins and
+  /// the reward's together, then the coin group on, watch-video button and slider off.
   void OnWatchVideoReward();
 
   /// Whether KR_LevelFailed ran in this scene.
@@ -95,8 +100,6 @@ class VexlotUiManager : public LevelScreen {
   /// Sends an analytics event when the analytics handler is live.
   void report(const std::string& event);
 
-  static constexpr int kMenuScene = 1;
-  static constexpr int kLevelScene = 2;
   static constexpr int32_t kCompletionCoins = 150;
 
  private:

@@ -13,6 +13,7 @@
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/failed_cars_left.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
@@ -45,6 +46,7 @@ TEST_F(LevelFlow, EveryShippedLevelIsPlayableAtItsIndex) {
 
 TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) {
   prefs().setInt("TotalCash", 40);
+  prefs().setString("Vibration", "VibrationOn");  // switched on before the first level
   startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
   EXPECT_EQ(prefs().getInt("FirstTIme"), 1);
@@ -62,15 +64,14 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   tapCar(0, "green");
   EXPECT_FALSE(active(kHintNext));
 
-  // A second start of level index 0 shows no hint and keeps the player's vibration choice, as
-  // does any other level.
+  // A second start of level index 0 shows no hint but still turns vibration off; no other level
+  // touches the player's choice.
   prefs().setString("Vibration", "VibrationOn");
   startLevel(0);
   EXPECT_FALSE(active(kHintFirst));
-  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
-  prefs().setString("Vibration", "VibrationOff");
-  startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
+  tapCar(0, "red");
+  EXPECT_EQ(h->device().vibrationCount(), 0);
   prefs().setString("Vibration", "VibrationOn");
   prefs().setInt("Tutorial", 0);
   startLevel(1);
@@ -106,14 +107,14 @@ TEST_F(LevelFlow, TutorialHandPointsAtTheCarToTapAndTaps) {
   follow(kHintNext, "blue");
 }
 
-TEST_F(LevelFlow, LevelMusicFollowsTheStoredMusicChoice) {
+TEST_F(LevelFlow, LevelMusicIsNotAffectedByTheStoredMusicChoice) {
   for (const char* stored : {"", "MusicOn", "MusicOff"}) {
     SCOPED_TRACE(stored);
     prefs().setString("Music", stored);
     startLevel(1);
     auto& music = find("Music").require<engine::AudioSource>();
     EXPECT_TRUE(music.isPlaying());
-    EXPECT_EQ(music.volume, std::string(stored) == "MusicOff" ? 0.0f : 0.6f);
+    EXPECT_EQ(music.volume, 0.6f);
   }
 }
 
@@ -230,6 +231,34 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
                          ::testing::Values(FailedCase{"Restart", "Canvas/LevelFailed/Panel/RestartButton", kLevelScene},
                                            FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
                          ByName());
+
+// Level 38: the blue car beside the purple one goes left, then down its column into the red car.
+// No gate stands where it turns, so it is not counted out: it backs into its bay and stays.
+TEST_F(LevelScreen, ACarThatRunsIntoAnotherIsNeverCountedOut) {
+  startLevel(37);
+  tapCar(37, "Ex1");  // purple, straight out to the west
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 3));
+  h->advance(0.5);
+  const engine::Vec3 spot = car(37, "Ex2").transform().position();
+  tapCar(37, "Ex2");
+  h->advance(3);
+  EXPECT_EQ(VexlotManager::instance->CarCounter, 1);
+  EXPECT_TRUE(car(37, "Ex2").activeInHierarchy());
+  EXPECT_LT(glm::distance(car(37, "Ex2").transform().position(), spot), 0.01f) << "back in its bay";
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST_F(LevelScreen, TheFailedScreenSaysHowManyCarsAreLeft) {
+  startLevel(1);  // six cars
+  tapCar(1, "a");
+  h->advance(3);  // a is out
+  VexlotLevelManager::instance->MoveToComplete = 1;
+  tapCar(1, "b");  // the last move: b is on its way but not out yet
+  ASSERT_TRUE(active("Canvas/LevelFailed"));
+  EXPECT_EQ(text("Canvas/LevelFailed/Panel/Text"), "5 cars are still in the lot. Try again?");
+  EXPECT_EQ(FailedCarsLeft::lineFor(1), "1 car is still in the lot. Try again?");
+  EXPECT_EQ(errorLines(), 0u);
+}
 
 /// Stands for the shipped level count in the table below: the first index past the list.
 constexpr int kPastTheLast = INT_MIN;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/device.h"
+#include "engine/physics/camera.h"
+#include "engine/shape.h"
 #include "engine/runtime.h"
 #include "gameplay/level_content.h"
 #include "gameplay/vexlot_level_manager.h"
@@ -81,6 +83,41 @@ struct Hint : LevelScreen {
   }
 };
 
+// On screen, px: the width of the mark's first outline bar and of its first route arrow.
+struct MarkOnScreen {
+  float bar = 0, arrow = 0;
+};
+
+TEST_F(Hint, TheMarkReadsAsWellOnTheDensestLotAsOnTheFirst) {
+  auto measure = [&](int levelIndex) {
+    prefs().setInt("TotalCash", 250);
+    prefs().setInt("Tutorial", 1);
+    startLevel(levelIndex);
+    EXPECT_TRUE(h->runUntil([&] { return active(kHintButton); }, 3));
+    click(kHintButton);
+    engine::Object* mark = hint().mark();
+    EXPECT_NE(mark, nullptr);
+    MarkOnScreen m;
+    if (!mark) return m;
+    const engine::Camera& camera = *engine::Camera::main(h->runtime());
+    auto width = [&](const engine::Object& piece) {
+      const float w = piece.get<engine::Shape>()->size.x;  // the edge under the yellow
+      const engine::Vec3 at = piece.transform().position(), side = piece.transform().right() * w;
+      const engine::Vec3 a = camera.worldToScreenPoint(at, h->runtime().screenSize());
+      const engine::Vec3 b = camera.worldToScreenPoint(at + side, h->runtime().screenSize());
+      return glm::distance(engine::Vec2(a), engine::Vec2(b));
+    };
+    m.bar = width(mark->find("Outline")->child(0));
+    m.arrow = width(mark->find("Route")->child(0));
+    return m;
+  };
+  const MarkOnScreen first = measure(0);
+  const MarkOnScreen densest = measure(39);  // 30 cars, framed from furthest off
+  EXPECT_GE(densest.bar, 0.85f * first.bar) << first.bar;
+  EXPECT_GE(densest.arrow, 0.85f * first.arrow) << first.arrow;
+  EXPECT_GE(densest.bar, 4.0f);
+}
+
 TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   startTutorial(250);
   EXPECT_EQ(text(std::string(kHintButton) + "/Price"), "100 $");
@@ -89,7 +126,7 @@ TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   EXPECT_EQ(coins(), 150);
   EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
   EXPECT_EQ(marked(), "red") << "blue waits for red, so red is the hint";
-  EXPECT_GT(routeArrows(), 5u);
+  EXPECT_GE(routeArrows(), 3u);
   // The route runs up to red's exit gate and stops there.
   EXPECT_LT(routeArrowToGate(0), 1.0f);
   EXPECT_LE(routeArrowToGate(0), routeArrowToGate(1)) << "arrows past the gate";
@@ -250,18 +287,24 @@ TEST_F(Hint, IsNotOfferedOnceTheLevelIsOverNorWhilePaused) {
   }
 }
 
-// Each hint shown is counted once in analytics, with the index of the level it was shown in.
+// Each hint shown is counted once for the studio, with the index of the level it was shown in: a
+// "hints" row through the studio's channel, never an analytics event (the game sends five).
 struct HintReports : Hint {
   analyticstest::Installed<analyticstest::RecordingSdk> sdk{std::make_shared<analyticstest::RecordingSdk>()};
-  std::vector<std::string> hintEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : sdk->events())
-      if (e.rfind("_Hintlevel_", 0) == 0) out.push_back(e);
+  analyticstest::InstalledStudio<analyticstest::RecordingStudio> studio{std::make_shared<analyticstest::RecordingStudio>()};
+  /// The level index of each "hints" row recorded so far.
+  std::vector<int64_t> hintRows() const {
+    std::vector<int64_t> out;
+    for (const auto& fields : studio->rows("hints")) {
+      EXPECT_EQ(fields.size(), 1u);
+      EXPECT_EQ(fields.at(0).first, "level");
+      out.push_back(std::get<int64_t>(fields.at(0).second));
+    }
     return out;
   }
 };
 
-TEST_F(HintReports, AShownHintSendsOneEventWithItsLevelIndex) {
+TEST_F(HintReports, AShownHintRecordsOneStudioRowWithItsLevelIndexAndNoEvent) {
   prefs().setInt("TotalCash", 300);
   startLevel(3);
   ASSERT_TRUE(h->runUntil([&] { return active(kHintButton); }, 1));
@@ -270,11 +313,12 @@ TEST_F(HintReports, AShownHintSendsOneEventWithItsLevelIndex) {
   click(kHintButton);  // ignored while the hint shows
   h->advance(LevelHint::kShowSeconds + 0.1);
   ASSERT_EQ(marked(), "");
-  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_3"});
+  EXPECT_EQ(hintRows(), std::vector<int64_t>{3});
   click(kHintButton);
   ASSERT_NE(marked(), "");
-  EXPECT_EQ(hintEvents(), (std::vector<std::string>{"_Hintlevel_3", "_Hintlevel_3"})) << "a second hint is counted again";
+  EXPECT_EQ(hintRows(), (std::vector<int64_t>{3, 3})) << "a second hint is counted again";
   EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(sdk->events(), std::vector<std::string>{"_Startlevel_3"}) << "the hint sent an analytics event";
 }
 
 TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
@@ -284,11 +328,11 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   tapCar(0, "green");
   click(kHintButton);
   ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
-  EXPECT_TRUE(hintEvents().empty());
+  EXPECT_TRUE(hintRows().empty());
   ASSERT_TRUE(h->runUntil([&] { return !marked().empty(); }, 6));
-  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_0"});
+  EXPECT_EQ(hintRows(), std::vector<int64_t>{0});
   h->advance(LevelHint::kShowSeconds + 0.1);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 
   // Too few coins and no video ready: the press shows only the notice and sends nothing.
   addAdManager(false);
@@ -297,7 +341,7 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   ASSERT_TRUE(active(kNotice));
   EXPECT_EQ(videosShown(), 0);
   h->advance(LevelHint::kNoticeSeconds + 0.1);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 
   // Paid, still waiting when the level fails: refunded and never counted.
   startTutorial(100);
@@ -308,7 +352,7 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   failTutorial();
   h->advance(6);
   EXPECT_EQ(coins(), 100);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sdk/analytics/sandbox/local_client.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "engine/console.h"
@@ -94,7 +95,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  queued_ += static_cast<int64_t>(held_.size());
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -115,6 +116,20 @@ void LocalClient::logEvent(std::string_view name) {
   if (enqueue(name, t)) queueCv_.notify_one();
 }
 
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    {
+      std::lock_guard lock(mutex_);
+      ++stats_.droppedName;
+    }
+    warn(droppedRowWarning(row));
+    return;
+  }
+  const int64_t t = eventTimeMs();
+  std::lock_guard lock(mutex_);
+  if (enqueueRow(row, t)) queueCv_.notify_one();
+}
+
 void LocalClient::flush() {
   {
     std::lock_guard lock(mutex_);
@@ -126,10 +141,10 @@ void LocalClient::flush() {
 
 bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  int64_t target = lastQueuedSeq_;
+  int64_t target = queued_;
   flushRequested_ = true;
   queueCv_.notify_one();
-  return committedCv_.wait_for(lock, timeout, [&] { return doneSeq_ >= target; });
+  return committedCv_.wait_for(lock, timeout, [&] { return done_ >= target; });
 }
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
@@ -182,31 +197,18 @@ void LocalClient::writerLoop() {
 }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
   bool ok = false;
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
-    if (store_) {
-      std::vector<StoredEvent> rows;
-      rows.reserve(batch.size());
-      for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-      ok = store_->append(rows);
-      if (!ok) error = store_->error();
-    }
+    if (store_) ok = writeBatch(batch, error);
   }
-  bool warnNow = false;
+  bool warnNow;
+  int64_t last;
   {
     std::lock_guard lock(mutex_);
-    if (ok) {
-      stats_.committed += static_cast<int64_t>(batch.size());
-      storeFailing_ = false;
-    } else {
-      stats_.lost += static_cast<int64_t>(batch.size());
-      warnNow = !storeFailing_;
-      storeFailing_ = true;
-    }
-    doneSeq_ = last;
+    warnNow = noteBatch(batch, ok);
+    last = doneSeq_;
     newCommits_ = newCommits_ || ok;
   }
   if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
@@ -216,16 +218,48 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   }
 }
 
+// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
+struct LocalClient::Upload {
+  std::vector<StoredEvent> events;
+  std::vector<StoredStudioRow> rows;
+  std::string url;
+  std::string body;
+  size_t skipped = 0;  ///< rows left out of the body as damaged
+  [[nodiscard]] bool empty() const { return events.empty() && rows.empty(); }
+  [[nodiscard]] size_t size() const { return events.size() + rows.size(); }
+};
+
+LocalClient::Upload LocalClient::nextUpload() {
+  Upload u;
+  {
+    std::lock_guard lock(storeMutex_);
+    u.events = store_->pendingUpload(options_.uploadBatch);
+    if (u.events.empty()) u.rows = store_->pendingStudioUpload(options_.uploadBatch);
+  }
+  if (!u.events.empty()) {
+    u.url = insertUrl_;
+    u.body = jsonEachRow(u.events);
+  } else if (!u.rows.empty()) {
+    u.body = jsonEachRow(u.rows, u.skipped);
+    // A table name that is no studio name can only come from a tampered store: never sent.
+    if (isStudioName(u.rows.front().table)) {
+      u.url = studioInsertUrl(options_.uploadEndpoint, u.rows.front().table);
+    } else {
+      u.skipped = u.rows.size();
+      u.body.clear();
+    }
+  }
+  return u;
+}
+
 void LocalClient::uploadLoop() {
   auto backoff = options_.backoffFirst;
-  bool failing = false;
+  // What is failing now (the events, or a studio table): each says once that it fails and once
+  // that it works again, however the batches of the others fare in between.
+  std::set<std::string> failing;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
-    std::vector<StoredEvent> batch;
-    {
-      std::lock_guard lock(storeMutex_);
-      batch = store_->pendingUpload(options_.uploadBatch);
-    }
+    Upload batch = nextUpload();
     if (batch.empty()) {
       std::unique_lock lock(mutex_);
       uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
@@ -233,12 +267,17 @@ void LocalClient::uploadLoop() {
       if (stop_) return;
       continue;
     }
-    PostResult r = options_.transport(insertUrl_, jsonEachRow(batch), cancelUpload_);
+    const std::string what = batch.events.empty() ? "of the studio table '" + shownName(batch.rows.front().table) + "' " : "";
+    PostResult r;
+    if (batch.body.empty())
+      r.status = 204;  // every row of it damaged: nothing to send, only to mark
+    else
+      r = options_.transport(batch.url, batch.body, cancelUpload_);
     if (r.ok()) {
       bool marked;
       {
         std::lock_guard lock(storeMutex_);
-        marked = store_->markUploaded(batch);
+        marked = batch.events.empty() ? store_->markUploaded(batch.rows) : store_->markUploaded(batch.events);
         if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
       }
       // Sent but not marked: it goes again after a pause, and the server keeps it once.
@@ -246,9 +285,12 @@ void LocalClient::uploadLoop() {
     }
     if (r.ok()) {
       std::lock_guard lock(mutex_);
-      stats_.uploaded += static_cast<int64_t>(batch.size());
-      if (failing) warn("analytics: upload to " + where + " works again");
-      failing = false;
+      stats_.uploaded += static_cast<int64_t>(batch.size() - batch.skipped);
+      stats_.skippedRows += static_cast<int64_t>(batch.skipped);
+      if (batch.skipped > 0)
+        warn("analytics: " + std::to_string(batch.skipped) + " damaged rows of the store's studio table '" + shownName(batch.rows.front().table) +
+             "' are not uploaded");
+      if (failing.erase(what) > 0) warn("analytics: upload " + what + "to " + where + " works again");
       backoff = options_.backoffFirst;
       if (stop_) return;
       continue;
@@ -256,10 +298,9 @@ void LocalClient::uploadLoop() {
     std::unique_lock lock(mutex_);
     if (stop_) return;
     ++stats_.uploadFailures;
-    if (!failing)
-      warn("analytics: upload to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
+    if (failing.insert(what).second)
+      warn("analytics: upload " + what + "to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
            std::to_string(options_.backoffCap.count()) + " ms");
-    failing = true;
     if (options_.onRetryPause) options_.onRetryPause(backoff);
     uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
     if (stop_) return;

@@ -79,7 +79,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  queued_ += static_cast<int64_t>(held_.size());
   bool wasEmpty = queue_.empty();
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
@@ -94,6 +94,15 @@ void LocalClient::logEvent(std::string_view name) {
     return;
   }
   if (enqueue(name, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+}
+
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    ++stats_.droppedName;
+    warn(droppedRowWarning(row));
+    return;
+  }
+  if (enqueueRow(row, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
 void LocalClient::flush() {
@@ -123,27 +132,12 @@ ClientStats LocalClient::stats() const { return stats_; }
 bool LocalClient::storeOpen() const { return store_ != nullptr; }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
   bool ok = false;
   std::string error;
-  if (store_) {
-    std::vector<StoredEvent> rows;
-    rows.reserve(batch.size());
-    for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-    ok = store_->append(rows);
-    if (!ok) error = store_->error();
-  }
-  if (ok) {
-    stats_.committed += static_cast<int64_t>(batch.size());
-    storeFailing_ = false;
-  } else {
-    stats_.lost += static_cast<int64_t>(batch.size());
-    if (!storeFailing_)
-      warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
-    storeFailing_ = true;
-  }
-  doneSeq_ = last;
-  if (ok && options_.onCommitted) options_.onCommitted(last);
+  if (store_) ok = writeBatch(batch, error);
+  if (noteBatch(batch, ok))
+    warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
+  if (ok && options_.onCommitted) options_.onCommitted(doneSeq_);
 }
 
 }  // namespace sdk::analytics::sandbox
