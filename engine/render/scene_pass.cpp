@@ -334,6 +334,14 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     return Change::Other;
   }
   bool moved = false, otherMoved = false;
+  float shift = 0;  // the most a moved ambient shape moved on screen, pixels
+  const Vec2 half(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+  auto onScreen = [&](const Mat4& model, const Vec4& corner, Vec2& out) {
+    Vec4 c = v.viewProj * (model * corner);
+    if (!(c.w > 1e-6f)) return false;
+    out = Vec2(c.x / c.w, c.y / c.w) * half;
+    return true;
+  };
   for (size_t i = 0; i < staging_.size(); ++i) {
     if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
     moved = true;
@@ -341,6 +349,16 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
       otherMoved = true;
       break;
     }
+    // Corners a unit out each way (rounded boxes keep their size in the mesh): how far they moved.
+    for (int k = 0; k < 8 && shift < kSlightPixels; ++k) {
+      const Vec4 corner((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f, 1.0f);
+      Vec2 now, was;
+      if (!onScreen(staging_[i].model, corner, now) || !onScreen(drawnStaging_[i].model, corner, was))
+        shift = kSlightPixels;
+      else
+        shift = std::max(shift, glm::length(now - was));
+    }
+    if (!(staging_[i].color == drawnStaging_[i].color)) shift = kSlightPixels;
   }
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
   if (moved) uploaded_ = false;
@@ -348,7 +366,8 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;
   if (otherMoved || !(settled == drawnView_)) return Change::Other;
-  return moved || lightMoved ? Change::Ambient : Change::None;
+  if (!moved && !lightMoved) return Change::None;
+  return shift < kSlightPixels ? Change::Slight : Change::Ambient;
 }
 
 void ScenePass::draw(const std::optional<PixelBox>& area) {

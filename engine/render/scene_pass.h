@@ -40,10 +40,12 @@ class ScenePass {
     draw();
   }
   /// How what prepare() gathered differs from what was last drawn.
-  enum class Change { None, Ambient, Other };
+  enum class Change { None, Slight, Ambient, Other };
   /// The first half of draw(): what is to be drawn, gathered without touching GL. Ambient when
-  /// only shapes under ambient objects (Object::inAmbient) moved, and the light with them.
+  /// only shapes under ambient objects (Object::inAmbient) moved, and the light with them; Slight
+  /// when they moved less than kSlightPixels on screen (not worth a frame by themselves).
   Change prepare(Runtime& rt, int width, int height);
+  static constexpr float kSlightPixels = 0.5f;
   /// The second half: draws what prepare() gathered, only inside `area` when given (a scissor).
   void draw(const std::optional<PixelBox>& area = std::nullopt);
   const SceneStats& stats() const { return stats_; }

@@ -1,6 +1,7 @@
 // Drawing only what changed: a frame drawn from its changes over the last one is the frame a full
 // draw gives, on the game's own screens; a screen at rest asks for nothing, ambient motion alone
-// is told apart; and the pacing draws ambient motion alone at most 30 times a second.
+// (of half a pixel or more) is told apart; and the pacing draws ambient motion alone at most 30
+// times a second.
 #include <gtest/gtest.h>
 
 #include "app/lib/startup.h"
@@ -73,6 +74,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       PixelBox area = change.changed;
       area.add(change.ambient);
       target.bind(kW, kH);
+      const bool drew = change.whole || !area.empty();
       if (change.whole)
         mine.draw();
       else if (!area.empty())
@@ -84,8 +86,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
       fullTarget.resolve();
-      // Every tenth frame read back: the pictures must be the same to the bit.
-      if (frame % 10 == 9) {
+      // A frame drawn from its changes is the full draw to the bit (every third one read back). A
+      // frame not drawn keeps the last one: only ambient motion of less than half a pixel waits.
+      if (drew && frame % 3 == 0) {
         const bool same = target.readPixels() == fullTarget.readPixels();
         ASSERT_TRUE(same) << "frame " << frame;
       }
@@ -96,9 +99,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       EXPECT_EQ(asked.whole + asked.changed, 0);
       EXPECT_EQ(asked.ambientOnly, 60);
     } else if (name == "level at rest") {
-      // The parked cars' idle bob is ambient motion.
+      // The parked cars' idle bob is ambient motion, and most of the time less than a pixel's.
       EXPECT_EQ(asked.whole + asked.changed, 0);
-      EXPECT_GT(asked.ambientOnly, 0);
+      EXPECT_LT(asked.ambientOnly, 30);
     } else if (name.starts_with("a car driving")) {
       EXPECT_GT(asked.whole, 0);
     } else if (name == "paused") {
