@@ -400,6 +400,7 @@ void PhysicsWorld::detect() {
 
   // Diff against the last step; both lists are sorted by key.
   events_.clear();
+  begins_.clear();
   nextPairs_.clear();
   size_t i = 0, j = 0;
   while (i < touches_.size() || j < pairs_.size()) {
@@ -407,7 +408,7 @@ void PhysicsWorld::detect() {
       const Touch& t = touches_[i++];
       bool trigger = t.a->collider->isTrigger || t.b->collider->isTrigger;
       nextPairs_.push_back({t.key, trigger});
-      events_.push_back({trigger ? Event::Kind::TriggerEnter : Event::Kind::Begin, t.a->serial, t.b->serial, t.point});
+      begins_.push_back({trigger ? Event::Kind::TriggerEnter : Event::Kind::Begin, t.a->serial, t.b->serial, t.point});
     } else if (i == touches_.size() || pairs_[j].key < touches_[i].key) {
       const Pair& p = pairs_[j++];
       if (!p.trigger)
@@ -419,7 +420,9 @@ void PhysicsWorld::detect() {
     }
   }
   pairs_.swap(nextPairs_);
-  std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return e.kind == Event::Kind::End; });
+  // Ends first, then the beginnings, each in key order (two lists: no buffer made each step).
+  events_.insert(events_.end(), begins_.begin(), begins_.end());
+  begins_.clear();
 }
 
 void PhysicsWorld::dispatch() {
