@@ -375,7 +375,7 @@ def consent_form(browser, page, url, shot):
         browser.tap(*page.point(button))
     withdraw = page.wait("the privacy panel's Withdraw consent", lambda: page.button(WITHDRAW), 10)
     time.sleep(0.3)
-    shot("web-8-privacy.png")
+    shot("web-9-privacy.png")
     browser.tap(*page.point(withdraw))
     page.wait('"ConsentAd" back to 0', lambda: page.pref(CONSENT_AD) == 0, 10)
     page.step = "the reload after withdrawing"
