@@ -30,6 +30,7 @@
 #include "engine/scene_loader.h"
 #include "engine/web_request.h"
 #include "services/firebase_handler.h"
+#include "state/saved_keys.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/game_loop.h"
 #include "engine/render/window.h"
@@ -88,11 +89,15 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
 }
 
 
-// One line at start when progress cannot be written (the window also shows it on the menu).
+// One line at start when progress cannot be written or the store was repaired (the window also
+// shows it on the menu).
 void warnIfUnsaved(const engine::Prefs& prefs) {
   if (!prefs.writable())
     std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs.path().c_str(),
                  prefs.unwritableReason().c_str());
+  if (!prefs.repaired().empty())
+    std::fprintf(stderr, "vexlot: saved progress in %s was damaged and has been repaired: %s\n", prefs.path().c_str(),
+                 prefs.repaired().c_str());
 }
 
 // A game file (a config, a scene) that cannot be used: exit code 2.
@@ -142,11 +147,11 @@ int runGame(const Options& o, bool headless) {
     // log cannot be written (nothing is lost).
     rt.console().setStdout(o.verbose);
   }
-  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
+  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
   app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
-  app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
+  app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex, app::kLevelBuildIndex);
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
@@ -272,6 +277,7 @@ int run(int argc, char** argv) {
       engine::HarnessOptions harnessOptions;
       harnessOptions.dataDir = o.dataDir;
       harnessOptions.echoConsole = o.verbose;
+      harnessOptions.knownPrefKeys = savedStateKeys();
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
       warnIfUnsaved(harness.prefs());
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);

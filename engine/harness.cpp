@@ -39,7 +39,7 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
     throw;
   }
   try {
-    runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console())));
+    runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console(), harness.knownPrefKeys)));
   } catch (...) {
     lock_.reset();
     removeOwnDataDir();

@@ -1,5 +1,5 @@
 // While saved progress cannot be written, or what is written is known not to last (a browser
-// whose storage failed), the menu says so in a band drawn over it (and nowhere else); a store
+// whose storage failed), the menu and the level scene say so in a band drawn over them; a store
 // that can be written shows nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include "engine/lasting_storage.h"
 #include "engine/overlay.h"
 #include "engine/prefs.h"
+#include "gameplay/vexlot_manager.h"
+#include "state/constantss.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,7 +36,7 @@ std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly, const s
     engine::HarnessOptions options;
     options.dataDir = dir;
     engine::Harness h(app::gameRuntimeOptions(), options);
-    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex);
+    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex, app::kLevelBuildIndex);
     if (!lost.empty()) engine::noteLastingStorageProblem(lost);
     std::string seen;
     for (int scene : {app::kMenuBuildIndex, app::kMenuBuildIndex + 1}) {
@@ -55,7 +57,8 @@ TEST(StoreNotice, MenuSaysProgressIsNotSavedWhileTheStoreIsReadOnly) {
   { engine::Harness first({}, {data.path}); }  // makes prefs.db
   EXPECT_EQ(drawnOverMenuAndLevel(data.path, false), "[][]");
   const std::string seen = drawnOverMenuAndLevel(data.path, true);
-  EXPECT_EQ(seen.rfind("[Progress is not being saved: the file is read-only (" + data.path + "/prefs.db)][]", 0), 0u) << seen;
+  const std::string notice = "Progress is not being saved: the file is read-only (" + data.path + "/prefs.db)";
+  EXPECT_EQ(seen, "[" + notice + "][" + notice + "]");
 }
 
 // The browser's storage refused a copy of the folder after the stores opened: the same notice,
@@ -66,12 +69,64 @@ TEST(StoreNotice, MenuSaysProgressIsNotSavedOnceTheFilesAreKnownNotToLast) {
   testutil::TempDir data;
   { engine::Harness first({}, {data.path}); }
   const std::string seen = drawnOverMenuAndLevel(data.path, false, "the browser refused to store it (QuotaExceededError)");
-  EXPECT_EQ(seen, "[Progress is not being saved: the browser refused to store it (QuotaExceededError) (" + data.path + "/prefs.db)][]");
+  const std::string notice = "Progress is not being saved: the browser refused to store it (QuotaExceededError) (" + data.path + "/prefs.db)";
+  EXPECT_EQ(seen, "[" + notice + "][" + notice + "]");
   EXPECT_EQ(testutil::inChild([]() -> std::string {
               engine::noteLastingStorageProblem("gone");
               return engine::Prefs::inMemory()->writable() ? "" : "a store in memory reported unwritable";
             }),
             "");
+}
+
+std::string drawnNow(engine::Harness& h) {
+  TextRecorder r;
+  h.runtime().system<engine::OverlayLayer>().paint(r);
+  return r.texts;
+}
+
+// The disk fills up in the middle of level 40. The player goes back to the menu and chooses level
+// 1: level 1 opens, the notice says why progress is not saved, one warning line says it in the
+// log; once the disk has room again everything chosen meanwhile reaches the store.
+TEST(StoreNotice, WritesThatStartFailingMidLevelStillPlayWhatThePlayerChose) {
+  testutil::TempDir data;
+  const std::string seen = testutil::inChild([&]() -> std::string {
+    app::registerAllTypes();
+    engine::Harness h(app::gameRuntimeOptions(), {data.path});
+    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex, app::kLevelBuildIndex);
+    h.prefs().setInt(Constantss::kLevel1Unlocked, 5);
+    h.prefs().setInt(Constantss::kLevel1, 39);
+    h.loadScene(app::kLevelBuildIndex);
+    h.advance(3);
+    if (!drawnNow(h).empty()) return "a notice before anything failed";
+    h.console().clear();
+    testutil::limitFileSizeTo({data.path + "/prefs.db", data.path + "/prefs.db-wal"});
+    h.prefs().setInt(Constantss::kMainMenu, 1);  // as Next from the complete screen leaves it
+    h.loadScene(app::kMenuBuildIndex);
+    h.advance(1);
+    if (!h.click("Canvas/LevelSelection/Viewport/Content/Level 0")) return "no button for level 1";
+    h.advance(6);
+    if (!h.runtime().currentScene() || h.runtime().currentScene()->buildIndex() != app::kLevelBuildIndex) {
+      std::string all;
+      for (auto& l : h.console().texts()) all += l + "\n";
+      return "no level scene; scene " + std::to_string(h.runtime().currentScene() ? h.runtime().currentScene()->buildIndex() : -1) + "\n" + all;
+    }
+    if (!VexlotManager::instance || !VexlotManager::instance->Levels.at(0)->activeSelf()) return "level 1 did not open";
+    if (VexlotManager::instance->Levels.at(39)->activeSelf()) return "level 40 opened";
+    const std::string notice = drawnNow(h);
+    if (notice.rfind("Progress is not being saved: an I/O error", 0) != 0) return "notice over the level: " + notice;
+    size_t warnings = 0;
+    for (auto& line : h.console().lines())
+      warnings += line.level == engine::LogLevel::Warning && line.text.find("progress is not being saved") != std::string::npos;
+    if (warnings != 1) return std::to_string(warnings) + " warning lines";
+    testutil::liftFileSizeLimit();
+    h.loadScene(app::kLevelBuildIndex);  // the level screen's start writes again
+    h.stepFrames(2);
+    if (!drawnNow(h).empty()) return "the notice stays once writes work";
+    auto onDisk = engine::Prefs::open(data.path + "/prefs.db");
+    if (onDisk->getInt(Constantss::kLevel1, -1) != 0) return "the level chosen meanwhile is not on disk";
+    return "";
+  });
+  EXPECT_EQ(seen, "");
 }
 
 }  // namespace
