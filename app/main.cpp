@@ -28,6 +28,7 @@
 #include "engine/quit_signal.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
+#include "engine/web_address.h"
 #include "engine/web_request.h"
 #include "services/firebase_handler.h"
 #include "state/saved_keys.h"
@@ -247,10 +248,13 @@ int run(int argc, char** argv) {
       ->check([](const std::string& s) { return sdk::analytics::parseDependencyStatus(s) ? "" : "unknown status '" + s + "'"; });
   cli.add_option("--analytics-endpoint", o.analyticsEndpoint,
                  "Upload analytics events to this ClickHouse HTTP address (e.g. http://127.0.0.1:8123); off by default")
-      ->check([](const std::string& s) { return sdk::analytics::sandbox::isUploadEndpoint(s) ? "" : "not an http or https address"; });
-  cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
+  cli.add_option("--probe-url", o.probeUrl,
+                 "Address of the connectivity probe (an http or https page that answers 200 to a GET); by default only a "
+                 "window probes (the scenes' address), a headless run does not")
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(app::finiteRange(0, 1));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -260,7 +264,6 @@ int run(int argc, char** argv) {
 
   engine::installQuitSignals();
   engine::WebRequest::globalInit();
-  if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
@@ -271,6 +274,16 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "vexlot: this build has no renderer; --screenshot is not available\n");
     return app::kExitNoWindow;
   }
+#endif
+  // The probe reaches beyond this machine only in a window, or where the command line asks for it;
+  // a page asks its own server.
+  if (!o.probeUrl.empty())
+    FirebaseHandler::overrideProbeUrl(o.probeUrl);
+  else if (headless)
+    FirebaseHandler::overrideProbeUrl("");
+#ifdef __EMSCRIPTEN__
+  else
+    FirebaseHandler::overrideProbeUrl(app::kPageProbePath);
 #endif
   try {
     if (o.autoplay) {

@@ -44,10 +44,11 @@ function(vexlot_web_page)
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
   set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  # "probe" is the file the page's connectivity probe asks its own server for.
   add_custom_target(vexlot_web ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXLOT_WEB_OUT}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:vexlot>/vexlot.js $<TARGET_FILE_DIR:vexlot>/vexlot.wasm
-            $<TARGET_FILE_DIR:vexlot>/vexlot.data ${page}/index.html ${VEXLOT_WEB_OUT}/
-    DEPENDS vexlot ${page}/index.html
+            $<TARGET_FILE_DIR:vexlot>/vexlot.data ${page}/index.html ${page}/probe ${VEXLOT_WEB_OUT}/
+    DEPENDS vexlot ${page}/index.html ${page}/probe
     COMMENT "The page in ${VEXLOT_WEB_OUT}")
 endfunction()

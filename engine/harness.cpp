@@ -10,7 +10,7 @@
 #include "engine/prefs.h"
 #include "engine/quit_signal.h"
 #include "engine/ui/button.h"
-#include "engine/web_request.h"
+#include "engine/network_switch.h"
 
 namespace engine {
 
@@ -49,7 +49,7 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
   device->setSimulateOpen(true);
   runtime_->setDevice(device);
   // Tests and tools never reach beyond this machine.
-  WebRequest::setLoopbackOnly(true);
+  NetworkSwitch::setLoopbackOnly(true);
 }
 
 Harness::~Harness() {

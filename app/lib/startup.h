@@ -17,6 +17,10 @@ void registerAllTypes();
 /// The game's build list (0 start, 1 menu, 2 level) and asset folder.
 engine::RuntimeOptions gameRuntimeOptions();
 
+/// The connectivity probe of the page: a file next to the page on its own server (a cross-origin
+/// probe could not read its answer).
+inline constexpr const char* kPageProbePath = "probe";
+
 /// The scene the game opens first.
 inline constexpr int kStartScene = 0;
 

@@ -228,6 +228,21 @@ TEST_F(Handlers, OfflineAtInitNoCheckButTheProbeRuns) {
   EXPECT_FALSE(FirebaseHandler::instance->networkService());
 }
 
+// Headless runs probe nothing unless asked: with no probe address the scene's is not used, no
+// request is made, and the result is false.
+TEST_F(Handlers, WithoutAProbeAddressNothingIsRequested) {
+  LoopbackServer server;
+  FirebaseHandler::overrideProbeUrl("");
+  start(server.url());
+  h->advance(4.1);
+  FirebaseHandler& handler = *FirebaseHandler::instance;
+  EXPECT_FALSE(handler.CheckInternet());
+  waitFor([] { return false; }, 100);
+  FirebaseHandler::overrideProbeUrl(std::nullopt);
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_FALSE(handler.networkService());
+}
+
 TEST_F(Handlers, ProbeOfAHandlerSwitchedOffLeavesTheResult) {
   LoopbackServer server([](const Request&, size_t) { return Answer{200, std::chrono::milliseconds(300)}; });
   start(server.url());

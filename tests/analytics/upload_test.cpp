@@ -5,8 +5,10 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "client_fixture.h"
+#include "engine/network_switch.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refusing_port.h"
 
@@ -130,6 +132,28 @@ TEST_F(Upload, EndpointThatIsNotHttpTurnsUploadOff) {
     EXPECT_FALSE(c->uploading()) << bad;
     ASSERT_EQ(warnings().size(), 1u) << bad;
   }
+}
+
+// The upload goes through the process's network switch like every request: held to loopback, an
+// address elsewhere is never connected to, its events stay for later, and loopback still works.
+TEST_F(Upload, LoopbackOnlySwitchHoldsTheUploadToThisMachine) {
+  const bool before = engine::NetworkSwitch::loopbackOnly();
+  engine::NetworkSwitch::setLoopbackOnly(true);
+  {
+    auto c = client(uploading("http://192.0.2.1:8123/"));
+    c->logEvent("_Startlevel_0");
+    ASSERT_TRUE(c->flushAndWait());
+    for (int i = 0; i < 400 && c->stats().uploadFailures == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_GE(c->stats().uploadFailures, 1);
+    ASSERT_FALSE(warnings().empty());
+    EXPECT_NE(warnings()[0].find("only loopback addresses are reachable in this process"), std::string::npos) << warnings()[0];
+    EXPECT_EQ(c->stats().uploaded, 0);
+  }
+  LoopbackServer server;
+  auto local = client(uploading(server.url("/")));
+  EXPECT_TRUE(local->waitUploaded(10s)) << "what the refused upload kept goes to loopback";
+  EXPECT_EQ(rowsSent(server).size(), 1u);
+  engine::NetworkSwitch::setLoopbackOnly(before);
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
       {"--memory-mb", "0"},
       {"--level", "0"},
       {"--level", "41"},
+      {"--mistakes", "nan"},
+      {"--mistakes", "-nan"},
+      {"--mistakes", "NaN"},
+      {"--mistakes", "1.01"},
   };
   for (auto args : cases) {
     SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
@@ -67,6 +71,21 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
     Finished f = run(args);
     EXPECT_EQ(f.status, 64) << f.out << f.err;
     EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
+  }
+}
+
+// Addresses the game is to reach are http or https, or the run does not start.
+TEST(Cli, AddressesThatAreNotHttpAreUsageErrorsNamingTheOption) {
+  TempDir data;
+  for (const char* option : {"--probe-url", "--analytics-endpoint"}) {
+    for (const char* address : {"file:///etc/passwd", "data:text/plain,ok", "javascript:alert(1)", "gopher://127.0.0.1/",
+                                "", "http://", "http:///path", "//127.0.0.1/"}) {
+      SCOPED_TRACE(std::string(option) + " '" + address + "'");
+      Finished f = run({"--headless", "--frames", "1", "--data-dir", data.path, option, address});
+      EXPECT_EQ(f.status, 64) << f.out << f.err;
+      EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
+      EXPECT_NE(f.err.find("not an http or https address"), std::string::npos) << f.err;
+    }
   }
 }
 
