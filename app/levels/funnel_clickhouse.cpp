@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/levels/funnel.h"
 
@@ -24,7 +25,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
+FunnelCounts clickHouseCounts(const std::string& url) {
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) throw std::runtime_error("--clickhouse: not an http or https address");
   CURL* curl = curl_easy_init();
   if (!curl) throw std::runtime_error("cannot start a transfer");
@@ -43,14 +44,24 @@ std::map<std::string, int64_t> clickHouseCounts(const std::string& url) {
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) throw std::runtime_error(std::string("ClickHouse query failed: ") + curl_easy_strerror(rc));
   if (status != 200) throw std::runtime_error("ClickHouse answered " + std::to_string(status) + ": " + body.substr(0, 200));
-  std::map<std::string, int64_t> counts;
+  // Lines of "event" or "hints", the name or the level index, and the count, tab-separated.
+  FunnelCounts counts;
   std::istringstream in(body);
+  auto number = [](std::string_view text, int64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+  };
   for (std::string line; std::getline(in, line);) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    int64_t n = 0;
-    auto [end, ec] = std::from_chars(line.data() + tab + 1, line.data() + line.size(), n);
-    if (ec == std::errc()) counts[line.substr(0, tab)] += n;
+    size_t first = line.find('\t');
+    size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string kind = line.substr(0, first), key = line.substr(first + 1, second - first - 1);
+    int64_t n = 0, level = 0;
+    if (!number(std::string_view(line).substr(second + 1), n)) continue;
+    if (kind == "event")
+      counts.events[key] += n;
+    else if (kind == "hints" && number(key, level))
+      counts.hints[level] += n;
   }
   return counts;
 }

@@ -5,7 +5,7 @@
 
 namespace levels {
 
-std::map<std::string, int64_t> clickHouseCounts(const std::string&) {
+FunnelCounts clickHouseCounts(const std::string&) {
   throw std::runtime_error("--clickhouse: the funnel's ClickHouse query is not available in a browser");
 }
 

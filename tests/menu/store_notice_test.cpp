@@ -12,6 +12,7 @@
 #include "engine/prefs.h"
 #include "gameplay/vexlot_manager.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,10 +37,10 @@ std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly, const s
     engine::HarnessOptions options;
     options.dataDir = dir;
     engine::Harness h(app::gameRuntimeOptions(), options);
-    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex, app::kLevelBuildIndex);
+    app::addUnsavedProgressNotice(h.runtime(), kMenuScene, kLevelScene);
     if (!lost.empty()) engine::noteLastingStorageProblem(lost);
     std::string seen;
-    for (int scene : {app::kMenuBuildIndex, app::kMenuBuildIndex + 1}) {
+    for (int scene : {kMenuScene, kMenuScene + 1}) {
       h.loadScene(scene);
       h.stepFrames(1);
       TextRecorder r;
@@ -92,20 +93,20 @@ TEST(StoreNotice, WritesThatStartFailingMidLevelStillPlayWhatThePlayerChose) {
   const std::string seen = testutil::inChild([&]() -> std::string {
     app::registerAllTypes();
     engine::Harness h(app::gameRuntimeOptions(), {data.path});
-    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex, app::kLevelBuildIndex);
+    app::addUnsavedProgressNotice(h.runtime(), kMenuScene, kLevelScene);
     h.prefs().setInt(Constantss::kLevel1Unlocked, 5);
     h.prefs().setInt(Constantss::kLevel1, 39);
-    h.loadScene(app::kLevelBuildIndex);
+    h.loadScene(kLevelScene);
     h.advance(3);
     if (!drawnNow(h).empty()) return "a notice before anything failed";
     h.console().clear();
     testutil::limitFileSizeTo({data.path + "/prefs.db", data.path + "/prefs.db-wal"});
     h.prefs().setInt(Constantss::kMainMenu, 1);  // as Next from the complete screen leaves it
-    h.loadScene(app::kMenuBuildIndex);
+    h.loadScene(kMenuScene);
     h.advance(1);
     if (!h.click("Canvas/LevelSelection/Viewport/Content/Level 0")) return "no button for level 1";
     h.advance(6);
-    if (!h.runtime().currentScene() || h.runtime().currentScene()->buildIndex() != app::kLevelBuildIndex) {
+    if (!h.runtime().currentScene() || h.runtime().currentScene()->buildIndex() != kLevelScene) {
       std::string all;
       for (auto& l : h.console().texts()) all += l + "\n";
       return "no level scene; scene " + std::to_string(h.runtime().currentScene() ? h.runtime().currentScene()->buildIndex() : -1) + "\n" + all;
@@ -119,7 +120,7 @@ TEST(StoreNotice, WritesThatStartFailingMidLevelStillPlayWhatThePlayerChose) {
       warnings += line.level == engine::LogLevel::Warning && line.text.find("progress is not being saved") != std::string::npos;
     if (warnings != 1) return std::to_string(warnings) + " warning lines";
     testutil::liftFileSizeLimit();
-    h.loadScene(app::kLevelBuildIndex);  // the level screen's start writes again
+    h.loadScene(kLevelScene);  // the level screen's start writes again
     h.stepFrames(2);
     if (!drawnNow(h).empty()) return "the notice stays once writes work";
     auto onDisk = engine::Prefs::open(data.path + "/prefs.db");

@@ -20,3 +20,19 @@ CREATE TABLE IF NOT EXISTS vexlot.events
 ENGINE = ReplacingMergeTree()
 PARTITION BY intDiv(time, 86400000 * 30)
 ORDER BY (run_id, seq);
+
+-- The studio's own tables, fed by rows the game records beside its analytics events
+-- (sdk/analytics/studio.h): each row carries the run id and sequence number (shared with the
+-- run's events) and the time, plus the table's own columns. Keyed and folded as the events are.
+--
+-- hints: one row per hint shown, with the level index it was shown in.
+CREATE TABLE IF NOT EXISTS vexlot.hints
+(
+    run_id String,
+    seq Int64,
+    time Int64,
+    level Int64
+)
+ENGINE = ReplacingMergeTree()
+PARTITION BY intDiv(time, 86400000 * 30)
+ORDER BY (run_id, seq);

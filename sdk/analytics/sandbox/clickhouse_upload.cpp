@@ -1,17 +1,18 @@
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 
 #include <cctype>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/web_address.h"
+#include "sdk/analytics/studio.h"
 
 namespace sdk::analytics::sandbox {
 
 namespace {
 
 constexpr const char* kInsert = "INSERT INTO vexlot.events (run_id, seq, name, time) FORMAT JSONEachRow";
-
 
 }  // namespace
 
@@ -32,7 +33,10 @@ std::string urlEncode(const std::string& text) {
   return out;
 }
 
-std::string insertUrl(const std::string& endpoint) {
+namespace {
+
+// The endpoint with the insert statement `sql` as its query.
+std::string withQuery(const std::string& endpoint, const std::string& sql) {
   std::string base = endpoint;
   char sep = '?';
   if (base.find('?') != std::string::npos) {
@@ -40,7 +44,16 @@ std::string insertUrl(const std::string& endpoint) {
   } else if (base.find('/', base.find("://") + 3) == std::string::npos) {
     base += '/';
   }
-  return base + sep + "query=" + urlEncode(kInsert);
+  return base + sep + "query=" + urlEncode(sql);
+}
+
+}  // namespace
+
+std::string insertUrl(const std::string& endpoint) { return withQuery(endpoint, kInsert); }
+
+std::string studioInsertUrl(const std::string& endpoint, const std::string& table) {
+  if (!isStudioName(table)) throw std::invalid_argument("not a studio table name");
+  return withQuery(endpoint, "INSERT INTO vexlot." + table + " FORMAT JSONEachRow");
 }
 
 std::string jsonEachRow(const std::vector<StoredEvent>& events) {
@@ -49,6 +62,27 @@ std::string jsonEachRow(const std::vector<StoredEvent>& events) {
   for (const StoredEvent& e : events) {
     nlohmann::json row = {{"run_id", e.runId}, {"seq", e.seq}, {"name", e.name}, {"time", e.timeMs}};
     // Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
+    body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    body += '\n';
+  }
+  return body;
+}
+
+std::string jsonEachRow(const std::vector<StoredStudioRow>& rows, size_t& skipped) {
+  std::string body;
+  skipped = 0;
+  for (const StoredStudioRow& r : rows) {
+    nlohmann::json row = nlohmann::json::parse(r.fields, nullptr, false);
+    // The store is a file on the device: only an object of studio names becomes a row.
+    bool fit = row.is_object();
+    for (auto it = row.begin(); fit && it != row.end(); ++it) fit = isStudioName(it.key()) && (it->is_number_integer() || it->is_string());
+    if (!fit) {
+      ++skipped;
+      continue;
+    }
+    row["run_id"] = r.runId;
+    row["seq"] = r.seq;
+    row["time"] = r.timeMs;
     body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     body += '\n';
   }

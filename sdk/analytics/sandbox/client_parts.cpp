@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/console.h"
 #include "sdk/analytics/sandbox/local_client.h"
@@ -41,6 +44,11 @@ int64_t eventTimeMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::string droppedRowWarning(const StudioRow& row) {
+  return "analytics: dropped a row for the studio table '" + shownName(row.table) +
+         "': table and field names are 1 to 40 of a-z, 0-9 and _, starting with a letter, no field twice";
+}
+
 bool isEventName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -65,15 +73,44 @@ bool LocalClient::enqueue(std::string_view name, int64_t timeMs) {
     // Held until collection is switched on, as a device keeps what the app logs before its
     // analytics start; beyond the cap, and when collection never comes on, they are gone.
     if (held_.size() < options_.heldBeforeCollection)
-      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs});
+      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}});
     else
       ++stats_.droppedCollection;
     return false;
   }
   ++stats_.logged;
   lastQueuedSeq_ = nextSeq_;
-  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs});
+  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}});
   return queue_.size() == 1;
+}
+
+bool LocalClient::enqueueRow(const StudioRow& row, int64_t timeMs) {
+  nlohmann::json fields = nlohmann::json::object();
+  for (const auto& [name, value] : row.fields) std::visit([&, n = name](const auto& v) { fields[n] = v; }, value);
+  ++stats_.studioRows;
+  lastQueuedSeq_ = nextSeq_;
+  queue_.push_back(Queued{fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nextSeq_++, timeMs, row.table});
+  return queue_.size() == 1;
+}
+
+int64_t LocalClient::highestSeq(const std::vector<Queued>& batch) {
+  int64_t last = 0;
+  for (const Queued& q : batch) last = std::max(last, q.seq);
+  return last;
+}
+
+bool LocalClient::writeBatch(std::vector<Queued>& batch, std::string& error) {
+  std::vector<StoredEvent> events;
+  std::vector<StoredStudioRow> rows;
+  for (Queued& q : batch) {
+    if (q.table.empty())
+      events.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
+    else
+      rows.push_back(StoredStudioRow{runId_, q.seq, std::move(q.table), std::move(q.name), q.timeMs});
+  }
+  if (store_->append(events, rows)) return true;
+  error = store_->error();
+  return false;
 }
 
 void LocalClient::warn(const std::string& line) {

@@ -5,12 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/analytics/studio.h"
+
 namespace sdk::analytics::sandbox {
 
 /// A fresh run id: 32 random hex digits.
 std::string newRunId();
 /// A name fit for a console line: control characters shown as '?', long names cut.
 std::string shownName(std::string_view name);
+/// The warning line for a studio row that is not isStudioRow.
+std::string droppedRowWarning(const StudioRow& row);
 /// Milliseconds since 1970 (UTC), the time stored with an event.
 int64_t eventTimeMs();
 

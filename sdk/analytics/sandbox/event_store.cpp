@@ -4,6 +4,37 @@
 
 namespace sdk::analytics::sandbox {
 
+namespace {
+
+void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
+// Steps stmt once and resets it; the step's result code.
+int stepOnce(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc;
+}
+
+// Marks the (run id, seq) of each row uploaded with `mark`.
+template <class Rows>
+bool markEach(const Rows& rows, sqlite3_stmt* mark) {
+  for (const auto& r : rows) {
+    bindText(mark, 1, r.runId);
+    sqlite3_bind_int64(mark, 2, r.seq);
+    if (stepOnce(mark) != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 const std::vector<std::string>& EventStore::schema() {
   static const std::vector<std::string> statements = {
       "CREATE TABLE events ("
@@ -15,6 +46,16 @@ const std::vector<std::string>& EventStore::schema() {
       " PRIMARY KEY (run_id, seq))",
       "CREATE INDEX events_not_uploaded ON events (uploaded) WHERE uploaded = 0",
       "CREATE INDEX events_name ON events (name)",
+      "CREATE TABLE studio_rows ("
+      " run_id TEXT NOT NULL,"
+      " seq INTEGER NOT NULL,"
+      " table_name TEXT NOT NULL,"
+      " fields TEXT NOT NULL,"
+      " time INTEGER NOT NULL,"
+      " uploaded INTEGER NOT NULL DEFAULT 0,"
+      " PRIMARY KEY (run_id, seq))",
+      "CREATE INDEX studio_rows_not_uploaded ON studio_rows (uploaded) WHERE uploaded = 0",
+      "CREATE INDEX studio_rows_table ON studio_rows (table_name)",
   };
   return statements;
 }
@@ -31,12 +72,20 @@ std::unique_ptr<EventStore> EventStore::open(const std::string& path, engine::Co
   prepare("SELECT run_id, seq, name, time FROM events WHERE uploaded = 0 ORDER BY rowid LIMIT ?1", &store->pending_);
   prepare("UPDATE events SET uploaded = 1 WHERE run_id = ?1 AND seq = ?2", &store->mark_);
   prepare("SELECT count(*) FROM events", &store->count_);
-  prepare("SELECT count(*) FROM events WHERE uploaded = 0", &store->countPending_);
+  prepare("SELECT (SELECT count(*) FROM events WHERE uploaded = 0) + (SELECT count(*) FROM studio_rows WHERE uploaded = 0)",
+          &store->countPending_);
+  prepare("INSERT OR IGNORE INTO studio_rows (run_id, seq, table_name, fields, time) VALUES (?1, ?2, ?3, ?4, ?5)", &store->insertStudio_);
+  prepare("SELECT run_id, seq, table_name, fields, time FROM studio_rows WHERE uploaded = 0 AND table_name = "
+          "(SELECT table_name FROM studio_rows WHERE uploaded = 0 ORDER BY rowid LIMIT 1) ORDER BY rowid LIMIT ?1",
+          &store->pendingStudio_);
+  prepare("UPDATE studio_rows SET uploaded = 1 WHERE run_id = ?1 AND seq = ?2", &store->markStudio_);
+  prepare("SELECT count(*) FROM studio_rows", &store->countStudio_);
   return store;
 }
 
 EventStore::~EventStore() {
-  for (sqlite3_stmt* s : {insert_, pending_, mark_, count_, countPending_}) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : {insert_, pending_, mark_, count_, countPending_, insertStudio_, pendingStudio_, markStudio_, countStudio_})
+    sqlite3_finalize(s);
 }
 
 void EventStore::fail() {
@@ -44,52 +93,70 @@ void EventStore::fail() {
   sqlite3_exec(store_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-// Runs stmt once per event in one transaction: binds run id and seq, and with `withBody` also the
-// name and the time.
-bool EventStore::transaction(const std::vector<StoredEvent>& events, sqlite3_stmt* stmt, bool withBody) {
-  if (events.empty()) return true;
+template <class Steps>
+bool EventStore::transaction(Steps&& steps) {
   if (store_->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
     error_ = store_->lastError();
     return false;
   }
-  for (const StoredEvent& e : events) {
-    sqlite3_bind_text(stmt, 1, e.runId.data(), static_cast<int>(e.runId.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(stmt, 2, e.seq);
-    if (withBody) {
-      sqlite3_bind_text(stmt, 3, e.name.data(), static_cast<int>(e.name.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 4, e.timeMs);
-    }
-    int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-      fail();
-      return false;
-    }
-  }
-  if (store_->exec("COMMIT") != SQLITE_OK) {
+  if (!steps() || store_->exec("COMMIT") != SQLITE_OK) {
     fail();
     return false;
   }
   return true;
 }
 
-bool EventStore::append(const std::vector<StoredEvent>& events) { return transaction(events, insert_, true); }
+bool EventStore::append(const std::vector<StoredEvent>& events, const std::vector<StoredStudioRow>& studioRows) {
+  if (events.empty() && studioRows.empty()) return true;
+  return transaction([&] {
+    for (const StoredEvent& e : events) {
+      bindText(insert_, 1, e.runId);
+      sqlite3_bind_int64(insert_, 2, e.seq);
+      bindText(insert_, 3, e.name);
+      sqlite3_bind_int64(insert_, 4, e.timeMs);
+      if (stepOnce(insert_) != SQLITE_DONE) return false;
+    }
+    for (const StoredStudioRow& r : studioRows) {
+      bindText(insertStudio_, 1, r.runId);
+      sqlite3_bind_int64(insertStudio_, 2, r.seq);
+      bindText(insertStudio_, 3, r.table);
+      bindText(insertStudio_, 4, r.fields);
+      sqlite3_bind_int64(insertStudio_, 5, r.timeMs);
+      if (stepOnce(insertStudio_) != SQLITE_DONE) return false;
+    }
+    return true;
+  });
+}
 
-bool EventStore::markUploaded(const std::vector<StoredEvent>& events) { return transaction(events, mark_, false); }
+bool EventStore::markUploaded(const std::vector<StoredEvent>& events) {
+  return events.empty() || transaction([&] { return markEach(events, mark_); });
+}
+
+bool EventStore::markUploaded(const std::vector<StoredStudioRow>& rows) {
+  return rows.empty() || transaction([&] { return markEach(rows, markStudio_); });
+}
+
+template <class Row, class Make>
+std::vector<Row> EventStore::pending(sqlite3_stmt* stmt, size_t limit, Make&& make) {
+  std::vector<Row> out;
+  sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit));
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(make(stmt));
+  if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(store_->db());
+  sqlite3_reset(stmt);
+  return out;
+}
 
 std::vector<StoredEvent> EventStore::pendingUpload(size_t limit) {
-  std::vector<StoredEvent> out;
-  sqlite3_bind_int64(pending_, 1, static_cast<sqlite3_int64>(limit));
-  auto text = [&](int col) {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(pending_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(pending_, col))) : std::string();
-  };
-  int rc;
-  while ((rc = sqlite3_step(pending_)) == SQLITE_ROW)
-    out.push_back(StoredEvent{text(0), sqlite3_column_int64(pending_, 1), text(2), sqlite3_column_int64(pending_, 3)});
-  if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(store_->db());
-  sqlite3_reset(pending_);
-  return out;
+  return pending<StoredEvent>(pending_, limit, [](sqlite3_stmt* s) {
+    return StoredEvent{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), sqlite3_column_int64(s, 3)};
+  });
+}
+
+std::vector<StoredStudioRow> EventStore::pendingStudioUpload(size_t limit) {
+  return pending<StoredStudioRow>(pendingStudio_, limit, [](sqlite3_stmt* s) {
+    return StoredStudioRow{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), columnText(s, 3), sqlite3_column_int64(s, 4)};
+  });
 }
 
 int64_t EventStore::scalar(sqlite3_stmt* stmt) {
@@ -100,6 +167,7 @@ int64_t EventStore::scalar(sqlite3_stmt* stmt) {
 }
 
 int64_t EventStore::count() { return scalar(count_); }
+int64_t EventStore::countStudioRows() { return scalar(countStudio_); }
 int64_t EventStore::countPendingUpload() { return scalar(countPending_); }
 
 }  // namespace sdk::analytics::sandbox

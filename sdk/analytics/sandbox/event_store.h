@@ -4,7 +4,10 @@
 // cannot be written still opens and says so).
 //
 //   events(run_id TEXT, seq INTEGER, name TEXT, time INTEGER, uploaded INTEGER)
-//   primary key (run_id, seq); time in milliseconds since 1970 (UTC); uploaded 0 or 1
+//   studio_rows(run_id TEXT, seq INTEGER, table_name TEXT, fields TEXT, time INTEGER, uploaded INTEGER)
+//   primary key (run_id, seq) in each; time in milliseconds since 1970 (UTC); uploaded 0 or 1;
+//   a studio row's fields are one JSON object (sdk/analytics/studio.h). Events and studio rows
+//   of one run share one sequence.
 //
 // Not thread-safe: one owner at a time (the client guards it with a mutex).
 #include <cstdint>
@@ -29,6 +32,15 @@ struct StoredEvent {
   int64_t timeMs = 0;
 };
 
+/// A row for one of the studio's tables (sdk/analytics/studio.h).
+struct StoredStudioRow {
+  std::string runId;
+  int64_t seq = 0;
+  std::string table;
+  std::string fields;  ///< a JSON object, field name to value
+  int64_t timeMs = 0;
+};
+
 class EventStore {
  public:
   /// The statements of a fresh store.
@@ -41,21 +53,36 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  /// Writes the events in one transaction; on failure nothing of them is kept, false is returned
-  /// and error() says why. An event already stored (same run id and sequence) is kept once.
-  bool append(const std::vector<StoredEvent>& events);
+  /// Writes the events and studio rows in one transaction; on failure nothing of them is kept,
+  /// false is returned and error() says why. A row already stored (same run id and sequence) is
+  /// kept once.
+  bool append(const std::vector<StoredEvent>& events, const std::vector<StoredStudioRow>& studioRows = {});
   /// Up to `limit` committed events not yet marked uploaded, oldest first.
   std::vector<StoredEvent> pendingUpload(size_t limit);
+  /// Up to `limit` studio rows not yet marked uploaded, oldest first, all of one table: the table
+  /// of the oldest such row.
+  std::vector<StoredStudioRow> pendingStudioUpload(size_t limit);
   /// Marks these (run id, seq) events uploaded, in one transaction.
   bool markUploaded(const std::vector<StoredEvent>& events);
+  /// The same for studio rows.
+  bool markUploaded(const std::vector<StoredStudioRow>& rows);
+  /// Events stored.
   [[nodiscard]] int64_t count();
+  /// Studio rows stored.
+  [[nodiscard]] int64_t countStudioRows();
+  /// Events and studio rows not yet uploaded.
   [[nodiscard]] int64_t countPendingUpload();
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] engine::SqliteStore& store() { return *store_; }
 
  private:
   EventStore() = default;
-  bool transaction(const std::vector<StoredEvent>& events, sqlite3_stmt* stmt, bool withBody);
+  /// Runs each step in one transaction; a step returns its statement's result code.
+  template <class Steps>
+  bool transaction(Steps&& steps);
+  /// The rows a pending-upload statement answers, each made by `make` from the statement.
+  template <class Row, class Make>
+  std::vector<Row> pending(sqlite3_stmt* stmt, size_t limit, Make&& make);
   int64_t scalar(sqlite3_stmt* stmt);
   void fail();
 
@@ -65,6 +92,10 @@ class EventStore {
   sqlite3_stmt* mark_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   sqlite3_stmt* countPending_ = nullptr;
+  sqlite3_stmt* insertStudio_ = nullptr;
+  sqlite3_stmt* pendingStudio_ = nullptr;
+  sqlite3_stmt* markStudio_ = nullptr;
+  sqlite3_stmt* countStudio_ = nullptr;
   std::string error_;
 };
 

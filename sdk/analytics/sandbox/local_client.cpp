@@ -94,7 +94,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -113,6 +113,20 @@ void LocalClient::logEvent(std::string_view name) {
   const int64_t t = eventTimeMs();
   std::lock_guard lock(mutex_);
   if (enqueue(name, t)) queueCv_.notify_one();
+}
+
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    {
+      std::lock_guard lock(mutex_);
+      ++stats_.droppedName;
+    }
+    warn(droppedRowWarning(row));
+    return;
+  }
+  const int64_t t = eventTimeMs();
+  std::lock_guard lock(mutex_);
+  if (enqueueRow(row, t)) queueCv_.notify_one();
 }
 
 void LocalClient::flush() {
@@ -182,18 +196,12 @@ void LocalClient::writerLoop() {
 }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
+  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
-    if (store_) {
-      std::vector<StoredEvent> rows;
-      rows.reserve(batch.size());
-      for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-      ok = store_->append(rows);
-      if (!ok) error = store_->error();
-    }
+    if (store_) ok = writeBatch(batch, error);
   }
   bool warnNow = false;
   {
@@ -206,7 +214,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
       warnNow = !storeFailing_;
       storeFailing_ = true;
     }
-    doneSeq_ = last;
+    doneSeq_ = std::max(doneSeq_, last);
     newCommits_ = newCommits_ || ok;
   }
   if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
@@ -216,16 +224,46 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   }
 }
 
+// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
+struct LocalClient::Upload {
+  std::vector<StoredEvent> events;
+  std::vector<StoredStudioRow> rows;
+  std::string url;
+  std::string body;
+  size_t skipped = 0;  ///< rows left out of the body as damaged
+  [[nodiscard]] bool empty() const { return events.empty() && rows.empty(); }
+  [[nodiscard]] size_t size() const { return events.size() + rows.size(); }
+};
+
+LocalClient::Upload LocalClient::nextUpload() {
+  Upload u;
+  {
+    std::lock_guard lock(storeMutex_);
+    u.events = store_->pendingUpload(options_.uploadBatch);
+    if (u.events.empty()) u.rows = store_->pendingStudioUpload(options_.uploadBatch);
+  }
+  if (!u.events.empty()) {
+    u.url = insertUrl_;
+    u.body = jsonEachRow(u.events);
+  } else if (!u.rows.empty()) {
+    u.body = jsonEachRow(u.rows, u.skipped);
+    // A table name that is no studio name can only come from a tampered store: never sent.
+    if (isStudioName(u.rows.front().table)) {
+      u.url = studioInsertUrl(options_.uploadEndpoint, u.rows.front().table);
+    } else {
+      u.skipped = u.rows.size();
+      u.body.clear();
+    }
+  }
+  return u;
+}
+
 void LocalClient::uploadLoop() {
   auto backoff = options_.backoffFirst;
   bool failing = false;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
-    std::vector<StoredEvent> batch;
-    {
-      std::lock_guard lock(storeMutex_);
-      batch = store_->pendingUpload(options_.uploadBatch);
-    }
+    Upload batch = nextUpload();
     if (batch.empty()) {
       std::unique_lock lock(mutex_);
       uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
@@ -233,12 +271,16 @@ void LocalClient::uploadLoop() {
       if (stop_) return;
       continue;
     }
-    PostResult r = options_.transport(insertUrl_, jsonEachRow(batch), cancelUpload_);
+    PostResult r;
+    if (batch.body.empty())
+      r.status = 204;  // every row of it damaged: nothing to send, only to mark
+    else
+      r = options_.transport(batch.url, batch.body, cancelUpload_);
     if (r.ok()) {
       bool marked;
       {
         std::lock_guard lock(storeMutex_);
-        marked = store_->markUploaded(batch);
+        marked = batch.events.empty() ? store_->markUploaded(batch.rows) : store_->markUploaded(batch.events);
         if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
       }
       // Sent but not marked: it goes again after a pause, and the server keeps it once.
@@ -246,7 +288,11 @@ void LocalClient::uploadLoop() {
     }
     if (r.ok()) {
       std::lock_guard lock(mutex_);
-      stats_.uploaded += static_cast<int64_t>(batch.size());
+      stats_.uploaded += static_cast<int64_t>(batch.size() - batch.skipped);
+      stats_.skippedRows += static_cast<int64_t>(batch.skipped);
+      if (batch.skipped > 0)
+        warn("analytics: " + std::to_string(batch.skipped) + " damaged rows of the store's studio table '" + shownName(batch.rows.front().table) +
+             "' are not uploaded");
       if (failing) warn("analytics: upload to " + where + " works again");
       failing = false;
       backoff = options_.backoffFirst;

@@ -8,6 +8,10 @@
 // uploader thread, when on, posts committed events not yet uploaded and marks them on a 2xx
 // answer; failures back off exponentially up to a cap.
 //
+// The client is also the studio's channel (sdk/analytics/studio.h): record() queues a studio row
+// beside the events, in the same batches and the same sequence; rows do not wait for collection.
+// They are uploaded after the events, one batch per table.
+//
 // Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
 // Collection starts off: events logged while it is off are held in memory (at most
 // `heldBeforeCollection`) and committed once it is switched on; switching it off drops them.
@@ -29,6 +33,7 @@
 #include "sdk/analytics/analytics.h"
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 #include "sdk/analytics/sandbox/event_store.h"
+#include "sdk/analytics/studio.h"
 
 namespace engine {
 class Console;
@@ -71,11 +76,13 @@ struct ClientOptions {
 
 struct ClientStats {
   int64_t logged = 0;            ///< accepted into the queue
-  int64_t droppedName = 0;       ///< refused for their name
+  int64_t droppedName = 0;       ///< refused for their name (events and studio rows)
+  int64_t studioRows = 0;        ///< studio rows accepted into the queue (not in logged)
   int64_t droppedCollection = 0; ///< logged while collection was off and not kept
-  int64_t committed = 0;
+  int64_t committed = 0;         ///< events and studio rows
   int64_t lost = 0;              ///< accepted but not written (store unavailable or failing)
-  int64_t uploaded = 0;
+  int64_t uploaded = 0;          ///< events and studio rows
+  int64_t skippedRows = 0;       ///< stored studio rows too damaged to upload (marked, not sent)
   int64_t uploadFailures = 0;
   int64_t checksStarted = 0;
   int64_t collectionSwitches = 0;
@@ -85,7 +92,7 @@ struct ClientStats {
 /// Whether the client accepts `name` (1 to 40 of [A-Za-z0-9_]).
 bool isEventName(std::string_view name);
 
-class LocalClient final : public Analytics {
+class LocalClient final : public Analytics, public StudioChannel {
  public:
   explicit LocalClient(ClientOptions options);
   /// Commits what is queued, stops the threads (an upload in flight is abandoned).
@@ -98,6 +105,7 @@ class LocalClient final : public Analytics {
   void setAnalyticsCollectionEnabled(bool on) override;
   void logEvent(std::string_view name) override;
   void flush() override;
+  void record(StudioRow row) override;
 
   /// Asks for a commit and waits until everything logged before the call is committed (or lost);
   /// false when `timeout` passed first.
@@ -117,14 +125,23 @@ class LocalClient final : public Analytics {
   [[nodiscard]] bool uploading() const { return uploader_.joinable(); }
 
  private:
+  /// An event, or with a table a studio row (its fields in `name`, as a JSON object).
   struct Queued {
     std::string name;
     int64_t seq;
     int64_t timeMs;
+    std::string table;
   };
 
   void writerLoop();
   void commit(std::vector<Queued>& batch);
+  /// The highest sequence number of a batch (not always its last: held events join the queue
+  /// after rows recorded meanwhile).
+  static int64_t highestSeq(const std::vector<Queued>& batch);
+  /// Writes the batch to the store (which must be open); false with `error` when it could not.
+  bool writeBatch(std::vector<Queued>& batch, std::string& error);
+  struct Upload;
+  Upload nextUpload();
   void uploadLoop();
   void warn(const std::string& line);
   /// Opens the store at options_.storePath, if any; a store that cannot be opened is one warning.
@@ -132,6 +149,8 @@ class LocalClient final : public Analytics {
   /// Queues a logged event (held instead while collection is off); true when it is the first of
   /// a new batch, which the caller then has committed. Under mutex_ where the client has threads.
   bool enqueue(std::string_view name, int64_t timeMs);
+  /// Queues a studio row, whatever the collection switch; the same answer. Under mutex_ likewise.
+  bool enqueueRow(const StudioRow& row, int64_t timeMs);
 
   ClientOptions options_;
   std::string runId_;

@@ -5,6 +5,7 @@
 // call. There is no upload from a page: an endpoint given is refused with one warning line.
 #include <emscripten/eventloop.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -79,7 +80,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
   bool wasEmpty = queue_.empty();
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
@@ -94,6 +95,15 @@ void LocalClient::logEvent(std::string_view name) {
     return;
   }
   if (enqueue(name, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+}
+
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    ++stats_.droppedName;
+    warn(droppedRowWarning(row));
+    return;
+  }
+  if (enqueueRow(row, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
 void LocalClient::flush() {
@@ -123,16 +133,10 @@ ClientStats LocalClient::stats() const { return stats_; }
 bool LocalClient::storeOpen() const { return store_ != nullptr; }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
+  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
-  if (store_) {
-    std::vector<StoredEvent> rows;
-    rows.reserve(batch.size());
-    for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-    ok = store_->append(rows);
-    if (!ok) error = store_->error();
-  }
+  if (store_) ok = writeBatch(batch, error);
   if (ok) {
     stats_.committed += static_cast<int64_t>(batch.size());
     storeFailing_ = false;
@@ -142,7 +146,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
       warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
     storeFailing_ = true;
   }
-  doneSeq_ = last;
+  doneSeq_ = std::max(doneSeq_, last);
   if (ok && options_.onCommitted) options_.onCommitted(last);
 }
 
