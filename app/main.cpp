@@ -82,7 +82,13 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
   if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
   long done = 0;
   for (; done < frames && !engine::quitRequested(); ++done) {
-    if (replay) replay->apply(rt);
+    if (replay) {
+      replay->apply(rt);
+      if (!replay->failure().empty()) {
+        std::fprintf(stderr, "vexlot: %s\n", replay->failure().c_str());
+        return app::kExitBadReplay;
+      }
+    }
     rt.step(engine::Runtime::kFixedDelta);
   }
   std::printf("headless run: %ld frames, %.2f s of game time%s\n", done, rt.time().time, engine::quitRequested() ? " (stopped)" : "");
@@ -99,6 +105,22 @@ void warnIfUnsaved(const engine::Prefs& prefs) {
   if (!prefs.repaired().empty())
     std::fprintf(stderr, "vexlot: saved progress in %s was damaged and has been repaired: %s\n", prefs.path().c_str(),
                  prefs.repaired().c_str());
+}
+
+// Every run logs to vexlot.log in its data folder.
+void openGameLog(engine::Console& console, const std::string& dataDir, bool verbose) {
+  std::string logProblem;
+  const std::string logPath = dataDir + "/vexlot.log";
+  if (!console.openLogFile(logPath, &logProblem)) {
+    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
+    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
+    console.setStdout(true);
+    console.warning("cannot open the log file " + logPath + ": " + logProblem);
+  } else {
+    // The game's console lines belong in its log; the terminal gets them on request, or when the
+    // log cannot be written (nothing is lost).
+    console.setStdout(verbose);
+  }
 }
 
 // A game file (a config, a scene) that cannot be used: exit code 2.
@@ -137,17 +159,7 @@ int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
   const std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
   auto lock = engine::DataDirLock::acquire(dataDir);
-  std::string logProblem;
-  const std::string logPath = dataDir + "/vexlot.log";
-  if (!rt.console().openLogFile(logPath, &logProblem)) {
-    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
-    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
-    rt.console().warning("cannot open the log file " + logPath + ": " + logProblem);
-  } else {
-    // The game's console lines belong in its log; the terminal gets them on request, or when the
-    // log cannot be written (nothing is lost).
-    rt.console().setStdout(o.verbose);
-  }
+  openGameLog(rt.console(), dataDir, o.verbose);
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
   app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
   warnIfUnsaved(*prefs);
@@ -292,6 +304,7 @@ int run(int argc, char** argv) {
       harnessOptions.echoConsole = o.verbose;
       harnessOptions.knownPrefKeys = savedStateKeys();
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
       if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
