@@ -105,14 +105,16 @@ TEST_F(Handlers, EventHandlerStartsAtItsFirstFrameAndSendsItsFormats) {
 TEST_F(Handlers, EventsBeforeASuccessfulCheckAreDroppedSilently) {
   struct Case {
     DependencyStatus status;
-    bool throws;
+    bool throws, throwsOther;
     std::string line;
   };
-  for (const Case& c : {Case{DependencyStatus::UnavailableMissing, false,
+  for (const Case& c : {Case{DependencyStatus::UnavailableMissing, false, false,
                              " ZQ >>Could not resolve all Firebase dependencies: UnavailableMissing"},
-                        Case{DependencyStatus::Available, true, "E_Firebase_Initialization"}}) {
+                        Case{DependencyStatus::Available, true, false, "E_Firebase_Initialization"},
+                        Case{DependencyStatus::Available, false, true, "E_Firebase_Initialization"}}) {
     sdk->status = c.status;
     sdk->checkThrows = c.throws;
+    sdk->checkThrowsOther = c.throwsOther;
     LoopbackServer server;
     start(server.url());
     // Before the check completes, and (failing) for the rest of the handler's life.
