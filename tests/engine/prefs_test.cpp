@@ -93,6 +93,14 @@ class PrefsTest : public ::testing::Test {
       if (l.level == level) out.push_back(l);
     return out;
   }
+  // An empty folder whose store file another program made with `sql`; its bytes.
+  std::string freshStoreFrom(const std::string& sql) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    console_.clear();
+    rawExec(sql);
+    return readFile(path_);
+  }
   bool saidSomething(const std::string& part) const {
     for (auto& l : console_.lines())
       if (l.text.find(part) != std::string::npos) return true;
@@ -341,12 +349,7 @@ TEST_F(PrefsTest, ForeignSchemaIsMovedAside) {
   }
   for (auto& [name, sql] : cases) {
     SCOPED_TRACE(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    console_.clear();
-    rawExec(sql);
-    const std::string original = readFile(path_);
-
+    const std::string original = freshStoreFrom(sql);
     auto p = open();
     ASSERT_TRUE(isAsideNameFor(p->movedAside(), path_)) << p->movedAside();
     EXPECT_EQ(readFile(p->movedAside()), original);
@@ -377,11 +380,7 @@ TEST_F(PrefsTest, StoreMovedAsideForAHarmlessExtraCarriesItsKnownKeysOver) {
   };
   for (auto& [name, sql] : carried) {
     SCOPED_TRACE(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    console_.clear();
-    rawExec(sql);
-    const std::string original = readFile(path_);
+    const std::string original = freshStoreFrom(sql);
     auto p = Prefs::open(path_, &console_, {"TotalCash", "Music", "Level1"});
     ASSERT_TRUE(isAsideNameFor(p->movedAside(), path_)) << p->movedAside();
     EXPECT_EQ(readFile(p->movedAside()), original) << "the old file is kept as it was";
@@ -403,9 +402,7 @@ TEST_F(PrefsTest, StoreMovedAsideForAHarmlessExtraCarriesItsKnownKeysOver) {
   };
   for (auto& [name, sql] : notCarried) {
     SCOPED_TRACE(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rawExec(sql);
+    freshStoreFrom(sql);
     auto p = Prefs::open(path_, &console_, {"TotalCash"});
     EXPECT_NE(p->movedAside(), "");
     EXPECT_EQ(p->repaired(), "");
