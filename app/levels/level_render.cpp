@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "app/levels/lot_bounds.h"
 
 namespace levels {
 
@@ -21,7 +20,8 @@ const Rgb kAsphalt = rgbOf("#4a5060");
 const Rgb kBoard = rgbOf("#545b6c");
 const Rgb kPaint = rgbOf("#c9ccd4");
 const Rgb kGate = rgbOf("#35c06a");
-const Rgb kCoin = rgbOf("#f5c542");
+const Rgb kSparkle = rgbOf("#e8f7ff");
+const Rgb kSparkleCore = rgbOf("#8fd3ff");
 const Rgb kInk = rgbOf("#1d1e22");
 const Rgb kWhite = rgbOf("#ffffff");
 
@@ -57,9 +57,11 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
   const Vec2 view = kViewMax - kViewMin;
   Raster img(static_cast<int>(std::lround(view.x * o.scale)), static_cast<int>(std::lround(view.y * o.scale)), kGrass);
 
-  fillRect(img, kLotMin - Vec2(0.3f), kLotMax + Vec2(0.3f), kKerb, o);
-  fillRect(img, kLotMin, kLotMax, kAsphalt, o);
-  fillRect(img, kBoardMin, kBoardMax, kBoard, o);
+  // The lot's own ground, as the level scene lays it: asphalt on a kerb.
+  Vec2 lo, hi;
+  lotGroundBounds(level, lo, hi);
+  fillRect(img, lo - Vec2(0.3f), hi + Vec2(0.3f), kKerb, o);
+  fillRect(img, lo, hi, kAsphalt, o);
 
   for (const LevelExit& e : level.exits) {
     const lot::OrientedRect g = lot::gateRect(e);
@@ -76,9 +78,13 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
     arrowHead(img, last.centre + last.forward * 0.5f, last.forward, 0.55f, shade(c, -0.25f), o);
   }
 
+  // The sparkle props, as the level scene draws them: a pale four-point star.
   for (const LevelCoin& coin : level.coins) {
-    img.fillCircle(renderPixel(coin.at, o), 0.3f * o.scale, shade(kCoin, -0.3f));
-    img.fillCircle(renderPixel(coin.at, o), 0.24f * o.scale, kCoin);
+    const Vec2 c = coin.at;
+    const float reach = 0.36f, waist = 0.09f;
+    img.fillConvex(pixels({c + Vec2(0, reach), c + Vec2(waist, 0), c - Vec2(0, reach), c - Vec2(waist, 0)}, o), kSparkle);
+    img.fillConvex(pixels({c + Vec2(reach, 0), c + Vec2(0, waist), c - Vec2(reach, 0), c - Vec2(0, waist)}, o), kSparkle);
+    img.fillCircle(renderPixel(c, o), 0.07f * o.scale, kSparkleCore);
   }
 
   for (size_t i = 0; i < level.cars.size(); ++i) {
@@ -112,6 +118,19 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
     img.drawText(o.title, {img.width() / 2.0f, 0.6f * o.scale}, textScale, kInk);
   }
   return img;
+}
+
+Raster contactSheet(const std::vector<Raster>& pictures, int columns) {
+  if (pictures.empty()) return Raster(1, 1, kGrass);
+  columns = std::clamp(columns, 1, static_cast<int>(pictures.size()));
+  const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
+  const int gap = 4, w = pictures[0].width(), h = pictures[0].height();
+  Raster sheet(columns * (w + gap) + gap, rows * (h + gap) + gap, kInk);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+    sheet.paste(pictures[i], gap + col * (w + gap), gap + row * (h + gap));
+  }
+  return sheet;
 }
 
 }  // namespace levels

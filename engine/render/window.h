@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/render/letterbox.h"
 
 namespace engine::render {
@@ -23,6 +24,11 @@ struct WindowOptions {
   /// interactive window on a software renderer (llvmpipe), where it would cost a third of the
   /// frame time and a third of the start-up time; screenshots always get 4.
   int samples = -1;
+  /// The shadow's quality: 1 full (a 1024 map read with four filtered taps), 0 cheap (a 512 map,
+  /// one filtered tap: about a third of a drawn frame less on a software renderer, a slightly
+  /// blurrier edge). Negative: automatic, cheap in an interactive window on a software renderer,
+  /// full otherwise; screenshots always get the full one.
+  int shadows = -1;
   /// Game width / height kept by letterboxing; 0: the runtime's screen aspect at start.
   float gameAspect = 0;
   /// Screenshot mode: run to screenshotAt seconds of simulated time as fast as possible, write
@@ -40,9 +46,10 @@ struct WindowEvent {
   /// Hidden: minimized or hidden; Shown: back on screen.
   /// Wheel: the mouse wheel turned by `wheel` notches (positive away from the user) at `position`.
   /// PointerCancel: the press ended without a release (a page's touch the browser took over).
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel } kind;
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel, Key } kind;
   Vec2 position{0, 0};
   float wheel = 0;
+  FocusKey key = FocusKey::Next;  // Key: Tab, Shift+Tab, Enter or Space
 };
 
 /// The name of the renderer behind the current GL context ("llvmpipe (LLVM 15.0.6, 256 bits)",

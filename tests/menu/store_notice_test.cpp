@@ -2,6 +2,8 @@
 // whose storage failed), the menu and the level scene say so in a band drawn over them; a store
 // that can be written shows nothing.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "app/lib/startup.h"
@@ -12,6 +14,7 @@
 #include "engine/prefs.h"
 #include "gameplay/vexlot_manager.h"
 #include "state/constantss.h"
+#include "state/saved_keys.h"
 #include "state/scene_index.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +131,55 @@ TEST(StoreNotice, WritesThatStartFailingMidLevelStillPlayWhatThePlayerChose) {
     return "";
   });
   EXPECT_EQ(seen, "");
+}
+
+// A progress file that is not a database is put aside at start; the menu tells the player the
+// game started afresh and where the damaged copy is, and the level scene shows nothing.
+TEST(StoreNotice, MenuSaysADamagedProgressFileWasPutAside) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the scenes cannot be read here without root";
+  testutil::TempDir data;
+  {
+    std::FILE* f = std::fopen((data.path + "/prefs.db").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("this is not a database, it was damaged on the way; this is not a database", f);
+    std::fclose(f);
+  }
+  const std::string seen = drawnOverMenuAndLevel(data.path, false);
+  const std::string start = "[Your saved progress was damaged and could not be read, so the game started afresh (the damaged copy is kept as " +
+                            data.path + "/prefs.db.corrupt-";
+  EXPECT_EQ(seen.rfind(start, 0), 0u) << seen;
+  EXPECT_EQ(seen.substr(seen.size() - 4), ")][]") << seen;
+}
+
+// A store moved aside for a harmless extra view keeps the player's coins, and the menu says the
+// store was repaired.
+TEST(StoreNotice, MenuSaysARepairedStoreWasRepaired) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the scenes cannot be read here without root";
+  testutil::TempDir data;
+  {
+    auto prefs = engine::Prefs::open(data.path + "/prefs.db");
+    prefs->setInt(Constantss::kTotalCash, 6000);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data.path + "/prefs.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE VIEW rich AS SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::string seen = testutil::inChild([&]() -> std::string {
+    testutil::dropRootFor(data.path);
+    app::registerAllTypes();
+    engine::HarnessOptions options;
+    options.dataDir = data.path;
+    options.knownPrefKeys = savedStateKeys();
+    engine::Harness h(app::gameRuntimeOptions(), options);
+    app::addUnsavedProgressNotice(h.runtime(), kMenuScene, kLevelScene);
+    if (h.prefs().getInt(Constantss::kTotalCash) != 6000) return "the coins were lost";
+    h.loadScene(kMenuScene);
+    h.stepFrames(1);
+    return drawnNow(h);
+  });
+  EXPECT_EQ(seen.rfind("Your saved progress was damaged and has been repaired: 1 saved value was carried over", 0), 0u) << seen;
 }
 
 }  // namespace
