@@ -186,7 +186,13 @@ const std::string& Prefs::movedAside() const { return db_->store->movedAside(); 
 bool Prefs::writable() const { return unwritableReason().empty(); }
 const std::string& Prefs::unwritableReason() const { return failure_.empty() ? db_->store->unwritableReason() : failure_; }
 
-Prefs::~Prefs() = default;
+Prefs::~Prefs() {
+  // A last try for what failed to reach the disk; quietly, as the console may be gone by now.
+  if (db_ && unsaved() > 0) {
+    console_ = nullptr;
+    save();
+  }
+}
 
 int32_t Prefs::getInt(const std::string& key, int32_t fallback) const {
   auto it = values_.find(key);

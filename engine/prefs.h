@@ -39,6 +39,7 @@ class Prefs {
                                      const std::vector<std::string>& knownKeys = {});
   /// A store that lives in memory only (tools that must not touch the player's data).
   static std::unique_ptr<Prefs> inMemory();
+  /// Tries once more to write what is held in memory only.
   ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;

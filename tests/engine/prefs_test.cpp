@@ -247,6 +247,21 @@ TEST_F(PrefsTest, FailedWritesKeepWhatWasSetAndAreSavedOnceWritesWorkAgain) {
   }
 }
 
+// Closing the store is one more try for what failed to reach the disk.
+TEST_F(PrefsTest, WhatFailedToReachTheDiskIsTriedAgainAtClose) {
+  EXPECT_EQ(testutil::inChild([&]() -> std::string {
+              auto p = open();
+              if (!p->setInt("TotalCash", 150)) return "first write failed";
+              testutil::limitFileSizeTo({path_, path_ + "-wal"});
+              if (p->setInt("TotalCash", 300)) return "the write was reported as done";
+              testutil::liftFileSizeLimit();
+              p.reset();
+              return "";
+            }),
+            "");
+  EXPECT_EQ(open()->getInt("TotalCash"), 300);
+}
+
 TEST_F(PrefsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
   auto damagedPages = [this] {
     {
