@@ -1,5 +1,7 @@
 #include "gameplay/lot_camera.h"
 
+#include <algorithm>
+
 #include "engine/physics/camera.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
@@ -28,10 +30,12 @@ void LotCamera::onLateUpdate() {
   view.margin = margin;
   if (const engine::Camera* camera = object().get<engine::Camera>()) view.fieldOfView = camera->fieldOfView;
   const engine::Vec2 screen = runtime().screenSize();
-  float strip = 0, above = 0;
+  // The bottom strip is the banner's, and at least that high without one: the tutorial's card
+  // sits there.
+  float strip = phoneBannerStrip(screen), above = 0;
   if (const auto* reserved = runtime().findSystem<engine::ReservedAreas>()) {
     const engine::Rect free = reserved->clearOf({kBannerArea}, screen);
-    strip = free.yMin();
+    strip = std::max(strip, free.yMin());
     above = screen.y - free.yMax();
   }
   // Moved only when the frame changes (a new lot, a resized screen, the strip): an unchanged

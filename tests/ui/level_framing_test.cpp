@@ -2,7 +2,7 @@
 // 9:16): the ground fills the width, or the height between the heads-up display and the banner
 // strip the ads keep, and stays inside that band; a small lot comes close enough that its cars are
 // at least 44 px wide, and a dense one no smaller than the fixed camera used to show every lot.
-// Without a banner strip the lot may reach down to the bottom.
+// A taller banner strip moves the lot up; without one the lot keeps a strip as high.
 #include <algorithm>
 
 #include "engine/physics/camera.h"
@@ -36,12 +36,12 @@ engine::Vec4 onScreen(const engine::Camera& camera, engine::Vec2 screen, engine:
 TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
   const engine::Vec2 screen(390, 390 * 16 / 9.0f);
   h->runtime().setScreenSize(screen);
-  // The banner strip as the ad manager keeps it.
-  bool banner = true;
-  auto strip = [&](engine::Vec2 on) { return banner ? phoneBannerStrip(on) : 0.0f; };
+  // The banner strip as the ad manager keeps it: a phone's anchored banner, or taller.
+  float bannerHeight = phoneBannerStrip(screen);
+  auto strip = [&](engine::Vec2 on) { return std::max(bannerHeight, phoneBannerStrip(on)); };
   h->runtime().system<engine::ReservedAreas>().set("banner", [&](engine::Vec2 on) -> std::optional<engine::Rect> {
-    if (!banner) return std::nullopt;
-    return engine::Rect{0, 0, on.x, phoneBannerStrip(on)};
+    if (bannerHeight <= 0) return std::nullopt;
+    return engine::Rect{0, 0, on.x, bannerHeight};
   });
   startLevel(GetParam().levelIndex);
   const engine::Camera* camera = engine::Camera::main(h->runtime());
@@ -72,11 +72,14 @@ TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
   expectFramed({800, 600});
   h->runtime().setScreenSize(screen);
   h->stepFrames(1);
-  // Ads switched off: no strip to keep, and the lot is framed again over the whole height.
-  banner = false;
+  // A taller strip (a larger banner) frames it again above; ads switched off keep the phone's.
+  bannerHeight = 130;
   h->stepFrames(1);
   expectFramed(screen);
-  banner = true;
+  bannerHeight = 0;
+  h->stepFrames(1);
+  expectFramed(screen);
+  bannerHeight = phoneBannerStrip(screen);
   h->stepFrames(1);
 
   // Every car's roof, where a tap's ray meets it first.
