@@ -175,6 +175,42 @@ TEST_F(MenuTest, TapOnALockedLevelShakesItsLockAndClicks) {
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+// The offer on the first locked level stays clear of the current level's PLAY marker and NEW badge
+// wherever the level before it stands: beside it in a row, or below it where the rows turn.
+TEST_F(MenuTest, TheFreeOfferMeetsNoMarkerOrBadge) {
+  for (int unlocked = 0; unlocked <= 9; ++unlocked) {  // markers show on activation up to 9
+    SCOPED_TRACE(unlocked);
+    prefs().setInt(Constantss::kLevel1Unlocked, unlocked);
+    prefs().setInt(Constantss::kMainMenu, 1);
+    loadMenu();
+    h.stepFrames(1);
+    ASSERT_TRUE(offer(unlocked + 1));
+    ASSERT_TRUE(marker(unlocked));
+    const engine::Rect free = find(button(unlocked + 1) + "/WatchAd").require<engine::RectTransform>().screenRect();
+    for (const std::string part : {"/Marker", "/Marker/Tip", "/BadgeHolder/NewBadge"}) {
+      const engine::Rect r = find(button(unlocked) + part).require<engine::RectTransform>().screenRect();
+      EXPECT_FALSE(free.overlaps(r)) << part;
+      EXPECT_GT(std::max({free.yMin() - r.yMax(), r.yMin() - free.yMax(), free.xMin() - r.xMax(), r.xMin() - free.xMax()}), 4.0f)
+          << part << " closer than 4 px";
+    }
+  }
+}
+
+// The watch-video offer stands on the first locked level, over its lock: a tap on the offer is
+// the offer's alone (its panel opens), and the lock under it neither shakes nor clicks.
+TEST_F(MenuTest, TapOnTheFreeOfferOfALockedLevelIsTheOffersOnly) {
+  prefs().setInt(Constantss::kMainMenu, 1);
+  loadMenu();
+  ASSERT_TRUE(offer(1));
+  ASSERT_FALSE(open(1));
+  const engine::Rect r = find(button(1) + "/WatchAd").require<engine::RectTransform>().screenRect();
+  h.tap({r.x + r.width / 2, r.y + r.height / 2});
+  h.stepFrames(1);
+  EXPECT_TRUE(active("Canvas/WatchVideoPanel"));
+  EXPECT_FALSE(find(button(1) + "/Lock").require<LockedLevel>().shaking()) << "the lock under the offer took the tap too";
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 TEST_F(MenuTest, NextFromTheLevelSceneOpensLevelSelection) {
   prefs().setInt(Constantss::kLevel1, 11);
   prefs().setInt(Constantss::kLevel1Unlocked, 11);
