@@ -286,6 +286,7 @@ int run(int argc, char** argv) {
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
       autoplay.adsShown = app::adsShownReport(session.adNetwork);
+      autoplay.adClicks = [network = session.adNetwork] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }

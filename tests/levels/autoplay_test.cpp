@@ -37,7 +37,7 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
   h.prefs().setInt(Constantss::kLevel1Unlocked, s.unlockedBefore);
   std::ostringstream out;
-  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count, {}}), 0) << out.str();
+  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count, {}, {}}), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), " won with "), static_cast<size_t>(s.count)) << out.str();
   if (s.menu) {

@@ -6,7 +6,8 @@ there after a reload, a touch the browser cancels doing nothing, and lost graphi
 page. In the same browser: a second tab kept out while the first plays and starting, with its
 progress, once the first is closed; a load whose read of the browser's storage fails leaving the
 saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
-answered with its Consent button, kept after a reload. Saves a screenshot of each step.
+answered with its Consent button, kept after a reload; then Withdraw consent in the privacy settings, and
+after the next reload the form and the first-run screen ask again. Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -35,6 +36,10 @@ SPLASH_WAIT = 60  # the splash hands over to the menu 12 s after it starts, an a
 AD_CLOSE = "ad close"  # a full-screen ad's close button
 FORM_CONSENT = "consent form: Consent"  # the consent service's form (in the EEA): its Consent button
 FORM_STORED = "consent: answer stored: consent (purposes 1111)"
+SETTINGS = "VX_SettingBn"  # the menu's settings button
+PRIVACY = "Open"  # the settings panel's Privacy button (PrivacySettings.Open)
+WITHDRAW = "WithdrawConsent"  # the privacy panel's Withdraw consent
+CONSENT_AD = "ConsentAd"
 GAME_LOG = "/data/vexlot/vexlot.log"  # the data folder the page mounts (app/web/pre.js), the game's log in it
 LEVEL_SELECTION = "Canvas/LevelSelection"  # where the menu opens once a level was won
 LEVEL_SELECTION_BACK = "Canvas/LevelSelection/BackButton"
@@ -363,7 +368,21 @@ def consent_form(browser, page, url, shot):
     page.step = "the reload"
     page.reload()
     page.wait("the menu after the reload, the form answered", page.menu_without_asking, SPLASH_WAIT)
-    return f'"{FORM_STORED}", not asked again after the reload'
+
+    page.step = "Withdraw consent in the privacy settings"
+    for method in (SETTINGS, PRIVACY):
+        button = page.wait(f"the button bound to {method}", lambda m=method: page.button(m), 10)
+        browser.tap(*page.point(button))
+    withdraw = page.wait("the privacy panel's Withdraw consent", lambda: page.button(WITHDRAW), 10)
+    time.sleep(0.3)
+    shot("web-8-privacy.png")
+    browser.tap(*page.point(withdraw))
+    page.wait('"ConsentAd" back to 0', lambda: page.pref(CONSENT_AD) == 0, 10)
+    page.step = "the reload after withdrawing"
+    page.reload()
+    page.wait("the consent form asking again", lambda: page.spot(FORM_CONSENT), 30)
+    page.wait("the first-run consent screen again", lambda: page.button(CONSENT_OK), 15)
+    return f'"{FORM_STORED}", not asked again after the reload; withdrawn in the privacy settings, asked again after the next'
 
 
 def notice_box(page):
