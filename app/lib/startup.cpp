@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/lib/analytics_setup.h"
+#include "app/lib/game_sprites.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 
@@ -33,6 +34,7 @@ void registerAllTypes() {
   registerUiScreens(r);
   registerMenuScreens(r);
   registerServicesTypes(r);
+  registerGameSprites();
   installQuietAnalytics();
 }
 
