@@ -20,7 +20,10 @@ void LotCamera::onLateUpdate() {
   view.stripShare = stripShare;
   view.margin = margin;
   if (const engine::Camera* camera = object().get<engine::Camera>()) view.fieldOfView = camera->fieldOfView;
-  object().transform().setPosition(frameLot(lo_, hi_, runtime().screenSize(), view));
+  // Moved only when the frame changes (a new lot, a resized screen): an unchanged camera leaves
+  // the picture as it was.
+  const engine::Vec3 at = frameLot(lo_, hi_, runtime().screenSize(), view);
+  if (glm::distance(at, object().transform().position()) > 1e-4f) object().transform().setPosition(at);
 }
 
 void registerLotCamera(engine::TypeRegistry& registry) {

@@ -39,28 +39,30 @@ void PrivacySettings::PrivacyOpen() {
 
 void PrivacySettings::ChangeAdChoices() {
   playClick();
-  auto sdk = sdk::consent::installed(runtime());
-  if (!sdk) {
+  sdk_ = sdk::consent::installed(runtime());
+  if (!sdk_) {
     say(kNoFormLine);
     console().error("PrivacySettings: no consent SDK is installed; the ad choices form cannot be shown");
     return;
   }
-  sdk->loadPrivacyOptionsForm(port()->callback<std::shared_ptr<ConsentForm>, std::optional<FormError>>(
-      "ad choices form loaded", [this](const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) {
-        if (error || !form) {
-          reportFormError("ad choices form failed to load: " +
-                          sdk::consent::describe(error.value_or(FormError{FormError::Code::Internal, "no form"})));
-          return;
-        }
-        form->show(port()->callback<std::optional<FormError>>("ad choices form dismissed", [this](const std::optional<FormError>& dismissError) {
-          if (dismissError) reportFormError("ad choices form failed: " + sdk::consent::describe(*dismissError));
-        }));
-      }));
+  sdk_->loadPrivacyOptionsForm(port()->callback<std::shared_ptr<ConsentForm>, std::optional<FormError>>(
+      "ad choices form loaded",
+      [this](const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) { onFormLoaded(form, error); }));
   say(kFormOpenLine);
 }
 
-void PrivacySettings::reportFormError(const std::string& line) {
-  console().error("PrivacySettings: " + line);
+void PrivacySettings::onFormLoaded(const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) {
+  if (error || !form) {
+    reportFormError("ad choices form failed to load", error.value_or(FormError{FormError::Code::Internal, "no form"}));
+    return;
+  }
+  form->show(port()->callback<std::optional<FormError>>("ad choices form dismissed", [this](const std::optional<FormError>& dismissError) {
+    if (dismissError) reportFormError("ad choices form failed", *dismissError);
+  }));
+}
+
+void PrivacySettings::reportFormError(const std::string& what, const FormError& error) {
+  console().error("PrivacySettings: " + what + ": " + sdk::consent::describe(error));
   say(kNoFormLine);
 }
 
@@ -69,7 +71,6 @@ void PrivacySettings::WithdrawConsent() {
   withdrawConsent(runtime());
   say(kWithdrawnLine);
 }
-
 void registerPrivacySettings(engine::TypeRegistry& registry) {
   registry.add<PrivacySettings>("PrivacySettings")
       .field("privacyPanel", &PrivacySettings::privacyPanel)

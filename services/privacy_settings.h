@@ -9,9 +9,8 @@
 //     screen and the SDK's form ask again at the next launch.
 // `statusText` (optional) says what the last control did.
 //
-// Threads: the SDK's callbacks arrive on its worker thread and enter through this behaviour's port
-// (engine/main_thread_port.h): the loaded form is shown, and any failure reported, on the main
-// thread, while this behaviour lives.
+// Threads: the SDK's answers come in through this behaviour's main-thread port
+// (engine/main_thread_port.h) and are handled on the main thread, while it lives.
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +46,9 @@ class PrivacySettings : public engine::Behaviour {
  private:
   void playClick();
   void say(const std::string& line);
-  /// An error line and the "cannot be opened" status.
-  void reportFormError(const std::string& line);
+  void onFormLoaded(const std::shared_ptr<sdk::consent::ConsentForm>& form, const std::optional<sdk::consent::FormError>& error);
+  void reportFormError(const std::string& what, const sdk::consent::FormError& error);
+  std::shared_ptr<sdk::consent::ConsentInformation> sdk_;
 };
 
 /// Registers "PrivacySettings" with its editor fields and button methods.

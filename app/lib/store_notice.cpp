@@ -26,10 +26,12 @@ std::string storeNotice(engine::Runtime& rt, int menuBuildIndex) {
   return text.empty() ? damagedProgressNotice(rt) : text;
 }
 
+// Under the menu's top bar (Back on the left, the coins on the right, down to 7.5% of the height),
+// never over it.
 engine::Rect storeNoticeBand(engine::Vec2 screen) {
   const float size = std::max(11.0f, screen.y * 0.016f);
   const float height = size * 3.4f;
-  return {screen.x * 0.03f, screen.y - height - screen.y * 0.01f, screen.x * 0.94f, height};
+  return {screen.x * 0.03f, screen.y * 0.91f - height, screen.x * 0.94f, height};
 }
 
 void addUnsavedProgressNotice(engine::Runtime& rt, int menuBuildIndex) {

@@ -1,6 +1,6 @@
 #pragma once
 // The notice the menu shows while saved progress cannot be written (a read-only data folder, a
-// full disk): a small band at the foot of the screen saying so and why; else, once a damaged
+// full disk): a small band near the top of the screen, under the top bar, saying so and why; else, once a damaged
 // progress file was moved aside at start, that the game started afresh. Drawn as an overlay, so
 // the game's screens know nothing of it and headless runs never draw it.
 #include <string>

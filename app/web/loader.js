@@ -44,6 +44,12 @@
   var onAbort = function(what) {
     if (stopped) return;
     stopped = true;
+    if (box.dataset.held) {
+      // The game said why before it stopped (its picture lost, say): that stays on the page.
+      console.error('page: the game stopped: ' + what);
+      if (window.Module && Module['vexlotGameStopped']) Module['vexlotGameStopped']();
+      return;
+    }
     fail('The game stopped because of a fault it could not recover from. Reload the page to play on; your saved progress is kept.',
          'the game stopped: ' + what);
   };

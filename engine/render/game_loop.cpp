@@ -206,6 +206,12 @@ class WindowSession {
         continue;
       }
       if (e.kind == WindowEvent::Kind::Quit) continue;
+      if (e.kind == WindowEvent::Kind::Key) {
+        if (!focus_) focus_ = std::make_unique<KeyboardFocus>(rt_);
+        focus_->key(e.key);
+        redraw_ = true;
+        continue;
+      }
       Vec2 screen;
       bool inside = windowToScreen(e.position, window.windowSize(), window.drawableSize(), vp_, screen);
       if (e.kind == WindowEvent::Kind::Wheel) {
@@ -299,6 +305,7 @@ class WindowSession {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<FrameTarget> target_;
   SessionGuard guard_{rt_};
+  std::unique_ptr<KeyboardFocus> focus_;  // made at the first key that moves it
   ViewShake shake_;
   float aspect_ = 0;
   GameViewport vp_;

@@ -20,6 +20,7 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 #include "tests/support/ad_state.h"
 #include "ui/vexlot_ui_manager.h"
 

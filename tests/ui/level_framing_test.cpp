@@ -42,18 +42,27 @@ TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
 
   engine::Vec2 lo, hi;
   lotGroundBounds(*level, lo, hi);
-  const engine::Vec4 ground = onScreen(*camera, screen, lo, hi, 0);
   const LotView view;
-  const float bandBottom = view.stripShare * screen.x, bandTop = screen.y * (1 - view.hudShare);
-  EXPECT_GE(ground.x, -0.5f);
-  EXPECT_LE(ground.z, screen.x + 0.5f);
-  EXPECT_GE(ground.y, bandBottom - 0.5f);
-  EXPECT_LE(ground.w, bandTop + 0.5f);
-  // It meets the screen's sides, or the band's top and bottom: no room is left on both.
-  const float margin = 2 * view.margin * (ground.z - ground.x) / (hi.x - lo.x);
-  const bool fillsWidth = ground.z - ground.x >= screen.x - margin - 1;
-  const bool fillsBand = ground.w - ground.y >= bandTop - bandBottom - margin - 1;
-  EXPECT_TRUE(fillsWidth || fillsBand) << "ground " << ground.x << ".." << ground.z << " x " << ground.y << ".." << ground.w;
+  auto expectFramed = [&](engine::Vec2 on) {
+    const engine::Vec4 ground = onScreen(*camera, on, lo, hi, 0);
+    const float bandBottom = view.stripShare * on.x, bandTop = on.y * (1 - view.hudShare);
+    EXPECT_GE(ground.x, -0.5f);
+    EXPECT_LE(ground.z, on.x + 0.5f);
+    EXPECT_GE(ground.y, bandBottom - 0.5f);
+    EXPECT_LE(ground.w, bandTop + 0.5f);
+    // It meets the screen's sides, or the band's top and bottom: no room is left on both.
+    const float margin = 2 * view.margin * (ground.z - ground.x) / (hi.x - lo.x);
+    const bool fillsWidth = ground.z - ground.x >= on.x - margin - 1;
+    const bool fillsBand = ground.w - ground.y >= bandTop - bandBottom - margin - 1;
+    EXPECT_TRUE(fillsWidth || fillsBand) << "ground " << ground.x << ".." << ground.z << " x " << ground.y << ".." << ground.w;
+  };
+  expectFramed(screen);
+  // A window made wider and shorter frames it again.
+  h->runtime().setScreenSize({800, 600});
+  h->stepFrames(1);
+  expectFramed({800, 600});
+  h->runtime().setScreenSize(screen);
+  h->stepFrames(1);
 
   // Every car's roof, where a tap's ray meets it first.
   float narrowest = 1e9f;

@@ -1,6 +1,7 @@
 #include "sdk/analytics/sandbox/local_client.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "engine/console.h"
@@ -94,7 +95,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
+  queued_ += static_cast<int64_t>(held_.size());
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -140,10 +141,10 @@ void LocalClient::flush() {
 
 bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  int64_t target = lastQueuedSeq_;
+  int64_t target = queued_;
   flushRequested_ = true;
   queueCv_.notify_one();
-  return committedCv_.wait_for(lock, timeout, [&] { return doneSeq_ >= target; });
+  return committedCv_.wait_for(lock, timeout, [&] { return done_ >= target; });
 }
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
@@ -196,25 +197,18 @@ void LocalClient::writerLoop() {
 }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
     if (store_) ok = writeBatch(batch, error);
   }
-  bool warnNow = false;
+  bool warnNow;
+  int64_t last;
   {
     std::lock_guard lock(mutex_);
-    if (ok) {
-      stats_.committed += static_cast<int64_t>(batch.size());
-      storeFailing_ = false;
-    } else {
-      stats_.lost += static_cast<int64_t>(batch.size());
-      warnNow = !storeFailing_;
-      storeFailing_ = true;
-    }
-    doneSeq_ = std::max(doneSeq_, last);
+    warnNow = noteBatch(batch, ok);
+    last = doneSeq_;
     newCommits_ = newCommits_ || ok;
   }
   if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
@@ -260,7 +254,9 @@ LocalClient::Upload LocalClient::nextUpload() {
 
 void LocalClient::uploadLoop() {
   auto backoff = options_.backoffFirst;
-  bool failing = false;
+  // What is failing now (the events, or a studio table): each says once that it fails and once
+  // that it works again, however the batches of the others fare in between.
+  std::set<std::string> failing;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
     Upload batch = nextUpload();
@@ -271,6 +267,7 @@ void LocalClient::uploadLoop() {
       if (stop_) return;
       continue;
     }
+    const std::string what = batch.events.empty() ? "of the studio table '" + shownName(batch.rows.front().table) + "' " : "";
     PostResult r;
     if (batch.body.empty())
       r.status = 204;  // every row of it damaged: nothing to send, only to mark
@@ -293,8 +290,7 @@ void LocalClient::uploadLoop() {
       if (batch.skipped > 0)
         warn("analytics: " + std::to_string(batch.skipped) + " damaged rows of the store's studio table '" + shownName(batch.rows.front().table) +
              "' are not uploaded");
-      if (failing) warn("analytics: upload to " + where + " works again");
-      failing = false;
+      if (failing.erase(what) > 0) warn("analytics: upload " + what + "to " + where + " works again");
       backoff = options_.backoffFirst;
       if (stop_) return;
       continue;
@@ -302,10 +298,9 @@ void LocalClient::uploadLoop() {
     std::unique_lock lock(mutex_);
     if (stop_) return;
     ++stats_.uploadFailures;
-    if (!failing)
-      warn("analytics: upload to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
+    if (failing.insert(what).second)
+      warn("analytics: upload " + what + "to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
            std::to_string(options_.backoffCap.count()) + " ms");
-    failing = true;
     if (options_.onRetryPause) options_.onRetryPause(backoff);
     uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
     if (stop_) return;

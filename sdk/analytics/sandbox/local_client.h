@@ -138,6 +138,9 @@ class LocalClient final : public Analytics, public StudioChannel {
   /// The highest sequence number of a batch (not always its last: held events join the queue
   /// after rows recorded meanwhile).
   static int64_t highestSeq(const std::vector<Queued>& batch);
+  /// Records a batch as committed (ok) or lost; the console warning for a new failure streak is
+  /// the caller's to write when this returns true. Under mutex_ where the client has threads.
+  bool noteBatch(const std::vector<Queued>& batch, bool ok);
   /// Writes the batch to the store (which must be open); false with `error` when it could not.
   bool writeBatch(std::vector<Queued>& batch, std::string& error);
   struct Upload;
@@ -165,8 +168,11 @@ class LocalClient final : public Analytics, public StudioChannel {
   std::vector<Queued> queue_;
   std::vector<Queued> held_;  ///< logged while collection is off
   int64_t nextSeq_ = 1;
-  int64_t lastQueuedSeq_ = 0;  ///< highest sequence handed to the writer
-  int64_t doneSeq_ = 0;        ///< highest sequence committed or lost
+  // Counts, not sequence numbers, tell a flush when it is done: held events join the queue after
+  // studio rows recorded meanwhile, with lower sequence numbers.
+  int64_t queued_ = 0;   ///< events and rows handed to the writer
+  int64_t done_ = 0;     ///< of those, committed or lost
+  int64_t doneSeq_ = 0;  ///< highest sequence committed or lost
   bool flushRequested_ = false;
   bool stop_ = false;
   ClientStats stats_;

@@ -5,7 +5,6 @@
 // call. There is no upload from a page: an endpoint given is refused with one warning line.
 #include <emscripten/eventloop.h>
 
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -80,7 +79,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
+  queued_ += static_cast<int64_t>(held_.size());
   bool wasEmpty = queue_.empty();
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
@@ -133,21 +132,12 @@ ClientStats LocalClient::stats() const { return stats_; }
 bool LocalClient::storeOpen() const { return store_ != nullptr; }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   if (store_) ok = writeBatch(batch, error);
-  if (ok) {
-    stats_.committed += static_cast<int64_t>(batch.size());
-    storeFailing_ = false;
-  } else {
-    stats_.lost += static_cast<int64_t>(batch.size());
-    if (!storeFailing_)
-      warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
-    storeFailing_ = true;
-  }
-  doneSeq_ = std::max(doneSeq_, last);
-  if (ok && options_.onCommitted) options_.onCommitted(last);
+  if (noteBatch(batch, ok))
+    warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
+  if (ok && options_.onCommitted) options_.onCommitted(doneSeq_);
 }
 
 }  // namespace sdk::analytics::sandbox
