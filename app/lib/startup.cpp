@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "app/lib/analytics_setup.h"
+#include "app/lib/game_sounds.h"
 #include "app/lib/game_sprites.h"
+#include "engine/audio.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 
@@ -35,6 +37,7 @@ void registerAllTypes() {
   registerMenuScreens(r);
   registerServicesTypes(r);
   registerGameSprites();
+  engine::addDefaultClips(&registerBuiltinClips);
   installQuietAnalytics();
 }
 
