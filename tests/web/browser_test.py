@@ -571,14 +571,14 @@ def kept_offline(browser, page, url, order, shot, damaged):
         raise StepFailed("the game started with a damaged data file")
     shot("web-11-damaged-file.png")
     page.step = "the service worker offered the damaged data file"
-    kept = browser.run_async(
+    worker = browser.run_async(
         "var done = arguments[0]; navigator.serviceWorker.register('sw.js').then(function(r) {"
         " var w = r.installing || r.waiting || r.active; if (!w || w.state === 'activated') return done(w ? w.state : 'none');"
         " w.addEventListener('statechange', function() { if (w.state === 'redundant' || w.state === 'activated') done(w.state); });"
         " }, function(e) { done('not registered: ' + e); });")
     caches = browser.run_async("var done = arguments[0]; caches.keys().then(function(k) { done(k.join(',')); });")
-    if kept != "redundant" or "vexlot-" in caches:
-        raise StepFailed(f"the service worker took a damaged build: it is {kept}, the caches are '{caches}'")
+    if worker != "redundant" or "vexlot-" in caches:
+        raise StepFailed(f"the service worker took a damaged build: it is {worker}, the caches are '{caches}'")
 
     page.step = "a missing game script"
     shutil.copy(os.path.join(good_dir, "vexlot.data"), os.path.join(damaged_dir, "vexlot.data"))
