@@ -18,6 +18,7 @@
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
+#include "app/lib/session.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "app/ad_overlay.h"
 #include "app/consent_overlay.h"
@@ -143,24 +144,6 @@ void addStoreNoticeSpots(engine::Runtime& rt) {
 }
 #endif
 
-// A game file (a config, a scene) that cannot be used: exit code 2.
-struct GameFileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The consent service on the data folder; its store failing is a store error (exit code 6), any
-// other failure a game file's.
-std::shared_ptr<sdk::consent::sandbox::SandboxConsent> installConsent(engine::Runtime& rt, const std::string& dataDir,
-                                                                      const app::ConsentSettings& settings) {
-  try {
-    return app::installConsentSandbox(rt, dataDir, settings);
-  } catch (const engine::StoreError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw GameFileError(e.what());
-  }
-}
-
 // One line for a second instance, and in a window build the running one comes to the front, or
 // a message box says why nothing opened.
 int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
@@ -174,6 +157,20 @@ int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
   return app::kExitBusy;
 }
 
+// The session the command line asks for (the game's window, its headless run, the autoplay).
+app::SessionOptions sessionOptions(const Options& o, const std::string& dataDir, bool headless, bool window) {
+  app::SessionOptions s;
+  s.dataDir = dataDir;
+  s.memoryMB = o.memoryMB;
+  s.network = o.network;
+  s.clockOffset = std::chrono::seconds(o.clockOffset);
+  s.simulateOpen = headless;
+  s.analytics = {dataDir, o.analyticsStatus, o.analyticsEndpoint};
+  s.ads = {o.adsConfig, o.ads, window};
+  s.consent = o.consent;
+  return s;
+}
+
 // The game in a window or headless, on the player's data folder.
 int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
@@ -181,31 +178,18 @@ int runGame(const Options& o, bool headless) {
   auto lock = engine::DataDirLock::acquire(dataDir);
   openGameLog(rt.console(), dataDir, o.verbose);
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
-  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
   app::addUnsavedProgressNotice(rt, kMenuScene, kLevelScene);
-  auto device = std::make_shared<engine::Device>(&rt.console());
-  if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
-  if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
-  device->setClockOffset(std::chrono::seconds(o.clockOffset));
-  device->setSimulateOpen(headless);
-  rt.setDevice(device);
-  try {
-    auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  rt.setDevice(std::make_shared<engine::Device>(&rt.console()));
+  const bool window = !headless && o.screenshot.empty();
+  app::Session session = app::buildSession(rt, sessionOptions(o, dataDir, headless, window));
 #ifdef VEXLOT_HAVE_WINDOW
-    if (!headless) {
-      app::addAdOverlay(rt, network);
-      addStoreNoticeSpots(rt);
-    }
-#endif
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return app::kExitBadGameFile;
+  if (!headless) {
+    app::addAdOverlay(rt, session.adNetwork);
+    addStoreNoticeSpots(rt);
+    app::showConsentFormsInWindow(rt, session.consent);
   }
-  auto consent = installConsent(rt, dataDir, o.consent);
-#ifdef VEXLOT_HAVE_WINDOW
-  if (!headless) app::showConsentFormsInWindow(rt, consent);
 #endif
 
   try {
@@ -329,26 +313,16 @@ int run(int argc, char** argv) {
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
       openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
-      if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
-      if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
-      std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
-      try {
-        network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexlot: %s\n", e.what());
-        return app::kExitBadGameFile;
-      }
-      installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
+      app::Session session = app::buildSession(harness.runtime(), sessionOptions(o, harness.dataDir(), true, false));
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
-      autoplay.adsShown = app::adsShownReport(network);
-      autoplay.adClicks = [network] { return network->clicks(); };
+      autoplay.adsShown = app::adsShownReport(session.adNetwork);
+      autoplay.adClicks = [network = session.adNetwork] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
     return runGame(o, headless);
-  } catch (const GameFileError& e) {
+  } catch (const app::GameFileError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
   } catch (const engine::DataDirBusy& e) {
