@@ -43,7 +43,7 @@ struct AudioClip {
   }
 };
 
-/// Clips by name. A new library already holds the built-in clips of audio_synth.h.
+/// Clips by name. A new library already holds the clips the game added with addDefaultClips.
 class AudioClipLibrary {
  public:
   AudioClipLibrary();
@@ -59,6 +59,10 @@ class AudioClipLibrary {
  private:
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
 };
+
+/// Fills every clip library made from now on with a game's own clips (the programs add theirs with
+/// their types, at start-up). Adding the same function again does nothing. Main thread.
+void addDefaultClips(void (*fill)(AudioClipLibrary& library));
 
 /// A voice handle of a backend; 0 is never a live voice.
 using VoiceId = uint32_t;

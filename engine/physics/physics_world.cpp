@@ -510,4 +510,12 @@ bool PhysicsWorld::raycastFromScreen(Vec2 screen, RayHit& hit, RayQuery query) {
   return raycast(ray.origin, ray.direction, (cam->farClip - cam->nearClip) / along, hit, query);
 }
 
+bool raycast(Runtime& rt, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query) {
+  return rt.system<PhysicsWorld>().raycast(origin, direction, maxDistance, hit, query);
+}
+
+bool raycastFromScreen(Runtime& rt, Vec2 screen, RayHit& hit, RayQuery query) {
+  return rt.system<PhysicsWorld>().raycastFromScreen(screen, hit, query);
+}
+
 }  // namespace engine

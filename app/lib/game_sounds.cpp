@@ -1,4 +1,4 @@
-#include "engine/audio_synth.h"
+#include "app/lib/game_sounds.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace engine {
+namespace app {
+
+using engine::AudioClip;
+using engine::AudioClipLibrary;
 
 namespace {
 
@@ -575,4 +578,4 @@ void registerBuiltinClips(AudioClipLibrary& library) {
   for (auto& c : shared) library.add(c);
 }
 
-}  // namespace engine
+}  // namespace app
