@@ -61,6 +61,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  std::string shadows;  // "full", "cheap" or empty (automatic)
   bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
@@ -215,6 +216,7 @@ int runGame(const Options& o, bool headless) {
   w.width = o.width;
   w.height = o.height;
   w.fullscreen = o.fullscreen;
+  if (!o.shadows.empty()) w.shadows = o.shadows == "full" ? 1 : 0;
   w.replayPath = o.replay;
   w.screenshotPath = o.screenshot;
   w.screenshotAt = o.screenshotAt;
@@ -253,6 +255,9 @@ int run(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--shadows", o.shadows,
+                 "Shadow quality: full, or cheap (a smaller map, one tap); default cheap in a window on a software renderer, else full")
+      ->check(CLI::IsMember({"full", "cheap"}));
   cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));
@@ -282,7 +287,9 @@ int run(int argc, char** argv) {
   for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::installQuitSignals();
-  engine::WebRequest::globalInit();
+  // Curl and its TLS start only for a run that uploads (its thread needs them made first); the
+  // game's own requests start them when the first one goes out.
+  if (!o.analyticsEndpoint.empty()) engine::WebRequest::globalInit();
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).

@@ -129,6 +129,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 VoiceId AudioSystem::startVoice(AudioSource& source, double offsetSeconds) {
+  if (source.clip) source.clip->ready();
   VoiceId v = backend_->start(source.clip, {}, offsetSeconds);
   if (v == 0) return 0;
   voices_.push_back({&source, v, source.clip});

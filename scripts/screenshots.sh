@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Renders the main screens into docs/screenshots/ from the replays in docs/replays/ (needs Xvfb).
+# Renders the main screens into docs/screenshots/ (or $VEXLOT_SHOTS_OUT) from the replays in
+# docs/replays/ (needs Xvfb).
 # Usage: scripts/screenshots.sh [path/to/vexlot]
+# Comparing two builds' screens: render each into its own folder and compare the PNGs byte for byte
+# (the encoder is the same, so equal pixels give equal files):
+#   VEXLOT_SHOTS_OUT=/tmp/a scripts/screenshots.sh old/vexlot; VEXLOT_SHOTS_OUT=/tmp/b scripts/screenshots.sh
+#   for f in /tmp/a/*.png; do cmp -s "$f" "/tmp/b/${f##*/}" || echo "differs: ${f##*/}"; done
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="${1:-$root/build/release/app/vexlot}"
-out="$root/docs/screenshots"
+out="${VEXLOT_SHOTS_OUT:-$root/docs/screenshots}"
 mkdir -p "$out"
 shot() {  # name, seconds, extra arguments...
   local name="$1" at="$2"

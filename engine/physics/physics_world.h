@@ -98,7 +98,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Pair> pairs_;  ///< sorted by key
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;
-  std::vector<Event> events_;
+  std::vector<Event> events_, begins_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ TEST(GameSounds, BuiltinClipsAreAudibleBoundedDeterministicAndLoopsHaveNoSeam) {
     SCOPED_TRACE(name);
     auto clip = library.find(name);
     ASSERT_NE(clip, nullptr) << "every runtime resolves the built-in names";
+    clip->ready();  // the songs are made when first played
     ASSERT_FALSE(clip->samples.empty());
     EXPECT_EQ(clip->sampleRate, app::kSynthSampleRate);
     EXPECT_EQ(clip->samples, again[i]->samples) << "made the same way every time";

@@ -63,6 +63,30 @@ struct Audio : ::testing::Test {
   }
 };
 
+TEST_F(Audio, AClipWithARecipeIsMadeWhenFirstPlayedAndOnlyThen) {
+  int made = 0;
+  auto song = std::make_shared<AudioClip>();
+  song->name = "song";
+  song->sampleRate = 1000;
+  song->recipe = [&made] {
+    ++made;
+    return std::vector<float>(2000, 0.1f);
+  };
+  AudioSource& s = source();
+  s.clip = song;
+  h.stepFrames(1);
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(song->samples.empty());
+  s.play();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(song->samples.size(), 2000u);
+  ASSERT_NE(voiceOf(s), nullptr) << "it plays at once";
+  EXPECT_TRUE(s.isPlaying());
+  s.stop();
+  s.play();
+  EXPECT_EQ(made, 1) << "made once";
+}
+
 TEST_F(Audio, PlayStopAndPause) {
   AudioSource& s = source();
   EXPECT_FALSE(s.isPlaying()) << "added in code, it had no clip yet when it woke";
