@@ -18,6 +18,7 @@
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
+#include "app/lib/session.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "app/ad_overlay.h"
 #include "app/consent_overlay.h"
@@ -31,8 +32,10 @@
 #include "engine/quit_signal.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
+#include "engine/web_address.h"
 #include "engine/web_request.h"
 #include "services/firebase_handler.h"
+#include "state/saved_keys.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/frame_driver.h"
 #include "engine/render/game_loop.h"
@@ -58,6 +61,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  std::string shadows;  // "full", "cheap" or empty (automatic)
   bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
@@ -84,7 +88,13 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
   if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
   long done = 0;
   for (; done < frames && !engine::quitRequested(); ++done) {
-    if (replay) replay->apply(rt);
+    if (replay) {
+      replay->apply(rt);
+      if (!replay->failure().empty()) {
+        std::fprintf(stderr, "vexlot: %s\n", replay->failure().c_str());
+        return app::kExitBadReplay;
+      }
+    }
     rt.step(engine::Runtime::kFixedDelta);
   }
   std::printf("headless run: %ld frames, %.2f s of game time%s\n", done, rt.time().time, engine::quitRequested() ? " (stopped)" : "");
@@ -92,15 +102,34 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
 }
 
 
-// One line at start when progress cannot be written, or was found damaged and put aside (the
-// window also shows it on the menu).
+// One line at start when progress cannot be written, or was found damaged and repaired or put
+// aside (the window also shows it on the menu).
 void warnIfUnsaved(const engine::Prefs& prefs) {
   if (!prefs.writable())
     std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs.path().c_str(),
                  prefs.unwritableReason().c_str());
-  if (!prefs.movedAside().empty())
+  if (!prefs.repaired().empty())
+    std::fprintf(stderr, "vexlot: saved progress in %s was damaged and has been repaired: %s\n", prefs.path().c_str(),
+                 prefs.repaired().c_str());
+  else if (!prefs.movedAside().empty())
     std::fprintf(stderr, "vexlot: saved progress %s was damaged and could not be read; starting afresh (the damaged copy is %s)\n",
                  prefs.path().c_str(), prefs.movedAside().c_str());
+}
+
+// Every run logs to vexlot.log in its data folder.
+void openGameLog(engine::Console& console, const std::string& dataDir, bool verbose) {
+  std::string logProblem;
+  const std::string logPath = dataDir + "/vexlot.log";
+  if (!console.openLogFile(logPath, &logProblem)) {
+    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
+    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
+    console.setStdout(true);
+    console.warning("cannot open the log file " + logPath + ": " + logProblem);
+  } else {
+    // The game's console lines belong in its log; the terminal gets them on request, or when the
+    // log cannot be written (nothing is lost).
+    console.setStdout(verbose);
+  }
 }
 
 #ifdef VEXLOT_HAVE_WINDOW
@@ -108,31 +137,13 @@ void warnIfUnsaved(const engine::Prefs& prefs) {
 void addStoreNoticeSpots(engine::Runtime& rt) {
   for (bool end : {false, true})
     engine::render::addPageSpot(end ? "store notice end" : "store notice", [&rt, end](engine::Vec2 screen, engine::Vec2& out) {
-      if (app::storeNotice(rt, kMenuScene).empty()) return false;
-      const engine::Rect band = app::storeNoticeBand(screen);
+      if (app::storeNotice(rt, kMenuScene, kLevelScene).empty()) return false;
+      const engine::Rect band = app::storeNoticeBand(screen, app::storeNoticeAtFoot(rt, kLevelScene));
       out = end ? engine::Vec2(band.x + band.width, band.y + band.height) : engine::Vec2(band.x, band.y);
       return true;
     });
 }
 #endif
-
-// A game file (a config, a scene) that cannot be used: exit code 2.
-struct GameFileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The consent service on the data folder; its store failing is a store error (exit code 6), any
-// other failure a game file's.
-std::shared_ptr<sdk::consent::sandbox::SandboxConsent> installConsent(engine::Runtime& rt, const std::string& dataDir,
-                                                                      const app::ConsentSettings& settings) {
-  try {
-    return app::installConsentSandbox(rt, dataDir, settings);
-  } catch (const engine::StoreError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw GameFileError(e.what());
-  }
-}
 
 // One line for a second instance, and in a window build the running one comes to the front, or
 // a message box says why nothing opened.
@@ -147,48 +158,39 @@ int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
   return app::kExitBusy;
 }
 
+// The session the command line asks for (the game's window, its headless run, the autoplay).
+app::SessionOptions sessionOptions(const Options& o, const std::string& dataDir, bool headless, bool window) {
+  app::SessionOptions s;
+  s.dataDir = dataDir;
+  s.memoryMB = o.memoryMB;
+  s.network = o.network;
+  s.clockOffset = std::chrono::seconds(o.clockOffset);
+  s.simulateOpen = headless;
+  s.analytics = {dataDir, o.analyticsStatus, o.analyticsEndpoint};
+  s.ads = {o.adsConfig, o.ads, window};
+  s.consent = o.consent;
+  return s;
+}
+
 // The game in a window or headless, on the player's data folder.
 int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
   const std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
   auto lock = engine::DataDirLock::acquire(dataDir);
-  std::string logProblem;
-  const std::string logPath = dataDir + "/vexlot.log";
-  if (!rt.console().openLogFile(logPath, &logProblem)) {
-    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
-    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
-    rt.console().warning("cannot open the log file " + logPath + ": " + logProblem);
-  } else {
-    // The game's console lines belong in its log; the terminal gets them on request, or when the
-    // log cannot be written (nothing is lost).
-    rt.console().setStdout(o.verbose);
-  }
-  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
-  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
+  openGameLog(rt.console(), dataDir, o.verbose);
+  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
-  app::addUnsavedProgressNotice(rt, kMenuScene);
-  auto device = std::make_shared<engine::Device>(&rt.console());
-  if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
-  if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
-  device->setClockOffset(std::chrono::seconds(o.clockOffset));
-  device->setSimulateOpen(headless);
-  rt.setDevice(device);
-  try {
-    auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  app::addUnsavedProgressNotice(rt, kMenuScene, kLevelScene);
+  rt.setDevice(std::make_shared<engine::Device>(&rt.console()));
+  const bool window = !headless && o.screenshot.empty();
+  app::Session session = app::buildSession(rt, sessionOptions(o, dataDir, headless, window));
 #ifdef VEXLOT_HAVE_WINDOW
-    if (!headless) {
-      app::addAdOverlay(rt, network);
-      addStoreNoticeSpots(rt);
-    }
-#endif
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return app::kExitBadGameFile;
+  if (!headless) {
+    app::addAdOverlay(rt, session.adNetwork);
+    addStoreNoticeSpots(rt);
+    app::showConsentFormsInWindow(rt, session.consent);
   }
-  auto consent = installConsent(rt, dataDir, o.consent);
-#ifdef VEXLOT_HAVE_WINDOW
-  if (!headless) app::showConsentFormsInWindow(rt, consent);
 #endif
 
   try {
@@ -214,6 +216,7 @@ int runGame(const Options& o, bool headless) {
   w.width = o.width;
   w.height = o.height;
   w.fullscreen = o.fullscreen;
+  if (!o.shadows.empty()) w.shadows = o.shadows == "full" ? 1 : 0;
   w.replayPath = o.replay;
   w.screenshotPath = o.screenshot;
   w.screenshotAt = o.screenshotAt;
@@ -252,6 +255,9 @@ int run(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--shadows", o.shadows,
+                 "Shadow quality: full, or cheap (a smaller map, one tap); default cheap in a window on a software renderer, else full")
+      ->check(CLI::IsMember({"full", "cheap"}));
   cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));
@@ -266,10 +272,13 @@ int run(int argc, char** argv) {
       ->check([](const std::string& s) { return sdk::analytics::parseDependencyStatus(s) ? "" : "unknown status '" + s + "'"; });
   cli.add_option("--analytics-endpoint", o.analyticsEndpoint,
                  "Upload analytics events to this ClickHouse HTTP address (e.g. http://127.0.0.1:8123); off by default")
-      ->check([](const std::string& s) { return sdk::analytics::sandbox::isUploadEndpoint(s) ? "" : "not an http or https address"; });
-  cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
+  cli.add_option("--probe-url", o.probeUrl,
+                 "Address of the connectivity probe (an http or https page that answers 200 to a GET); by default only a "
+                 "window probes (the scenes' address), a headless run does not")
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(app::finiteRange(0, 1));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -278,8 +287,9 @@ int run(int argc, char** argv) {
   for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::installQuitSignals();
-  engine::WebRequest::globalInit();
-  if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
+  // Curl and its TLS start only for a run that uploads (its thread needs them made first); the
+  // game's own requests start them when the first one goes out.
+  if (!o.analyticsEndpoint.empty()) engine::WebRequest::globalInit();
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
@@ -291,33 +301,35 @@ int run(int argc, char** argv) {
     return app::kExitNoWindow;
   }
 #endif
+  // The probe reaches beyond this machine only in a window, or where the command line asks for it;
+  // a page asks its own server.
+  if (!o.probeUrl.empty())
+    FirebaseHandler::overrideProbeUrl(o.probeUrl);
+  else if (headless)
+    FirebaseHandler::overrideProbeUrl("");
+#ifdef __EMSCRIPTEN__
+  else
+    FirebaseHandler::overrideProbeUrl(app::kPageProbePath);
+#endif
   try {
     if (o.autoplay) {
       engine::HarnessOptions harnessOptions;
       harnessOptions.dataDir = o.dataDir;
       harnessOptions.echoConsole = o.verbose;
+      harnessOptions.knownPrefKeys = savedStateKeys();
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
-      if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
-      if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
-      std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
-      try {
-        network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexlot: %s\n", e.what());
-        return app::kExitBadGameFile;
-      }
-      installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
+      app::Session session = app::buildSession(harness.runtime(), sessionOptions(o, harness.dataDir(), true, false));
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
-      autoplay.adsShown = app::adsShownReport(network);
-      autoplay.adClicks = [network] { return network->clicks(); };
+      autoplay.adsShown = app::adsShownReport(session.adNetwork);
+      autoplay.adClicks = [network = session.adNetwork] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
     return runGame(o, headless);
-  } catch (const GameFileError& e) {
+  } catch (const app::GameFileError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
   } catch (const engine::DataDirBusy& e) {

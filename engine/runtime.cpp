@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/console_outlet.h"
 #include "engine/device.h"
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
@@ -17,6 +18,7 @@ Runtime::Runtime(RuntimeOptions options)
 }
 
 Runtime::~Runtime() {
+  if (consoleOutlet_) consoleOutlet_->cut();
   if (current_) unloadScene(current_);
   if (survivors_) unloadScene(survivors_);
   // Routines whose owners are gone still hold coroutine frames.
@@ -24,6 +26,11 @@ Runtime::~Runtime() {
     if (e->handle) e->handle.destroy();
   routines_.clear();
   repeatedErrors_.endAll([this](const std::string& line, uint64_t n) { writeRepeats(line, n); });
+}
+
+const std::shared_ptr<ConsoleOutlet>& Runtime::consoleOutlet() {
+  if (!consoleOutlet_) consoleOutlet_ = std::make_shared<ConsoleOutlet>(*console_);
+  return consoleOutlet_;
 }
 
 std::string Runtime::assetPath(const std::string& relative) const {
@@ -51,12 +58,12 @@ namespace {
 // The cause of a failed checked Ref: which of b's fields holds it, the scene to fix, and how.
 std::string refCause(const Behaviour& b, const Object* object, const RefError& e) {
   const TypeInfo* type = TypeRegistry::instance().find(std::type_index(typeid(b)));
-  const FieldInfo* field = type ? type->fieldAt(b, e.ref()) : nullptr;
-  std::string cause = field ? "field '" + field->name + "' " + (e.unset() ? "is not set" : "points at a destroyed object") : e.what();
+  const std::optional<std::string> field = type ? type->fieldAt(b, e.ref()) : std::nullopt;
+  std::string cause = field ? "field '" + *field + "' " + (e.unset() ? "is not set" : "points at a destroyed object") : e.what();
   if (object) cause += " (scene '" + object->scene().name() + "')";
   if (!field) return cause;
   return cause + (e.unset() ? ": give it an object path in the scene file"
-                            : ": test it (if (" + field->name + ")) before use, or keep its target alive");
+                            : ": test it (if (" + *field + ")) before use, or keep its target alive");
 }
 
 }  // namespace

@@ -62,12 +62,18 @@ bool FirebaseHandler::CheckInternet() {
     std::lock_guard lock(overrideMutex());
     if (probeOverride()) url = *probeOverride();
   }
+  const bool last = NetworkService;
+  if (url.empty()) {
+    NetworkService = false;  // no probe in this run: nothing is known to be reachable
+    return last;
+  }
   startRoutine(probe(std::move(url)));
-  return NetworkService;
+  return last;
 }
 
 engine::Routine FirebaseHandler::probe(std::string url) {
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url, runtime().mainThread());
+  // Made for this handler: its result is dropped if the handler is gone by the time it arrives.
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url, *this);
   auto finished = [request] { return request->done(); };
   co_await engine::until(finished);
   const engine::WebResult& r = request->result();

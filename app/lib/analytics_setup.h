@@ -2,6 +2,7 @@
 // The analytics client a run of the game uses: the desktop client with its store in the data
 // directory, installed as the analytics SDK and as the studio's channel for as long as the session
 // lives.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,14 @@ struct AnalyticsOptions {
   std::string endpoint;
 };
 
-/// Installs the client; destroying the session commits what is queued and puts back the client
-/// installed before. Warnings go to `console`, which must outlive the session.
+/// How long the last upload at exit may wait for its answer. An upload still running then is
+/// cancelled, which libcurl notices within about half a second more, so a run ends at most about
+/// 1.5 s later than it would without an upload.
+inline constexpr std::chrono::milliseconds kExitUploadLimit{1000};
+
+/// Installs the client; destroying the session commits what is queued, makes one attempt (at most
+/// kExitUploadLimit, cut short by another quit request) to upload what is pending, and puts back
+/// the client installed before. Warnings go to `console`, which must outlive the session.
 class AnalyticsSession {
  public:
   AnalyticsSession(const AnalyticsOptions& options, engine::Console& console);

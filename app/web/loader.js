@@ -58,9 +58,6 @@
     if (e.error === undefined && !e.message) return;
     onAbort(e.message || String(e.error));
   });
-  window.addEventListener('unhandledrejection', function(e) {
-    if (window.Module && Module.calledRun) onAbort(String(e.reason && (e.reason.stack || e.reason)));
-  });
 
   // The loader's own lines until the game's first frame; nothing after it but what is held.
   var drawn = false;

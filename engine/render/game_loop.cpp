@@ -101,6 +101,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   // A scene loaded on the last step is shown once its first frame has run, as the window does.
   while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt || rt.sceneAwaitsFirstFrame()) {
     replay.apply(rt);
+    if (!replay.failure().empty()) return report(replay.failure());
     rt.step(Runtime::kFixedDelta);
     if (rt.time().frame % 60 == 0) {
       for (const WindowEvent& e : window->pollEvents())  // also keeps the window system answered
@@ -157,6 +158,9 @@ class WindowSession {
       rt_.console().log(line);
     }
   }
+
+  /// Why the replay broke off the run; empty while it plays.
+  const std::string& replayFailure() const { return replay_.failure(); }
 
   /// Opens the window, renderer and sound; false (after a console error) when there is no window.
   bool open() {
@@ -241,6 +245,7 @@ class WindowSession {
     const auto stepsFrom = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
       replay_.apply(rt_);
+      if (!replay_.failure().empty()) return false;  // runGame reports it
       rt_.step(Runtime::kFixedDelta);
     }
     const auto drawFrom = std::chrono::steady_clock::now();
@@ -337,7 +342,12 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   }
   auto session = std::make_unique<WindowSession>(rt, options, std::move(replay));
   if (!session->open()) return kRunNoWindow;
-  runFrames([owned = std::shared_ptr<WindowSession>(std::move(session))] { return owned->frame(); });
+  std::shared_ptr<WindowSession> owned(std::move(session));
+  runFrames([owned] { return owned->frame(); });
+  if (!owned->replayFailure().empty()) {
+    fail(rt, owned->replayFailure());
+    return kRunBadReplay;
+  }
   return quitRequested() ? quitExitCode() : kRunOk;
 }
 

@@ -159,6 +159,25 @@ bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
   }
 }
 
+bool LocalClient::deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  if (!flushAndWait(limit)) return false;
+  if (!uploading()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    uploadNow_ = true;
+  }
+  uploadCv_.notify_all();
+  for (;;) {
+    {
+      std::lock_guard lock(storeMutex_);
+      if (store_->countPendingUpload() == 0) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp())) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void LocalClient::setDependencyStatus(DependencyStatus s) {
   std::lock_guard lock(mutex_);
   scriptedStatus_ = s;
@@ -262,8 +281,9 @@ void LocalClient::uploadLoop() {
     Upload batch = nextUpload();
     if (batch.empty()) {
       std::unique_lock lock(mutex_);
-      uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
+      uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_ || uploadNow_; });
       newCommits_ = false;
+      uploadNow_ = false;
       if (stop_) return;
       continue;
     }
@@ -302,8 +322,12 @@ void LocalClient::uploadLoop() {
       warn("analytics: upload " + what + "to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
            std::to_string(options_.backoffCap.count()) + " ms");
     if (options_.onRetryPause) options_.onRetryPause(backoff);
-    uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
+    uploadCv_.wait_for(lock, backoff, [&] { return stop_ || uploadNow_; });
     if (stop_) return;
+    if (uploadNow_) {
+      uploadNow_ = false;  // one attempt now; the pauses go on from where they were
+      continue;
+    }
     backoff = std::min(backoff * 2, options_.backoffCap);
   }
 }

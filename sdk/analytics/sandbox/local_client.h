@@ -112,6 +112,11 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool flushAndWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits until no committed event is left to upload; false when `timeout` passed first.
   bool waitUploaded(std::chrono::milliseconds timeout);
+  /// At exit: commits what is queued and makes one attempt at once to upload what is pending
+  /// (waking the uploader from a pause after failures), waiting at most `limit` in all, less when
+  /// `giveUp` turns true (a second quit request). True when it uploaded everything. What is
+  /// not delivered stays in the store for the next run, as always.
+  bool deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp = {});
 
   /// Scripting for tests.
   void setDependencyStatus(DependencyStatus s);
@@ -188,6 +193,7 @@ class LocalClient final : public Analytics, public StudioChannel {
   // Uploader.
   std::condition_variable uploadCv_;
   bool newCommits_ = false;
+  bool uploadNow_ = false;  ///< wake the uploader from its pause for one attempt
   std::atomic<bool> cancelUpload_{false};
 
   std::vector<std::thread> checks_;

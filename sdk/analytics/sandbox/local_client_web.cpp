@@ -123,6 +123,12 @@ bool LocalClient::flushAndWait(std::chrono::milliseconds) {
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds) { return !store_ || store_->countPendingUpload() == 0; }
 
+// A page uploads nothing: what is pending is committed, and that is all there is to deliver.
+bool LocalClient::deliverPending(std::chrono::milliseconds limit, const std::function<bool()>&) {
+  flushAndWait(limit);
+  return !store_ || store_->countPendingUpload() == 0;
+}
+
 void LocalClient::setDependencyStatus(DependencyStatus s) { scriptedStatus_ = s; }
 
 void LocalClient::setCheckFailsToStart(bool on) { scriptedFailToStart_ = on; }
