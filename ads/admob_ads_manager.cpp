@@ -7,7 +7,11 @@
 #include "ads/logging.h"
 #include "engine/device.h"
 #include "engine/registry.h"
+#include "engine/prefs.h"
+#include "engine/object.h"
 #include "sdk/ads/ads_service.h"
+#include "sdk/analytics/analytics.h"
+#include "state/constantss.h"
 
 engine::Ref<AdmobAdsManager> AdmobAdsManager::Instance;
 
@@ -16,6 +20,8 @@ namespace {
 constexpr int kMemoryGateMB = 1024;
 // The device's value for a screen that never sleeps.
 constexpr int kNeverSleep = -1;
+// The level scene's build index: a paid event there is the level's.
+constexpr int kLevelSceneIndex = 2;
 
 sdk::ads::AdPosition toSdk(AdPosition p) { return static_cast<sdk::ads::AdPosition>(static_cast<int>(p)); }
 
@@ -27,8 +33,14 @@ sdk::ads::MobileAds* AdmobAdsManager::sdk() const { return sdk::ads::installed(r
 bool AdmobAdsManager::online() const { return adsOnline(*this); }
 bool AdmobAdsManager::adsOn() const { return ::adsOn(*this); }
 
-void AdmobAdsManager::paidLine(const std::string& message, const sdk::ads::AdValue& value) {
+void AdmobAdsManager::paidLine(const std::string& message, const char* format, const sdk::ads::AdValue& value) {
   Logging::Log(console(), message + " (currency: " + value.currencyCode + ", value: " + std::to_string(value.value));
+  // The studio's revenue row, with the level the ad was paid for in (the level scene's stored index).
+  if (auto rows = sdk::analytics::studioRows()) {
+    const engine::Scene* scene = runtime().currentScene();
+    const bool inLevel = scene && scene->buildIndex() == kLevelSceneIndex;
+    rows->logAdRevenue({format, value.value, value.currencyCode, inLevel ? runtime().prefs().getInt(Constantss::kLevel1) : -1});
+  }
 }
 
 // ---- creation and start-up
@@ -157,7 +169,7 @@ void AdmobAdsManager::registerSmallBannerHandlers(sdk::ads::BannerView& view) {
   ev.onAdFullScreenContentClosed =
       onMainThread<>("small banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Closed."); });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "small banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Banner ad received a paid event.", v); });
+      "small banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Banner ad received a paid event.", "banner", v); });
 }
 
 void AdmobAdsManager::ShowSmallBanner(AdPosition position) {
@@ -238,7 +250,7 @@ void AdmobAdsManager::registerMediumBannerHandlers(sdk::ads::BannerView& view) {
   ev.onAdFullScreenContentClosed =
       onMainThread<>("medium banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Closed."); });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "medium banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("mediumBanner received a paid event.", v); });
+      "medium banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("mediumBanner received a paid event.", "rectangle", v); });
 }
 
 void AdmobAdsManager::ShowMediumBanner(AdPosition) {

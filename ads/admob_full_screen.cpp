@@ -69,7 +69,7 @@ void AdmobAdsManager::onInterstitialLoaded(std::shared_ptr<sdk::ads::Interstitia
     Logging::Log(m.console(), "ZQ >> Admob:Interstitial Ad failed to show with error: " + e.message);
   });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "interstitial paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Interstitial ad received a paid event.", v); });
+      "interstitial paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Interstitial ad received a paid event.", "interstitial", v); });
 }
 
 void AdmobAdsManager::ShowInterstitial() {
@@ -146,7 +146,7 @@ void AdmobAdsManager::onRewardedLoaded(std::shared_ptr<sdk::ads::RewardedAd> ad,
     Logging::Log(m.console(), "ZQ >> Admob: Rewarded Ad failed to show with error: " + e.message);
   });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "rewarded paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Rewarded ad received a paid event.", v); });
+      "rewarded paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Rewarded ad received a paid event.", "rewarded", v); });
 }
 
 void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
@@ -224,7 +224,7 @@ void AdmobAdsManager::onAppOpenLoaded(std::shared_ptr<sdk::ads::AppOpenAd> ad, c
     Logging::Log(m.console(), "ZQ >> Admob: App open ad failed to show with error: " + e.message);
   });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "app-open ad paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("App open ad received a paid event.", v); });
+      "app-open ad paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("App open ad received a paid event.", "app-open", v); });
 }
 
 void AdmobAdsManager::ShowAppOpenAd() {

@@ -63,6 +63,8 @@ struct Options {
   std::string analyticsEndpoint;
   std::string probeUrl;
   double mistakes = 0;
+  int sessionLevels = 0;
+  int patience = 0;
 };
 
 int runHeadless(engine::Runtime& rt, const Options& o) {
@@ -143,7 +145,7 @@ int runGame(const Options& o, bool headless) {
     rt.console().setStdout(o.verbose);
   }
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
-  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint}, rt.console());
+  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
   app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
@@ -246,6 +248,13 @@ int run(int argc, char** argv) {
   cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
       ->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--session-levels", o.sessionLevels,
+                 "Autoplay: one session of a returning player: from the saved level on, at most this many levels")
+      ->check(CLI::Range(1, 1000))
+      ->needs(autoplayFlag);
+  cli.add_option("--patience", o.patience, "Autoplay: give up for the day after this many fails in a row (0: never)")
+      ->check(CLI::Range(0, 1000))
+      ->needs(autoplayFlag);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -276,6 +285,7 @@ int run(int argc, char** argv) {
       warnIfUnsaved(harness.prefs());
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
       if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
+      harness.device().setClockOffset(std::chrono::seconds(o.clockOffset));
       std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
       try {
         network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
@@ -284,9 +294,15 @@ int run(int argc, char** argv) {
         return app::kExitBadGameFile;
       }
       installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint}, harness.console());
+      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)},
+                                      harness.console());
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
+      if (o.sessionLevels > 0) {
+        autoplay.resume = true;
+        autoplay.count = o.sessionLevels;
+      }
+      autoplay.patience = o.patience;
       autoplay.adsShown = app::adsShownReport(network);
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;

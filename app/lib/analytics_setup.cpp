@@ -15,6 +15,7 @@ AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Cons
     o.dependencyStatus = *status;
   }
   o.uploadEndpoint = options.endpoint;
+  o.clockOffset = options.clockOffset;
   o.console = &console;
   client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
   previous_ = sdk::analytics::install(client_);

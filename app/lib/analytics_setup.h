@@ -1,6 +1,7 @@
 #pragma once
 // The analytics client a run of the game uses: the desktop client with its store in the data
 // directory, installed for as long as the session lives.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ struct AnalyticsOptions {
   std::string dependencyStatus;
   /// ClickHouse's HTTP address; empty: no upload.
   std::string endpoint;
+  /// The device clock's shift, added to the time of every row.
+  std::chrono::milliseconds clockOffset{0};
 };
 
 /// Installs the client; destroying the session commits what is queued and puts back the client

@@ -8,7 +8,11 @@ namespace sdk::analytics::sandbox {
 
 namespace {
 
-constexpr const char* kInsert = "INSERT INTO vexlot.events (run_id, seq, name, time) FORMAT JSONEachRow";
+constexpr const char* kInsertEvents =
+    "INSERT INTO vexlot.events (run_id, seq, name, time, install_id, app_version, platform) FORMAT JSONEachRow";
+constexpr const char* kInsertRevenue =
+    "INSERT INTO vexlot.ad_revenue (run_id, seq, format, value_micros, currency, level, time, install_id, app_version, platform)"
+    " FORMAT JSONEachRow";
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -36,7 +40,7 @@ std::string urlEncode(const std::string& text) {
   return out;
 }
 
-std::string insertUrl(const std::string& endpoint) {
+std::string insertUrl(const std::string& endpoint, UploadTable table) {
   std::string base = endpoint;
   char sep = '?';
   if (base.find('?') != std::string::npos) {
@@ -44,17 +48,44 @@ std::string insertUrl(const std::string& endpoint) {
   } else if (base.find('/', base.find("://") + 3) == std::string::npos) {
     base += '/';
   }
-  return base + sep + "query=" + urlEncode(kInsert);
+  return base + sep + "query=" + urlEncode(table == UploadTable::Events ? kInsertEvents : kInsertRevenue);
 }
+
+namespace {
+
+void addOrigin(nlohmann::json& row, const RowOrigin& origin) {
+  row["install_id"] = origin.installId;
+  row["app_version"] = origin.appVersion;
+  row["platform"] = origin.platform;
+}
+
+// Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
+void appendLine(std::string& body, const nlohmann::json& row) {
+  body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  body += '\n';
+}
+
+}  // namespace
 
 std::string jsonEachRow(const std::vector<StoredEvent>& events) {
   std::string body;
-  body.reserve(events.size() * 96);
+  body.reserve(events.size() * 180);
   for (const StoredEvent& e : events) {
     nlohmann::json row = {{"run_id", e.runId}, {"seq", e.seq}, {"name", e.name}, {"time", e.timeMs}};
-    // Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
-    body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    body += '\n';
+    addOrigin(row, e.origin);
+    appendLine(body, row);
+  }
+  return body;
+}
+
+std::string jsonEachRow(const std::vector<StoredRevenue>& revenue) {
+  std::string body;
+  body.reserve(revenue.size() * 220);
+  for (const StoredRevenue& r : revenue) {
+    nlohmann::json row = {{"run_id", r.runId},       {"seq", r.seq},           {"format", r.format}, {"value_micros", r.valueMicros},
+                          {"currency", r.currency}, {"level", r.level},       {"time", r.timeMs}};
+    addOrigin(row, r.origin);
+    appendLine(body, row);
   }
   return body;
 }

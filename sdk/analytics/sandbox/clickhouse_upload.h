@@ -1,8 +1,8 @@
 #pragma once
-// Upload of stored events to ClickHouse's HTTP interface: one POST per batch,
-// "INSERT INTO vexlot.events (...) FORMAT JSONEachRow" with one JSON object per line.
-// The table (sdk/analytics/clickhouse/events.sql) is a ReplacingMergeTree keyed by run id and
-// sequence, so a batch sent twice after a lost answer still counts once.
+// Upload of stored rows to ClickHouse's HTTP interface: one POST per batch,
+// "INSERT INTO vexlot.events (...) FORMAT JSONEachRow" (or vexlot.ad_revenue) with one JSON object
+// per line. The tables (sdk/analytics/clickhouse/events.sql) are ReplacingMergeTrees keyed by run
+// id and sequence, so a batch sent twice after a lost answer still counts once.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -31,10 +31,13 @@ Transport curlTransport(CurlTransportOptions options = {});
 
 /// Whether `endpoint` is an http(s) address without spaces or control characters.
 bool isUploadEndpoint(const std::string& endpoint);
+/// The studio's tables rows go up into.
+enum class UploadTable { Events, AdRevenue };
 /// The address ClickHouse's insert goes to: the endpoint with the query appended.
-std::string insertUrl(const std::string& endpoint);
-/// The body: one JSON object per event and line.
+std::string insertUrl(const std::string& endpoint, UploadTable table = UploadTable::Events);
+/// The body: one JSON object per row and line, with the row's origin.
 std::string jsonEachRow(const std::vector<StoredEvent>& events);
+std::string jsonEachRow(const std::vector<StoredRevenue>& revenue);
 /// The endpoint fit for a log line: scheme, host and port only (no credentials, no query).
 std::string endpointForLog(const std::string& endpoint);
 /// Percent-encoding for a query parameter's value.

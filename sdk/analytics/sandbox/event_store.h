@@ -4,8 +4,15 @@
 // cannot be written still opens and says so).
 //
 //   events(run_id TEXT, seq INTEGER, name TEXT, time INTEGER, uploaded INTEGER)
-//   primary key (run_id, seq); time in milliseconds since 1970 (UTC); uploaded 0 or 1
+//     primary key (run_id, seq); time in milliseconds since 1970 (UTC); uploaded 0 or 1
+//   ad_revenue(run_id, seq, format, value_micros, currency, level, time, uploaded)
+//     the ads' paid events, keyed like the events (a run's sequence numbers are shared by both)
+//   install(id TEXT)        the install id: one row, made at the first start
+//   runs(run_id TEXT, install_id TEXT, app_version TEXT, platform TEXT)
+//     where each run's rows come from; rows of a run without one (stored before installs were
+//     known) upload with an empty install id, version and platform
 //
+// Tables missing from an older store are created when it opens; its rows stay.
 // Not thread-safe: one owner at a time (the client guards it with a mutex).
 #include <cstdint>
 #include <memory>
@@ -22,11 +29,30 @@ class Console;
 
 namespace sdk::analytics::sandbox {
 
+/// Where a run's rows come from.
+struct RowOrigin {
+  std::string installId;
+  std::string appVersion;
+  std::string platform;  ///< "desktop" or "page"
+};
+
 struct StoredEvent {
   std::string runId;
   int64_t seq = 0;
   std::string name;
   int64_t timeMs = 0;
+  RowOrigin origin;  ///< filled by pendingUpload()
+};
+
+struct StoredRevenue {
+  std::string runId;
+  int64_t seq = 0;
+  std::string format;
+  int64_t valueMicros = 0;
+  std::string currency;
+  int level = -1;
+  int64_t timeMs = 0;
+  RowOrigin origin;  ///< filled by pendingRevenue()
 };
 
 class EventStore {
@@ -41,30 +67,52 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  /// Writes the events in one transaction; on failure nothing of them is kept, false is returned
-  /// and error() says why. An event already stored (same run id and sequence) is kept once.
-  bool append(const std::vector<StoredEvent>& events);
-  /// Up to `limit` committed events not yet marked uploaded, oldest first.
+  /// Writes the events and revenue rows in one transaction; on failure nothing of them is kept,
+  /// false is returned and error() says why. A row already stored (same run id and sequence) is
+  /// kept once.
+  bool append(const std::vector<StoredEvent>& events, const std::vector<StoredRevenue>& revenue = {});
+  /// Up to `limit` committed events not yet marked uploaded, oldest first, with their origin.
   std::vector<StoredEvent> pendingUpload(size_t limit);
-  /// Marks these (run id, seq) events uploaded, in one transaction.
+  std::vector<StoredRevenue> pendingRevenue(size_t limit);
+  /// Marks these (run id, seq) rows uploaded, in one transaction.
   bool markUploaded(const std::vector<StoredEvent>& events);
+  bool markUploaded(const std::vector<StoredRevenue>& revenue);
+
+  /// The stored install id; empty when none is stored yet (or it cannot be read).
+  std::string installId();
+  /// Stores `id` as the install id, in place of any before it.
+  bool setInstallId(const std::string& id);
+  /// Records where the rows of `runId` come from.
+  bool addRun(const std::string& runId, const RowOrigin& origin);
+
   [[nodiscard]] int64_t count();
-  [[nodiscard]] int64_t countPendingUpload();
+  [[nodiscard]] int64_t countPendingUpload();  ///< events and revenue rows
+  [[nodiscard]] int64_t countRevenue();
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] engine::SqliteStore& store() { return *store_; }
 
  private:
   EventStore() = default;
-  bool transaction(const std::vector<StoredEvent>& events, sqlite3_stmt* stmt, bool withBody);
+  bool begin();
+  bool commit();
+  bool step(sqlite3_stmt* stmt);
+  template <class Row>
+  bool mark(const std::vector<Row>& rows, sqlite3_stmt* stmt);
   int64_t scalar(sqlite3_stmt* stmt);
   void fail();
 
   std::unique_ptr<engine::SqliteStore> store_;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* insertRevenue_ = nullptr;
   sqlite3_stmt* pending_ = nullptr;
+  sqlite3_stmt* pendingRevenue_ = nullptr;
   sqlite3_stmt* mark_ = nullptr;
+  sqlite3_stmt* markRevenue_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   sqlite3_stmt* countPending_ = nullptr;
+  sqlite3_stmt* countRevenue_ = nullptr;
+  sqlite3_stmt* readInstall_ = nullptr;
+  sqlite3_stmt* addRun_ = nullptr;
   std::string error_;
 };
 

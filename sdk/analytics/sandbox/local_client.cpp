@@ -20,6 +20,7 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
   openStore();
+  openInstall();
   writer_ = std::thread([this] { writerLoop(); });
   if (!options_.uploadEndpoint.empty()) {
     if (!isUploadEndpoint(options_.uploadEndpoint)) {
@@ -28,6 +29,7 @@ LocalClient::LocalClient(ClientOptions options)
       warn("analytics: upload is off: there is no event store to upload from");
     } else {
       insertUrl_ = insertUrl(options_.uploadEndpoint);
+      revenueUrl_ = insertUrl(options_.uploadEndpoint, UploadTable::AdRevenue);
       if (!options_.transport) options_.transport = curlTransport(options_.curl);
       uploader_ = std::thread([this] { uploadLoop(); });
     }
@@ -110,9 +112,44 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  const int64_t t = eventTimeMs();
+  const int64_t t = nowMs();
   std::lock_guard lock(mutex_);
-  if (enqueue(name, t)) queueCv_.notify_one();
+  if (enqueue(name, std::nullopt, t)) queueCv_.notify_one();
+}
+
+void LocalClient::logAdRevenue(const AdRevenue& revenue) {
+  if (!isRevenueRow(revenue)) {
+    warn(droppedRevenueLine(revenue));
+    return;
+  }
+  const int64_t t = nowMs();
+  std::lock_guard lock(mutex_);
+  if (enqueue({}, revenue, t)) queueCv_.notify_one();
+}
+
+void LocalClient::resetInstallId() {
+  const std::string install = newRunId();
+  const std::string run = newRunId();
+  {
+    std::lock_guard lock(storeMutex_);
+    if (store_ && !(store_->setInstallId(install) && store_->addRun(run, originOf(install))))
+      warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
+  }
+  // Rows logged from here on belong to a new run of the new install; those queued before keep
+  // the run (and install) they were logged in.
+  std::lock_guard lock(mutex_);
+  installId_ = install;
+  runId_ = run;
+}
+
+std::string LocalClient::runId() const {
+  std::lock_guard lock(mutex_);
+  return runId_;
+}
+
+std::string LocalClient::installId() const {
+  std::lock_guard lock(mutex_);
+  return installId_;
 }
 
 void LocalClient::flush() {
@@ -187,13 +224,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
-    if (store_) {
-      std::vector<StoredEvent> rows;
-      rows.reserve(batch.size());
-      for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-      ok = store_->append(rows);
-      if (!ok) error = store_->error();
-    }
+    ok = appendBatch(batch, error);
   }
   bool warnNow = false;
   {
@@ -221,24 +252,29 @@ void LocalClient::uploadLoop() {
   bool failing = false;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
-    std::vector<StoredEvent> batch;
+    // Events first, then revenue rows: one batch of one table per post.
+    std::vector<StoredEvent> events;
+    std::vector<StoredRevenue> revenue;
     {
       std::lock_guard lock(storeMutex_);
-      batch = store_->pendingUpload(options_.uploadBatch);
+      events = store_->pendingUpload(options_.uploadBatch);
+      if (events.empty()) revenue = store_->pendingRevenue(options_.uploadBatch);
     }
-    if (batch.empty()) {
+    const size_t rows = events.size() + revenue.size();
+    if (rows == 0) {
       std::unique_lock lock(mutex_);
       uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
       newCommits_ = false;
       if (stop_) return;
       continue;
     }
-    PostResult r = options_.transport(insertUrl_, jsonEachRow(batch), cancelUpload_);
+    PostResult r = events.empty() ? options_.transport(revenueUrl_, jsonEachRow(revenue), cancelUpload_)
+                                  : options_.transport(insertUrl_, jsonEachRow(events), cancelUpload_);
     if (r.ok()) {
       bool marked;
       {
         std::lock_guard lock(storeMutex_);
-        marked = store_->markUploaded(batch);
+        marked = events.empty() ? store_->markUploaded(revenue) : store_->markUploaded(events);
         if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
       }
       // Sent but not marked: it goes again after a pause, and the server keeps it once.
@@ -246,7 +282,7 @@ void LocalClient::uploadLoop() {
     }
     if (r.ok()) {
       std::lock_guard lock(mutex_);
-      stats_.uploaded += static_cast<int64_t>(batch.size());
+      stats_.uploaded += static_cast<int64_t>(rows);
       if (failing) warn("analytics: upload to " + where + " works again");
       failing = false;
       backoff = options_.backoffFirst;

@@ -11,6 +11,10 @@
 // Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
 // Collection starts off: events logged while it is off are held in memory (at most
 // `heldBeforeCollection`) and committed once it is switched on; switching it off drops them.
+// Beside the SDK's events the client keeps the studio's rows (StudioRows): ads' paid events, in
+// the same queue, store and upload (vexlot.ad_revenue). Every row carries the install id: a random
+// 128-bit id made at the first start and kept in the store, made anew by resetInstallId(), with
+// the game's version and platform.
 // A store that cannot be opened or written loses events with one warning per failure streak;
 // nothing here ever throws into the game, except a check scripted to fail at its start.
 #include <atomic>
@@ -36,6 +40,10 @@ class Console;
 
 namespace sdk::analytics::sandbox {
 
+/// This build's version and platform ("desktop", or "page" in a browser).
+extern const char* const kAppVersion;
+extern const char* const kPlatform;
+
 struct ClientOptions {
   /// The store file (analytics.db in the data directory). Empty: events are counted, not kept.
   std::string storePath;
@@ -50,6 +58,12 @@ struct ClientOptions {
   std::chrono::milliseconds batchWindow{100};
   /// Events kept while collection is still off (beyond: dropped).
   size_t heldBeforeCollection = 1000;
+
+  /// The game's version and platform that rows carry.
+  std::string appVersion = kAppVersion;
+  std::string platform = kPlatform;
+  /// Added to the system clock for the time stored with each row (a device's shifted clock).
+  std::chrono::milliseconds clockOffset{0};
 
   /// ClickHouse's HTTP address ("http://127.0.0.1:8123"); empty: no upload.
   std::string uploadEndpoint;
@@ -70,7 +84,7 @@ struct ClientOptions {
 };
 
 struct ClientStats {
-  int64_t logged = 0;            ///< accepted into the queue
+  int64_t logged = 0;            ///< accepted into the queue (events and revenue rows)
   int64_t droppedName = 0;       ///< refused for their name
   int64_t droppedCollection = 0; ///< logged while collection was off and not kept
   int64_t committed = 0;
@@ -85,7 +99,7 @@ struct ClientStats {
 /// Whether the client accepts `name` (1 to 40 of [A-Za-z0-9_]).
 bool isEventName(std::string_view name);
 
-class LocalClient final : public Analytics {
+class LocalClient final : public Analytics, public StudioRows {
  public:
   explicit LocalClient(ClientOptions options);
   /// Commits what is queued, stops the threads (an upload in flight is abandoned).
@@ -99,6 +113,9 @@ class LocalClient final : public Analytics {
   void logEvent(std::string_view name) override;
   void flush() override;
 
+  void logAdRevenue(const AdRevenue& revenue) override;
+  void resetInstallId() override;
+
   /// Asks for a commit and waits until everything logged before the call is committed (or lost);
   /// false when `timeout` passed first.
   bool flushAndWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -110,7 +127,8 @@ class LocalClient final : public Analytics {
   void setCheckFailsToStart(bool on);
 
   [[nodiscard]] bool collectionEnabled() const { return collection_.load(std::memory_order_relaxed); }
-  [[nodiscard]] const std::string& runId() const { return runId_; }
+  [[nodiscard]] std::string runId() const;
+  [[nodiscard]] std::string installId() const;
   [[nodiscard]] ClientStats stats() const;
   /// Whether the store is open (false after it could not be opened).
   [[nodiscard]] bool storeOpen() const;
@@ -118,9 +136,11 @@ class LocalClient final : public Analytics {
 
  private:
   struct Queued {
-    std::string name;
+    std::string runId;
+    std::string name;  ///< empty for a revenue row
     int64_t seq;
     int64_t timeMs;
+    std::optional<AdRevenue> revenue;
   };
 
   void writerLoop();
@@ -129,13 +149,23 @@ class LocalClient final : public Analytics {
   void warn(const std::string& line);
   /// Opens the store at options_.storePath, if any; a store that cannot be opened is one warning.
   void openStore();
-  /// Queues a logged event (held instead while collection is off); true when it is the first of
-  /// a new batch, which the caller then has committed. Under mutex_ where the client has threads.
-  bool enqueue(std::string_view name, int64_t timeMs);
+  /// Queues a logged event or revenue row (held instead while collection is off); true when it is
+  /// the first of a new batch, which the caller then has committed. Under mutex_ where the client
+  /// has threads.
+  bool enqueue(std::string_view name, std::optional<AdRevenue> revenue, int64_t timeMs);
+  /// Reads the install id from the store, or makes one, and records this run's origin. Before
+  /// the threads start.
+  void openInstall();
+  /// Writes a batch into the store; false (and `error`) when it could not be. Under storeMutex_.
+  bool appendBatch(std::vector<Queued>& batch, std::string& error);
+  [[nodiscard]] RowOrigin originOf(const std::string& installId) const;
+  [[nodiscard]] int64_t nowMs() const;
 
   ClientOptions options_;
-  std::string runId_;
+  std::string runId_;      ///< under mutex_ (resetInstallId() starts a new run)
+  std::string installId_;  ///< under mutex_
   std::string insertUrl_;
+  std::string revenueUrl_;
   std::atomic<bool> collection_{false};
 
   // Queue, sequence numbers and stop flag, shared with the writer.

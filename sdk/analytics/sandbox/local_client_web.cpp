@@ -47,6 +47,7 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
   openStore();
+  openInstall();
   if (!options_.uploadEndpoint.empty()) warn("analytics: upload is off: a page does not upload events");
   live().insert(this);
 }
@@ -93,8 +94,27 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  if (enqueue(name, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueue(name, std::nullopt, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
+
+void LocalClient::logAdRevenue(const AdRevenue& revenue) {
+  if (!isRevenueRow(revenue)) {
+    warn(droppedRevenueLine(revenue));
+    return;
+  }
+  if (enqueue({}, revenue, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+}
+
+void LocalClient::resetInstallId() {
+  installId_ = newRunId();
+  runId_ = newRunId();
+  if (store_ && !(store_->setInstallId(installId_) && store_->addRun(runId_, originOf(installId_))))
+    warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
+}
+
+std::string LocalClient::runId() const { return runId_; }
+
+std::string LocalClient::installId() const { return installId_; }
 
 void LocalClient::flush() {
   if (queue_.empty() || flushRequested_) return;
@@ -126,13 +146,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   int64_t last = batch.back().seq;
   bool ok = false;
   std::string error;
-  if (store_) {
-    std::vector<StoredEvent> rows;
-    rows.reserve(batch.size());
-    for (Queued& q : batch) rows.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
-    ok = store_->append(rows);
-    if (!ok) error = store_->error();
-  }
+  ok = appendBatch(batch, error);
   if (ok) {
     stats_.committed += static_cast<int64_t>(batch.size());
     storeFailing_ = false;

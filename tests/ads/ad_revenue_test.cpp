@@ -1,0 +1,79 @@
+// The ad manager's paid events become the studio's revenue rows: every format with its value and
+// currency, and the level index when the ad was paid for in the level scene.
+#include <gtest/gtest.h>
+
+#include "admob_fixture.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "sdk/analytics/analytics.h"
+#include "state/constantss.h"
+
+namespace adstest {
+namespace {
+
+// An analytics SDK that keeps the revenue rows it is given.
+struct RevenueRecorder : sdk::analytics::Analytics, sdk::analytics::StudioRows {
+  std::vector<sdk::analytics::AdRevenue> rows;
+  std::shared_ptr<sdk::analytics::PendingCheck> checkAndFixDependencies() override { return std::make_shared<sdk::analytics::PendingCheck>(); }
+  const sdk::analytics::App& defaultApp() override { return app; }
+  void setAnalyticsCollectionEnabled(bool) override {}
+  void logEvent(std::string_view) override {}
+  void logAdRevenue(const sdk::analytics::AdRevenue& r) override { rows.push_back(r); }
+  void resetInstallId() override {}
+  sdk::analytics::App app{"[DEFAULT]"};
+};
+
+class AdRevenueTest : public AdmobTest {
+ protected:
+  std::shared_ptr<RevenueRecorder> recorder = std::make_shared<RevenueRecorder>();
+  std::shared_ptr<sdk::analytics::Analytics> previous;
+  void SetUp() override {
+    previous = sdk::analytics::install(recorder);
+    AdmobTest::SetUp();
+  }
+  void TearDown() override {
+    AdmobTest::TearDown();
+    sdk::analytics::install(previous);
+  }
+};
+
+TEST_F(AdRevenueTest, EachPaidEventIsARevenueRowWithTheLevelWhenInTheLevelScene) {
+  ready();
+  m->ShowInterstitial();
+  deliver();
+  if (net->showingFullScreen()) net->closeShowing();
+  deliver();
+  // A banner's first show loads it, and it is paid for once it displays.
+  m->ShowSmallBanner(AdPosition::Top);
+  deliver();
+  m->ShowMediumBanner(AdPosition::Top);
+  deliver();
+  ASSERT_EQ(recorder->rows.size(), 3u) << (recorder->rows.empty() ? "" : recorder->rows[0].format + " " + recorder->rows.back().format);
+  for (const auto& r : recorder->rows) {
+    EXPECT_EQ(r.currency, "USD");
+    EXPECT_EQ(r.level, -1) << r.format << ": outside the level scene";
+  }
+  EXPECT_EQ(recorder->rows[0].format, "interstitial");
+  EXPECT_EQ(recorder->rows[0].valueMicros, 9000);
+  EXPECT_EQ(recorder->rows[1].format, "banner");
+  EXPECT_EQ(recorder->rows[1].valueMicros, 400);
+  EXPECT_EQ(recorder->rows[2].format, "rectangle");
+  EXPECT_EQ(recorder->rows[2].valueMicros, 900);
+
+  // In the level scene (build index 2), at the stored level index 6.
+  recorder->rows.clear();
+  h.prefs().setInt(Constantss::kLevel1, 6);
+  h.runtime().newScene("level", 2);
+  m->LoadInterstitial();
+  deliver();
+  m->ShowInterstitial();
+  deliver();
+  if (net->showingFullScreen()) net->closeShowing();
+  deliver();
+  ASSERT_EQ(recorder->rows.size(), 1u);
+  EXPECT_EQ(recorder->rows[0].format, "interstitial");
+  EXPECT_EQ(recorder->rows[0].level, 6);
+}
+
+}  // namespace
+}  // namespace adstest
