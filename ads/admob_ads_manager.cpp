@@ -7,11 +7,12 @@
 #include "ads/logging.h"
 #include "engine/device.h"
 #include "engine/registry.h"
-#include "engine/prefs.h"
 #include "engine/object.h"
+#include "engine/prefs.h"
 #include "sdk/ads/ads_service.h"
 #include "sdk/analytics/analytics.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 
 engine::Ref<AdmobAdsManager> AdmobAdsManager::Instance;
 
@@ -20,12 +21,26 @@ namespace {
 constexpr int kMemoryGateMB = 1024;
 // The device's value for a screen that never sleeps.
 constexpr int kNeverSleep = -1;
-// The level scene's build index: a paid event there is the level's.
-constexpr int kLevelSceneIndex = 2;
 
 sdk::ads::AdPosition toSdk(AdPosition p) { return static_cast<sdk::ads::AdPosition>(static_cast<int>(p)); }
 
 }  // namespace
+
+// The small banner and the medium rectangle report through the same handlers; a slot names the
+// one a view is for and the shared state it keeps.
+struct AdmobAdsManager::BannerSlot {
+  std::string_view lineName;   ///< in its console lines ("smallBanner")
+  std::string_view operation;  ///< in error lines ("small banner")
+  std::string_view paidMessage;
+  const char* revenueFormat;  ///< its revenue rows' format ("banner")
+  AdLoadingStatus* status;
+  bool* loaded;
+};
+
+const AdmobAdsManager::BannerSlot AdmobAdsManager::kSmallBannerSlot{
+    "smallBanner", "small banner", "Banner ad received a paid event.", "banner", &smallBannerStatus, &isSmallBannerLoaded};
+const AdmobAdsManager::BannerSlot AdmobAdsManager::kMediumBannerSlot{
+    "mediumBanner", "medium banner", "mediumBanner received a paid event.", "rectangle", &mediumBannerStatus, &isMediumBannerLoaded};
 
 // ---- common
 
@@ -38,7 +53,7 @@ void AdmobAdsManager::paidLine(const std::string& message, const char* format, c
   // The studio's revenue row, with the level the ad was paid for in (the level scene's stored index).
   if (auto rows = sdk::analytics::studioRows()) {
     const engine::Scene* scene = runtime().currentScene();
-    const bool inLevel = scene && scene->buildIndex() == kLevelSceneIndex;
+    const bool inLevel = scene && scene->buildIndex() == kLevelScene;
     rows->logAdRevenue({format, value.value, value.currencyCode, inLevel ? runtime().prefs().getInt(Constantss::kLevel1) : -1});
   }
 }
@@ -143,33 +158,36 @@ void AdmobAdsManager::LoadBannerAd(const std::string& ID) {
   sdk::ads::MobileAds* ads = sdk();
   if (!ads) return;
   banner = ads->createBannerView(ID, bannerSize.value_or(sdk::ads::AdSize{}), toSdk(bannerPos));
-  registerSmallBannerHandlers(*banner);
+  registerBannerHandlers(*banner, kSmallBannerSlot);
   banner->loadAd(CreateAdRequest());
 }
 
-void AdmobAdsManager::registerSmallBannerHandlers(sdk::ads::BannerView& view) {
+void AdmobAdsManager::registerBannerHandlers(sdk::ads::BannerView& view, const BannerSlot& slot) {
+  const BannerSlot* b = &slot;
+  auto line = [b](AdmobAdsManager& m, const std::string& what) {
+    Logging::Log(m.console(), "ZQ >> Admob:" + std::string(b->lineName) + what);
+  };
+  auto operation = [b](const std::string& what) { return std::string(b->operation) + " " + what; };
   sdk::ads::BannerEvents& ev = view.events;
-  ev.onAdLoaded = onMainThread<>("small banner loaded", [](AdmobAdsManager& m) {
-    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Loaded.");
-    smallBannerStatus = AdLoadingStatus::Loaded;
-    isSmallBannerLoaded = true;
+  ev.onAdLoaded = onMainThread<>(operation("loaded"), [b, line](AdmobAdsManager& m) {
+    line(m, ":Loaded.");
+    *b->status = AdLoadingStatus::Loaded;
+    *b->loaded = true;
   });
-  ev.onAdLoadFailed = onMainThread<sdk::ads::AdError>("small banner load failed", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
-    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:NoInventory :: " + e.message);
-    smallBannerStatus = AdLoadingStatus::NoInventory;
-    isSmallBannerLoaded = false;
+  ev.onAdLoadFailed = onMainThread<sdk::ads::AdError>(operation("load failed"), [b, line](AdmobAdsManager& m, const sdk::ads::AdError& e) {
+    line(m, ":NoInventory :: " + e.message);
+    *b->status = AdLoadingStatus::NoInventory;
+    *b->loaded = false;
   });
-  ev.onAdImpressionRecorded = onMainThread<>("small banner impression", [](AdmobAdsManager& m) {
-    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Displayed");
-    Logging::Log(m.console(), "ZQ >> Admob:smallBanner:Displayed recorded an impression");
+  ev.onAdImpressionRecorded = onMainThread<>(operation("impression"), [line](AdmobAdsManager& m) {
+    line(m, ":Displayed");
+    line(m, ":Displayed recorded an impression");
   });
-  ev.onAdClicked = onMainThread<>("small banner clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Click."); });
-  ev.onAdFullScreenContentOpened =
-      onMainThread<>("small banner opened", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Opening."); });
-  ev.onAdFullScreenContentClosed =
-      onMainThread<>("small banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:smallBanner : Closed."); });
+  ev.onAdClicked = onMainThread<>(operation("clicked"), [line](AdmobAdsManager& m) { line(m, " : Click."); });
+  ev.onAdFullScreenContentOpened = onMainThread<>(operation("opened"), [line](AdmobAdsManager& m) { line(m, " : Opening."); });
+  ev.onAdFullScreenContentClosed = onMainThread<>(operation("closed"), [line](AdmobAdsManager& m) { line(m, " : Closed."); });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "small banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Banner ad received a paid event.", "banner", v); });
+      operation("paid"), [b](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(b->paidMessage), b->revenueFormat, v); });
 }
 
 void AdmobAdsManager::ShowSmallBanner(AdPosition position) {
@@ -221,36 +239,10 @@ void AdmobAdsManager::LoadMediumBannerAd(const std::string& ID) {
   sdk::ads::MobileAds* ads = sdk();
   if (!ads) return;
   mediumbanner = ads->createBannerView(ID, sdk::ads::AdSize::mediumRectangle(), toSdk(mediumBannerPos));
-  registerMediumBannerHandlers(*mediumbanner);
+  registerBannerHandlers(*mediumbanner, kMediumBannerSlot);
   mediumbanner->loadAd(CreateAdRequest());
   // A medium banner is only ever visible after ShowMediumBanner.
   mediumbanner->hide();
-}
-
-void AdmobAdsManager::registerMediumBannerHandlers(sdk::ads::BannerView& view) {
-  sdk::ads::BannerEvents& ev = view.events;
-  ev.onAdLoaded = onMainThread<>("medium banner loaded", [](AdmobAdsManager& m) {
-    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Loaded.");
-    mediumBannerStatus = AdLoadingStatus::Loaded;
-    isMediumBannerLoaded = true;
-  });
-  ev.onAdLoadFailed = onMainThread<sdk::ads::AdError>("medium banner load failed", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
-    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:NoInventory :: " + e.message);
-    mediumBannerStatus = AdLoadingStatus::NoInventory;
-    isMediumBannerLoaded = false;
-  });
-  ev.onAdImpressionRecorded = onMainThread<>("medium banner impression", [](AdmobAdsManager& m) {
-    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Displayed");
-    Logging::Log(m.console(), "ZQ >> Admob:mediumBanner:Displayed recorded an impression");
-  });
-  ev.onAdClicked =
-      onMainThread<>("medium banner clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Click."); });
-  ev.onAdFullScreenContentOpened =
-      onMainThread<>("medium banner opened", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Opening."); });
-  ev.onAdFullScreenContentClosed =
-      onMainThread<>("medium banner closed", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:mediumBanner : Closed."); });
-  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "medium banner paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("mediumBanner received a paid event.", "rectangle", v); });
 }
 
 void AdmobAdsManager::ShowMediumBanner(AdPosition) {

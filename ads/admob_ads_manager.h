@@ -137,8 +137,16 @@ class AdmobAdsManager : public MediationHandler {
   /// "rectangle", "interstitial", "rewarded" or "app-open").
   void paidLine(const std::string& message, const char* format, const sdk::ads::AdValue& value);
 
-  void registerSmallBannerHandlers(sdk::ads::BannerView& view);
-  void registerMediumBannerHandlers(sdk::ads::BannerView& view);
+  struct BannerSlot;
+  static const BannerSlot kSmallBannerSlot;
+  static const BannerSlot kMediumBannerSlot;
+  void registerBannerHandlers(sdk::ads::BannerView& view, const BannerSlot& slot);
+  struct FullScreenSlot;
+  static const FullScreenSlot kInterstitialSlot;
+  static const FullScreenSlot kRewardedSlot;
+  /// The shared part of an interstitial's or a rewarded video's load completion: the failure
+  /// lines, the status, and the events both handle alike. True when the ad arrived.
+  bool completeFullScreenLoad(const FullScreenSlot& slot, sdk::ads::FullScreenAd* ad, const std::optional<sdk::ads::AdError>& error);
   void onInterstitialLoaded(std::shared_ptr<sdk::ads::InterstitialAd> ad, const std::optional<sdk::ads::AdError>& error);
   void onRewardedLoaded(std::shared_ptr<sdk::ads::RewardedAd> ad, const std::optional<sdk::ads::AdError>& error);
   void onAppOpenLoaded(std::shared_ptr<sdk::ads::AppOpenAd> ad, const std::optional<sdk::ads::AdError>& error);
@@ -147,11 +155,11 @@ class AdmobAdsManager : public MediationHandler {
   /// A callable for the SDK, safe on any thread: it queues fn(manager, args...) to the main
   /// thread, where it runs only while this manager is alive.
   template <class... Args, class Fn>
-  auto onMainThread(const char* operation, Fn fn);
+  auto onMainThread(std::string operation, Fn fn);
 };
 
 template <class... Args, class Fn>
-auto AdmobAdsManager::onMainThread(const char* operation, Fn fn) {
+auto AdmobAdsManager::onMainThread(std::string operation, Fn fn) {
   engine::MainThreadQueue* queue = &runtime().mainThread();
   // Both handles are made here, on the main thread; the worker only copies them.
   engine::Ref<AdmobAdsManager> self(this);

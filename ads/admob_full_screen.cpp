@@ -13,6 +13,50 @@ namespace {
 constexpr float kLoadedCountdownSpeed = 8;
 }  // namespace
 
+// ---- the load completion the interstitial and the rewarded video share
+
+// What differs between the two: the state they keep and the words of their console lines.
+struct AdmobAdsManager::FullScreenSlot {
+  std::string_view operation;  ///< in error lines ("interstitial")
+  AdLoadingStatus* status;
+  std::string_view name;  ///< the console lines' "ZQ >> Admob:Interstitial Ad"
+  /// A rewarded video's status is back to NotLoaded once it records an impression.
+  bool impressionEndsLoad;
+  std::string_view paidMessage;
+  const char* revenueFormat;  ///< its revenue rows' format ("interstitial")
+};
+
+const AdmobAdsManager::FullScreenSlot AdmobAdsManager::kInterstitialSlot{
+    "interstitial", &iAdStatus, "ZQ >> Admob:Interstitial Ad", false, "Interstitial ad received a paid event.", "interstitial"};
+const AdmobAdsManager::FullScreenSlot AdmobAdsManager::kRewardedSlot{
+    "rewarded", &rAdStatus, "ZQ >> Admob: Rewarded Ad", true, "Rewarded ad received a paid event.", "rewarded"};
+
+bool AdmobAdsManager::completeFullScreenLoad(const FullScreenSlot& slot, sdk::ads::FullScreenAd* ad,
+                                             const std::optional<sdk::ads::AdError>& error) {
+  const std::string name(slot.name);
+  if (error || !ad) {
+    *slot.status = AdLoadingStatus::NoInventory;
+    Logging::Log(console(), error ? name + " failed to load with error: " + error->message : name + " failed to load.");
+    return false;
+  }
+  *slot.status = AdLoadingStatus::Loaded;
+  Logging::Log(console(), name + " loaded.");
+  const FullScreenSlot* s = &slot;
+  auto operation = [s](const char* what) { return std::string(s->operation) + " " + what; };
+  sdk::ads::FullScreenEvents& ev = ad->events;
+  ev.onAdImpressionRecorded = onMainThread<>(operation("impression"), [s, name](AdmobAdsManager& m) {
+    if (s->impressionEndsLoad) *s->status = AdLoadingStatus::NotLoaded;
+    Logging::Log(m.console(), name + " recorded an impression.");
+  });
+  ev.onAdClicked = onMainThread<>(operation("clicked"), [name](AdmobAdsManager& m) { Logging::Log(m.console(), name + " recorded a click."); });
+  ev.onAdFullScreenContentFailed = onMainThread<sdk::ads::AdError>(operation("failed to show"), [name](AdmobAdsManager& m, const sdk::ads::AdError& e) {
+    Logging::Log(m.console(), name + " failed to show with error: " + e.message);
+  });
+  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
+      operation("paid"), [s](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(s->paidMessage), s->revenueFormat, v); });
+  return true;
+}
+
 // ---- interstitial
 
 bool AdmobAdsManager::IsInterstitialAdAvailable() const { return interstitialAd && interstitialAd->canShowAd(); }
@@ -35,18 +79,7 @@ void AdmobAdsManager::LoadInterAd(const std::string& ID) {
 }
 
 void AdmobAdsManager::onInterstitialLoaded(std::shared_ptr<sdk::ads::InterstitialAd> ad, const std::optional<sdk::ads::AdError>& error) {
-  if (error) {
-    iAdStatus = AdLoadingStatus::NoInventory;
-    Logging::Log(console(), "ZQ >> Admob:Interstitial Ad failed to load with error: " + error->message);
-    return;
-  }
-  if (!ad) {
-    iAdStatus = AdLoadingStatus::NoInventory;
-    Logging::Log(console(), "ZQ >> Admob:Interstitial Ad failed to load.");
-    return;
-  }
-  iAdStatus = AdLoadingStatus::Loaded;
-  Logging::Log(console(), "ZQ >> Admob:Interstitial Ad loaded.");
+  if (!completeFullScreenLoad(kInterstitialSlot, ad.get(), error)) return;
   interstitialAd = ad;
   if (InterstitialMatching::ins) InterstitialMatching::ins->Loading_Time = kLoadedCountdownSpeed;
   sdk::ads::FullScreenEvents& ev = ad->events;
@@ -61,15 +94,6 @@ void AdmobAdsManager::onInterstitialLoaded(std::shared_ptr<sdk::ads::Interstitia
     Logging::Log(m.console(), "ZQ >> Admob: Interstitial Ad closed.");
     m.LoadInterstitial();
   });
-  ev.onAdImpressionRecorded = onMainThread<>(
-      "interstitial impression", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:Interstitial Ad recorded an impression."); });
-  ev.onAdClicked =
-      onMainThread<>("interstitial clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob:Interstitial Ad recorded a click."); });
-  ev.onAdFullScreenContentFailed = onMainThread<sdk::ads::AdError>("interstitial failed to show", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
-    Logging::Log(m.console(), "ZQ >> Admob:Interstitial Ad failed to show with error: " + e.message);
-  });
-  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "interstitial paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Interstitial ad received a paid event.", "interstitial", v); });
 }
 
 void AdmobAdsManager::ShowInterstitial() {
@@ -112,18 +136,7 @@ void AdmobAdsManager::LoadRewardedAd(const std::string& ID) {
 }
 
 void AdmobAdsManager::onRewardedLoaded(std::shared_ptr<sdk::ads::RewardedAd> ad, const std::optional<sdk::ads::AdError>& error) {
-  if (error) {
-    rAdStatus = AdLoadingStatus::NoInventory;
-    Logging::Log(console(), "ZQ >> Admob: Rewarded Ad failed to load with error: " + error->message);
-    return;
-  }
-  if (!ad) {
-    rAdStatus = AdLoadingStatus::NoInventory;
-    Logging::Log(console(), "ZQ >> Admob: Rewarded Ad failed to load.");
-    return;
-  }
-  Logging::Log(console(), "ZQ >> Admob: Rewarded Ad loaded.");
-  rAdStatus = AdLoadingStatus::Loaded;
+  if (!completeFullScreenLoad(kRewardedSlot, ad.get(), error)) return;
   rewardedAd = ad;
   if (RewardedLoadingAds::ins) RewardedLoadingAds::ins->Loading_Time = kLoadedCountdownSpeed;
   sdk::ads::FullScreenEvents& ev = ad->events;
@@ -136,17 +149,6 @@ void AdmobAdsManager::onRewardedLoaded(std::shared_ptr<sdk::ads::RewardedAd> ad,
     Logging::Log(m.console(), "ZQ >> Admob: Rewarded Ad closed.");
     m.LoadRewardedVideo();
   });
-  ev.onAdImpressionRecorded = onMainThread<>("rewarded impression", [](AdmobAdsManager& m) {
-    rAdStatus = AdLoadingStatus::NotLoaded;
-    Logging::Log(m.console(), "ZQ >> Admob: Rewarded Ad recorded an impression.");
-  });
-  ev.onAdClicked =
-      onMainThread<>("rewarded clicked", [](AdmobAdsManager& m) { Logging::Log(m.console(), "ZQ >> Admob: Rewarded Ad recorded a click."); });
-  ev.onAdFullScreenContentFailed = onMainThread<sdk::ads::AdError>("rewarded failed to show", [](AdmobAdsManager& m, const sdk::ads::AdError& e) {
-    Logging::Log(m.console(), "ZQ >> Admob: Rewarded Ad failed to show with error: " + e.message);
-  });
-  ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "rewarded paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("Rewarded ad received a paid event.", "rewarded", v); });
 }
 
 void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {

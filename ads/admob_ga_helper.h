@@ -2,21 +2,7 @@
 // `AdmobGA_Helper`: writes named ad events as console lines. Nothing here reaches an analytics
 // service, a file or the network.
 //
-// Event names. An enumerator naming a format, a step and a tier gives
-//   "Admob_" <format code> "_" <step word> "_" <tier letter> "_Ecpm"
-// with the format codes Interstitial iAd, Video vAd, Rewarded rAd, SmallBanner SB,
-// SmallAdaptiveBanner AB, SmallSmartBanner SMB, MediumBanner MB; the step words Request (a
-// leading Load), ShowCall (a leading Show), Loaded, WillDisplay, Displayed, NoInventory, Started,
-// Reward, Clicked, Closed; the tier letters H (High, H), M (Medium, M), L (Low, low, L).
-// A Clicked event has no tier and no suffix ("Admob_iAd_Clicked"); the video format's Loaded
-// step ends in "_ECPM". Outside the rule: Initializing "Admob_Initializing", Initialized
-// "Admob_Initialized", AdaptersInitialized "Admob_Adapters_Initialized", AdaptersNotInitialized
-// "Admob_Adapters_NotInitialized", RewardedAdFailedToShow "Admob_rAd_RewardFailedToShow", and
-// InterstialOffline, which writes "ZQ >> Admob_iad_ShowCall_Offline" directly. 33 values have no
-// event name and write nothing: the rewarded-interstitial values, RewardedAdLoaded_M_Ecpm,
-// RewardedAdLoaded_L_Ecpm, RewardedAdReward_L_ECPM, the banner Clicked and Closed values
-// (143..158), SmallBannerOflline, RewardOFline and the app-open values (162..167).
-// So 134 event names can be written.
+// Event names: the table beside the enumerators (ads/admob_ga_events.h); 134 values have one.
 #include <string_view>
 
 #include "ads/admob_ga_events.h"

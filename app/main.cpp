@@ -148,7 +148,7 @@ int runGame(const Options& o, bool headless) {
   app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
-  app::addUnsavedProgressNotice(rt, app::kMenuBuildIndex);
+  app::addUnsavedProgressNotice(rt, kMenuScene);
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
@@ -175,7 +175,7 @@ int runGame(const Options& o, bool headless) {
     } else if (!o.scene.empty()) {
       rt.loadSceneFileNow(o.scene);
     } else {
-      rt.loadSceneNow(app::kStartScene);
+      rt.loadSceneNow(kStartScene);
     }
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());

@@ -31,7 +31,7 @@ void BM_LoadStartScene(benchmark::State& state) {
   engine::Harness h(app::gameRuntimeOptions());
   app::installConsentSandbox(h.runtime(), ":memory:", {});
   for (auto _ : state) {
-    h.loadScene(app::kStartScene);
+    h.loadScene(kStartScene);
     h.stepFrames(1);
   }
 }

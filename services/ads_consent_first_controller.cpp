@@ -7,10 +7,7 @@
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "state/constantss.h"
-
-namespace {
-constexpr int kMenuScene = 1;
-}
+#include "state/scene_index.h"
 
 void AdsConsentFirstController::onStart() {
   if (prefs().getInt(Constantss::kConsentAd, 0) != 0) {

@@ -9,6 +9,7 @@
 #include "services/firebase_handler.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
+#include "state/scene_index.h"
 
 
 engine::Ref<VexlotUiManager> VexlotUiManager::instance;

@@ -95,8 +95,6 @@ class VexlotUiManager : public LevelScreen {
   /// Sends an analytics event when the analytics handler is live.
   void report(const std::string& event);
 
-  static constexpr int kMenuScene = 1;
-  static constexpr int kLevelScene = 2;
   static constexpr int32_t kCompletionCoins = 150;
 
  private:

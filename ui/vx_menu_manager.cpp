@@ -14,6 +14,7 @@
 #include "services/firebase_handler.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
+#include "state/scene_index.h"
 #include "ui/music_choice.h"
 #include "ui/scroller_handler.h"
 

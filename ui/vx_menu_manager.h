@@ -104,7 +104,6 @@ class VX_MenuManager : public engine::Behaviour {
   /// i <= L, the marker is on at the unlocked index and off below it.
   void setMarkers(int32_t limit);
 
-  static constexpr int kLevelScene = 2;
   static constexpr double kStartDelay = 5.0;
   static constexpr int32_t kActivationMarkerLimit = 9;
   static constexpr int32_t kMarkerLimit = 19;

@@ -21,6 +21,7 @@
 #include "sdk/consent/consent_service.h"
 #include "sdk/consent/sandbox/sandbox_consent.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 #include "ui/rewarded_video_adz.h"
 #include "ui/vexlot_ui_manager.h"
 #include "ui/vx_menu_manager.h"
@@ -29,9 +30,6 @@ namespace levels {
 
 namespace {
 
-constexpr int kStartScene = 0;
-constexpr int kMenuScene = 1;
-constexpr int kLevelScene = 2;
 // Longest waits of the flow, in simulated seconds: the menu's delayed start is 5 s, the Next
 // button comes 6 s after the complete screen.
 constexpr double kSceneWait = 8;

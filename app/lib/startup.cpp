@@ -39,7 +39,10 @@ void registerAllTypes() {
 engine::RuntimeOptions gameRuntimeOptions() {
   engine::RuntimeOptions o;
   if (const char* dir = std::getenv("VEXLOT_ASSETS"); dir && *dir) o.assetDir = dir;
-  o.buildList = {"scenes/start.json", "scenes/menu.json", "scenes/level.json"};
+  o.buildList.resize(3);
+  o.buildList[kStartScene] = "scenes/start.json";
+  o.buildList[kMenuScene] = "scenes/menu.json";
+  o.buildList[kLevelScene] = "scenes/level.json";
   return o;
 }
 
@@ -49,7 +52,7 @@ void openLevelNow(engine::Runtime& rt, int number) {
     throw std::out_of_range("there is no level " + std::to_string(number) + ": the game has levels 1 to " + std::to_string(count));
   rt.prefs().setInt(Constantss::kModeNo, 0);
   rt.prefs().setInt(Constantss::kLevel1, number - 1);
-  rt.loadSceneNow(kLevelBuildIndex);
+  rt.loadSceneNow(kLevelScene);
 }
 
 std::string defaultDataDir() {

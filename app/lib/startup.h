@@ -3,22 +3,17 @@
 #include <string>
 
 #include "engine/runtime.h"
+#include "state/scene_index.h"
+#include "state/scene_index.h"
 
 namespace app {
-
-/// Build indices of the game's scenes.
-inline constexpr int kMenuBuildIndex = 1;
-inline constexpr int kLevelBuildIndex = 2;
 
 /// Registers every engine and game type, and the scene generators; installs a quiet analytics
 /// client when none is installed (see installQuietAnalytics). Safe to call more than once.
 void registerAllTypes();
 
-/// The game's build list (0 start, 1 menu, 2 level) and asset folder.
+/// The game's build list (state/scene_index.h names its indices) and asset folder.
 engine::RuntimeOptions gameRuntimeOptions();
-
-/// The scene the game opens first.
-inline constexpr int kStartScene = 0;
 
 /// Opens level `number` (1 for the first) in the level scene now, as the menu's level selection
 /// does: it becomes the saved level to play ("Level1", in level mode 0), unlocked or not.

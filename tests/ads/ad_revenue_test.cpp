@@ -7,6 +7,7 @@
 #include "engine/runtime.h"
 #include "sdk/analytics/analytics.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 
 namespace adstest {
 namespace {
@@ -60,10 +61,10 @@ TEST_F(AdRevenueTest, EachPaidEventIsARevenueRowWithTheLevelWhenInTheLevelScene)
   EXPECT_EQ(recorder->rows[2].format, "rectangle");
   EXPECT_EQ(recorder->rows[2].valueMicros, 900);
 
-  // In the level scene (build index 2), at the stored level index 6.
+  // In the level scene, at the stored level index 6.
   recorder->rows.clear();
   h.prefs().setInt(Constantss::kLevel1, 6);
-  h.runtime().newScene("level", 2);
+  h.runtime().newScene("level", kLevelScene);
   m->LoadInterstitial();
   deliver();
   m->ShowInterstitial();

@@ -2,6 +2,7 @@
 // rectangles, and callbacks that arrive after the manager is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "admob_fixture.h"
@@ -182,6 +183,27 @@ TEST_F(AdmobTest, AFailedSmallBannerViewIsShownAgainWithoutANewRequest) {
   m->LoadSmallBanner();
   EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:smallBanner:LoadRequest", "ZQ >> Admob:smallBanner : Destroyed"}));
   EXPECT_EQ(requests(*net, Format::Banner), 2);
+}
+
+TEST_F(AdmobTest, EachBannerReportsUnderItsOwnNameAndState) {
+  // The rectangle loads at start-up, the small banner at its first show; they share handlers.
+  sb::SandboxConfig c = config();
+  c.fill[static_cast<size_t>(Format::Banner)] = 0;
+  start(c);
+  lines();
+  deliver();
+  const Lines startUp = lines();
+  EXPECT_NE(std::find(startUp.begin(), startUp.end(), "ZQ >> Admob:mediumBanner:Loaded."), startUp.end());
+  EXPECT_EQ(MediationHandler::mediumBannerStatus, AdLoadingStatus::Loaded);
+  EXPECT_TRUE(AdmobAdsManager::isMediumBannerLoaded);
+  EXPECT_EQ(MediationHandler::smallBannerStatus, AdLoadingStatus::NotLoaded);
+  m->ShowSmallBanner(AdPosition::Bottom);
+  lines();
+  deliver();
+  EXPECT_EQ(lines(), (Lines{"ZQ >> Admob:smallBanner:NoInventory :: No fill."}));
+  EXPECT_EQ(MediationHandler::smallBannerStatus, AdLoadingStatus::NoInventory);
+  EXPECT_EQ(MediationHandler::mediumBannerStatus, AdLoadingStatus::Loaded);
+  EXPECT_TRUE(AdmobAdsManager::isMediumBannerLoaded);
 }
 
 TEST_F(AdmobTest, MediumBannerGoesToItsOwnPlaceAndSwapsWithTheSmallBanner) {

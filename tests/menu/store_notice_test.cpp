@@ -34,10 +34,10 @@ std::string drawnOverMenuAndLevel(const std::string& dir, bool readOnly, const s
     engine::HarnessOptions options;
     options.dataDir = dir;
     engine::Harness h(app::gameRuntimeOptions(), options);
-    app::addUnsavedProgressNotice(h.runtime(), app::kMenuBuildIndex);
+    app::addUnsavedProgressNotice(h.runtime(), kMenuScene);
     if (!lost.empty()) engine::noteLastingStorageProblem(lost);
     std::string seen;
-    for (int scene : {app::kMenuBuildIndex, app::kMenuBuildIndex + 1}) {
+    for (int scene : {kMenuScene, kMenuScene + 1}) {
       h.loadScene(scene);
       h.stepFrames(1);
       TextRecorder r;

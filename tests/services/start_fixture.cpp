@@ -45,7 +45,7 @@ void StartTest::launch() {
   o.online = [rt = &h->runtime()] { return rt->device().online(); };
   consent = std::make_shared<sdk::consent::sandbox::SandboxConsent>(o);
   sdk::consent::install(h->runtime(), consent);
-  h->loadScene(app::kStartScene);
+  h->loadScene(kStartScene);
   if (withoutAdManager) {
     engine::Object* manager = rt().find("AdManager");
     if (!manager) throw std::runtime_error("the start scene has no AdManager");

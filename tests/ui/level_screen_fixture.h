@@ -11,11 +11,9 @@
 
 #include "engine/harness.h"
 #include "engine/prefs.h"
+#include "state/scene_index.h"
 
 namespace uitest {
-
-inline constexpr int kMenuScene = 1;
-inline constexpr int kLevelScene = 2;
 
 /// Names table cases by their `name` member ("37 to 38" -> "37_to_38").
 struct ByName {
