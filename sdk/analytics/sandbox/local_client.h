@@ -122,6 +122,11 @@ class LocalClient final : public Analytics, public StudioRows {
   /// Waits until no committed event is left to upload; false when `timeout` passed first.
   bool waitUploaded(std::chrono::milliseconds timeout);
 
+  /// The page's upload (browser build only, driven by the browser's timers): posts the next batch
+  /// to the page's own server; and the browser's answer to it (0: none arrived).
+  void uploadStep();
+  void uploadAnswered(long status);
+
   /// Scripting for tests.
   void setDependencyStatus(DependencyStatus s);
   void setCheckFailsToStart(bool on);
@@ -132,7 +137,7 @@ class LocalClient final : public Analytics, public StudioRows {
   [[nodiscard]] ClientStats stats() const;
   /// Whether the store is open (false after it could not be opened).
   [[nodiscard]] bool storeOpen() const;
-  [[nodiscard]] bool uploading() const { return uploader_.joinable(); }
+  [[nodiscard]] bool uploading() const { return uploader_.joinable() || pageUpload_; }
 
  private:
   struct Queued {
@@ -194,6 +199,15 @@ class LocalClient final : public Analytics, public StudioRows {
   std::condition_variable uploadCv_;
   bool newCommits_ = false;
   std::atomic<bool> cancelUpload_{false};
+
+  // The page's upload: the batch in flight and the pause before the next try.
+  bool pageUpload_ = false;
+  bool uploadInFlight_ = false;
+  bool uploadScheduled_ = false;
+  bool uploadFailing_ = false;
+  std::chrono::milliseconds backoff_{0};
+  std::vector<StoredEvent> sentEvents_;
+  std::vector<StoredRevenue> sentRevenue_;
 
   std::vector<std::thread> checks_;
   std::thread writer_;

@@ -2,8 +2,14 @@
 // (local_client.h), no thread is started. Batches are committed from the browser's timers (at most
 // `batchWindow` after the first event of a batch, on the next turn after flush(), and at
 // destruction); dependency checks complete from a timer after `checkDelay`, never inside the
-// call. There is no upload from a page: an endpoint given is refused with one warning line.
+// call. The page uploads to its own server (same origin; scripts/web_serve.py forwards to
+// ClickHouse): the endpoint is the server's "/analytics/" path, one table's rows per POST to
+// "<endpoint>events" or "<endpoint>ad_revenue", one post at a time, with the desktop's backoff.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
+
+#include <algorithm>
 
 #include <set>
 #include <stdexcept>
@@ -33,7 +39,26 @@ void onCheckDue(void* user) {
   due->check->complete(due->status);
 }
 
+// POSTs `size` bytes at `body` to `url` with the browser's fetch; the answer's status (0 when none
+// arrived) goes to vexlot_analytics_upload_done with `user`.
+EM_JS(void, pagePost, (const char* url, const char* body, int size, void* user), {
+  var done = function(status) { Module['_vexlot_analytics_upload_done'](user, status); };
+  fetch(UTF8ToString(url), {method: 'POST', body: HEAPU8.slice(body, body + size), credentials: 'same-origin', cache: 'no-store',
+                            headers: {'Content-Type': 'application/x-ndjson'}})
+      .then(function(r) { done(r.status); }, function() { done(0); });
+});
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vexlot_analytics_upload_done(void* user, int status) {
+  auto* client = static_cast<LocalClient*>(user);
+  if (live().count(client)) client->uploadAnswered(status);
+}
+
+static void onUploadDue(void* user) {
+  auto* client = static_cast<LocalClient*>(user);
+  if (live().count(client)) client->uploadStep();
+}
 
 // The browser's timer for a batch: commits what is queued now.
 static void onBatchDue(void* user) {
@@ -48,8 +73,19 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedFailToStart_(options_.checkFailsToStart) {
   openStore();
   openInstall();
-  if (!options_.uploadEndpoint.empty()) warn("analytics: upload is off: a page does not upload events");
   live().insert(this);
+  if (!options_.uploadEndpoint.empty()) {
+    if (!isUploadEndpoint(options_.uploadEndpoint)) {
+      warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
+    } else if (!store_) {
+      warn("analytics: upload is off: there is no event store to upload from");
+    } else {
+      pageUpload_ = true;
+      backoff_ = options_.backoffFirst;
+      uploadScheduled_ = true;
+      emscripten_set_timeout(onUploadDue, 0, this);
+    }
+  }
 }
 
 LocalClient::~LocalClient() {
@@ -158,6 +194,53 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   }
   doneSeq_ = last;
   if (ok && options_.onCommitted) options_.onCommitted(last);
+  if (ok && pageUpload_ && !uploadInFlight_ && !uploadScheduled_) {
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
+  }
+}
+
+void LocalClient::uploadStep() {
+  uploadScheduled_ = false;
+  if (!pageUpload_ || uploadInFlight_) return;
+  sentEvents_ = store_->pendingUpload(options_.uploadBatch);
+  sentRevenue_.clear();
+  if (sentEvents_.empty()) sentRevenue_ = store_->pendingRevenue(options_.uploadBatch);
+  if (sentEvents_.empty() && sentRevenue_.empty()) return;
+  const std::string url = options_.uploadEndpoint + (sentEvents_.empty() ? "ad_revenue" : "events");
+  const std::string body = sentEvents_.empty() ? jsonEachRow(sentRevenue_) : jsonEachRow(sentEvents_);
+  uploadInFlight_ = true;
+  pagePost(url.c_str(), body.data(), static_cast<int>(body.size()), this);
+}
+
+void LocalClient::uploadAnswered(long status) {
+  uploadInFlight_ = false;
+  const std::string where = endpointForLog(options_.uploadEndpoint);
+  bool ok = status >= 200 && status < 300;
+  std::string error = status == 0 ? "no answer" : "HTTP " + std::to_string(status);
+  if (ok && !(sentEvents_.empty() ? store_->markUploaded(sentRevenue_) : store_->markUploaded(sentEvents_))) {
+    // Sent but not marked: it goes again after a pause, and the server keeps it once.
+    ok = false;
+    error = "sent, but the store cannot record it: " + store_->error();
+  }
+  if (ok) {
+    stats_.uploaded += static_cast<int64_t>(sentEvents_.size() + sentRevenue_.size());
+    if (uploadFailing_) warn("analytics: upload to " + where + " works again");
+    uploadFailing_ = false;
+    backoff_ = options_.backoffFirst;
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
+    return;
+  }
+  ++stats_.uploadFailures;
+  if (!uploadFailing_)
+    warn("analytics: upload to " + where + " failed (" + error + "); retrying with growing pauses of up to " +
+         std::to_string(options_.backoffCap.count()) + " ms");
+  uploadFailing_ = true;
+  if (options_.onRetryPause) options_.onRetryPause(backoff_);
+  uploadScheduled_ = true;
+  emscripten_set_timeout(onUploadDue, static_cast<double>(backoff_.count()), this);
+  backoff_ = std::min(backoff_ * 2, options_.backoffCap);
 }
 
 }  // namespace sdk::analytics::sandbox
