@@ -10,7 +10,7 @@
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "sdk/ads/ads_service.h"
-#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/studio.h"
 #include "state/constantss.h"
 #include "state/scene_index.h"
 
@@ -51,11 +51,11 @@ bool AdmobAdsManager::adsOn() const { return ::adsOn(*this); }
 void AdmobAdsManager::paidLine(const std::string& message, const char* format, const sdk::ads::AdValue& value) {
   Logging::Log(console(), message + " (currency: " + value.currencyCode + ", value: " + std::to_string(value.value));
   // The studio's revenue row, with the level the ad was paid for in (the level scene's stored index).
-  if (auto rows = sdk::analytics::studioRows()) {
-    const engine::Scene* scene = runtime().currentScene();
-    const bool inLevel = scene && scene->buildIndex() == kLevelScene;
-    rows->logAdRevenue({format, value.value, value.currencyCode, inLevel ? runtime().prefs().getInt(Constantss::kLevel1) : -1});
-  }
+  const engine::Scene* scene = runtime().currentScene();
+  const bool inLevel = scene && scene->buildIndex() == kLevelScene;
+  const int64_t level = inLevel ? runtime().prefs().getInt(Constantss::kLevel1) : -1;
+  sdk::analytics::studio()->record(
+      {"ad_revenue", {{"format", std::string(format)}, {"value_micros", value.value}, {"currency", value.currencyCode}, {"level", level}}});
 }
 
 // ---- creation and start-up

@@ -68,7 +68,8 @@ class Tracked {
 };
 
 /// Weak handle. `if (ref)` asks "is there a live target?". The arrow and star operators are checked
-/// accessors: on a dead or unset handle they throw SetupError.
+/// accessors: on a dead or unset handle they throw RefError (a SetupError), whose line names the
+/// behaviour's field holding the handle when it is one.
 template <class T>
 class Ref {
  public:
@@ -89,7 +90,7 @@ class Ref {
   T& operator*() const { return require(); }
   T& require() const {
     T* p = get();
-    if (!p) throw SetupError(id_.index == UINT32_MAX ? "reference is not set" : "reference points at a destroyed object");
+    if (!p) throw RefError(this, id_.index == UINT32_MAX);
     return *p;
   }
   bool isSet() const { return id_.index != UINT32_MAX; }

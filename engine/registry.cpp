@@ -12,6 +12,13 @@ const FieldInfo* TypeInfo::field(const std::string& n) const {
   return nullptr;
 }
 
+const FieldInfo* TypeInfo::fieldAt(const Behaviour& b, const void* address) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& f : t->fields)
+      if (f.address && f.address(b) == address) return &f;
+  return nullptr;
+}
+
 const MethodInfo* TypeInfo::method(const std::string& n) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (auto& m : t->methods)

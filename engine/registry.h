@@ -40,8 +40,11 @@ struct MethodInfo {
 
 struct FieldInfo {
   using Read = std::function<void(Behaviour&, const nlohmann::json&, FieldContext&)>;
+  using Address = std::function<const void*(const Behaviour&)>;
   std::string name;
   Read read;
+  /// Where the field lives in a behaviour of the type (error lines name a faulty field by it).
+  Address address;
 };
 
 struct TypeInfo {
@@ -54,6 +57,8 @@ struct TypeInfo {
 
   const FieldInfo* field(const std::string& n) const;
   const MethodInfo* method(const std::string& n) const;
+  /// The field of this type or its bases that lives at `address` in `b`; null when none does.
+  const FieldInfo* fieldAt(const Behaviour& b, const void* address) const;
 };
 
 template <class T>
@@ -63,9 +68,11 @@ class TypeBuilder {
 
   template <class F>
   TypeBuilder& field(const std::string& name, F T::*member) {
-    info_.fields.push_back({name, [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
+    info_.fields.push_back({name,
+                            [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
                               FieldCodec<F>::read(static_cast<T&>(b).*member, j, ctx);
-                            }});
+                            },
+                            [member](const Behaviour& b) -> const void* { return &(static_cast<const T&>(b).*member); }});
     return *this;
   }
   template <class B>

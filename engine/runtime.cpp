@@ -5,6 +5,7 @@
 #include "engine/device.h"
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
+#include "engine/registry.h"
 #include "engine/scene_loader.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ Runtime::~Runtime() {
   for (auto& e : routines_)
     if (e->handle) e->handle.destroy();
   routines_.clear();
+  repeatedErrors_.endAll([this](const std::string& line, uint64_t n) { writeRepeats(line, n); });
 }
 
 std::string Runtime::assetPath(const std::string& relative) const {
@@ -44,11 +46,29 @@ Device& Runtime::device() {
 
 // ---- the error boundary
 
-void Runtime::reportFailure(Behaviour* b, std::string_view operation, const char* cause) {
-  std::string line = b ? b->describe() : std::string("engine");
-  line.append(": ").append(operation).append(": ").append(cause);
-  console_->error(line);
+namespace {
+
+// The cause of a failed checked Ref: which of b's fields holds it, the scene to fix, and how.
+std::string refCause(const Behaviour& b, const Object* object, const RefError& e) {
+  const TypeInfo* type = TypeRegistry::instance().find(std::type_index(typeid(b)));
+  const FieldInfo* field = type ? type->fieldAt(b, e.ref()) : nullptr;
+  std::string cause = field ? "field '" + field->name + "' " + (e.unset() ? "is not set" : "points at a destroyed object") : e.what();
+  if (object) cause += " (scene '" + object->scene().name() + "')";
+  if (!field) return cause;
+  return cause + (e.unset() ? ": give it an object path in the scene file"
+                            : ": test it (if (" + field->name + ")) before use, or keep its target alive");
 }
+
+}  // namespace
+
+void Runtime::reportFailure(Behaviour* b, std::string_view operation, const std::exception& e) {
+  const auto* refError = dynamic_cast<const RefError*>(&e);
+  std::string line = b ? b->describe() : std::string("engine");
+  line.append(": ").append(operation).append(": ").append(b && refError ? refCause(*b, b->object_, *refError) : e.what());
+  if (repeatedErrors_.admit(line, time_.frame)) console_->error(line);
+}
+
+void Runtime::writeRepeats(const std::string& line, uint64_t repeats) { console_->error(RepeatedLines::closingLine(line, repeats)); }
 
 void Runtime::post(Ref<Behaviour> target, std::function<void()> fn) { mainThread_->post(target, std::move(fn)); }
 
@@ -163,11 +183,12 @@ void Runtime::step(float realDelta) {
     int index = *pendingLoad_;
     pendingLoad_.reset();
     boundary([&] { loadSceneNow(index); },
-             [&](const char* cause) {
-               lastLoadError_ = cause;
+             [&](const std::exception& e) {
+               lastLoadError_ = e.what();
                console_->error(lastLoadError_);
              });
   }
+  repeatedErrors_.endFrame(time_.frame, [this](const std::string& line, uint64_t n) { writeRepeats(line, n); });
 }
 
 void Runtime::runStarts() {

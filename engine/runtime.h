@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -24,6 +25,7 @@
 #include "engine/console.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/repeated_lines.h"
 
 namespace engine {
 
@@ -179,9 +181,12 @@ class Runtime {
   /// behaviour b (null: the engine's own work): a SetupError, or any other exception, becomes one
   /// error line naming behaviour, object, operation and cause, and is swallowed, so one faulty
   /// behaviour never stops the frame. Returns false when fn threw.
+  /// A checked Ref that fails names the field of b holding it and b's scene, and says what to do.
+  /// The same line again within a second of frames is held back and counted; one line with the
+  /// count closes the run (RepeatedLines).
   template <class F>
   bool guard(Behaviour* b, std::string_view operation, F&& fn) {
-    return boundary(std::forward<F>(fn), [&](const char* cause) { reportFailure(b, operation, cause); });
+    return boundary(std::forward<F>(fn), [&](const std::exception& e) { reportFailure(b, operation, e); });
   }
   bool guarded(Behaviour* b, std::string_view operation, void (Behaviour::*fn)()) {
     return guard(b, operation, [b, fn] { (b->*fn)(); });
@@ -216,20 +221,21 @@ class Runtime {
     uint64_t frame;
   };
 
-  /// Runs fn; an exception from it is handed to onError as its message and goes no further.
+  /// Runs fn; an exception from it is handed to onError and goes no further.
   template <class F, class E>
   static bool boundary(F&& fn, E&& onError) {
     try {
       std::forward<F>(fn)();
       return true;
     } catch (const std::exception& e) {
-      onError(e.what());
+      onError(e);
     } catch (...) {
-      onError("unknown exception");
+      onError(std::runtime_error("unknown exception"));
     }
     return false;
   }
-  void reportFailure(Behaviour* b, std::string_view operation, const char* cause);
+  void reportFailure(Behaviour* b, std::string_view operation, const std::exception& e);
+  void writeRepeats(const std::string& line, uint64_t repeats);
 
   void onActivated(Behaviour& b);
   void onDeactivated(Behaviour& b);
@@ -261,6 +267,7 @@ class Runtime {
   bool focusLost_ = false;
   bool sceneAwaitsFirstFrame_ = false;
   std::string lastLoadError_;
+  RepeatedLines repeatedErrors_;
 
   std::vector<Behaviour*> active_;
   bool activeDirty_ = false;

@@ -33,8 +33,9 @@ TYPES = {
 UPLOAD_PATH = "/analytics/"
 UPLOAD_INSERTS = {
     "events": "INSERT INTO vexlot.events (run_id, seq, name, time, install_id, app_version, platform) FORMAT JSONEachRow",
-    "ad_revenue": "INSERT INTO vexlot.ad_revenue (run_id, seq, format, value_micros, currency, level, time, install_id, "
-                  "app_version, platform) FORMAT JSONEachRow",
+    "hints": "INSERT INTO vexlot.hints (run_id, seq, time, install_id, app_version, platform, level) FORMAT JSONEachRow",
+    "ad_revenue": "INSERT INTO vexlot.ad_revenue (run_id, seq, time, install_id, app_version, platform, format, value_micros, "
+                  "currency, level) FORMAT JSONEachRow",
 }
 UPLOAD_MAX_BYTES = 4 << 20
 UPLOAD_TIMEOUT_S = 10

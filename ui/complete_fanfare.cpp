@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "state/constantss.h"
-#include "state/level_progress.h"
 
 namespace {
 // Overshoots a little and settles: 0 -> 1.
@@ -31,8 +27,6 @@ void CompleteFanfare::onActivate() {
     home_ = rect.anchoredPosition;
     haveHome_ = true;
   }
-  to_ = prefs().getInt(Constantss::kTotalCash);
-  from_ = std::max<int64_t>(0, to_ - amount);
   age_ = 0;
   if (flyingCoins) flyingCoins->setActive(true);
   place(0);
@@ -48,8 +42,6 @@ void CompleteFanfare::onDeactivate() {
 void CompleteFanfare::onUpdate() {
   if (age_ < 0) return;
   age_ += deltaTime();
-  // The balance moved on under the count (a reward paid): show it as it is and stop counting.
-  if (prefs().getInt(Constantss::kTotalCash) != to_) age_ = std::max(age_, totalTime());
   place(age_);
   if (age_ >= totalTime()) {
     age_ = -1;
@@ -62,7 +54,6 @@ void CompleteFanfare::place(float t) {
   float rise = std::clamp(t / popTime, 0.0f, 1.0f);
   rect.anchoredPosition = home_ - engine::Vec2(0, riseFrom * (1 - easeOutBack(rise)));
 
-  const float end = totalTime();
   if (flyingCoins) {
     engine::Object& holder = *flyingCoins;
     for (size_t i = 0; i < holder.childCount(); ++i) {
@@ -77,24 +68,13 @@ void CompleteFanfare::place(float t) {
       coin.require<engine::RectTransform>().anchoredPosition = p;
     }
   }
-  if (coinText) {
-    float c = std::clamp((t - popTime) / (end - popTime), 0.0f, 1.0f);
-    if (t >= end) {
-      coinText->setText(coinLabel(prefs().getInt(Constantss::kTotalCash)));
-      return;
-    }
-    auto shown = static_cast<int64_t>(std::llround(static_cast<double>(from_) + static_cast<double>(to_ - from_) * c));
-    coinText->setText(coinLabel(static_cast<int32_t>(shown)));
-  }
 }
 
 void registerCompleteFanfare(engine::TypeRegistry& registry) {
   registry.add<CompleteFanfare>("CompleteFanfare")
-      .field("coinText", &CompleteFanfare::coinText)
       .field("flyingCoins", &CompleteFanfare::flyingCoins)
       .field("flyFrom", &CompleteFanfare::flyFrom)
       .field("flyTo", &CompleteFanfare::flyTo)
-      .field("amount", &CompleteFanfare::amount)
       .field("riseFrom", &CompleteFanfare::riseFrom)
       .field("popTime", &CompleteFanfare::popTime)
       .field("flyTime", &CompleteFanfare::flyTime)

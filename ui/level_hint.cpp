@@ -14,6 +14,7 @@
 #include "gameplay/car_controller.h"
 #include "gameplay/level_content.h"
 #include "gameplay/vexlot_manager.h"
+#include "sdk/analytics/studio.h"
 #include "state/constantss.h"
 #include "state/level_progress.h"
 #include "ui/vexlot_ui_manager.h"
@@ -224,8 +225,7 @@ void LevelHint::show(int car) {
   engine::SceneLoader loader(runtime());
   mark_ = &loader.instantiateJson(markJson(lot_.level->cars[index], lot_.model->sweep(car), lot_.level->exits), "hint", lot_.lotObject->scene(),
                                   lot_.lotObject.get());
-  if (VexlotUiManager::instance)
-    VexlotUiManager::instance->report("_Hintlevel_" + std::to_string(prefs().getInt(Constantss::kLevel1)));
+  sdk::analytics::studio()->record({"hints", {{"level", int64_t{prefs().getInt(Constantss::kLevel1)}}}});
 }
 
 void LevelHint::endHint() {

@@ -5,7 +5,9 @@
 // along its route to its exit, until that car is tapped or 5 s (scaled) have passed. While no
 // parked car can leave (cars still moving across the free cars' roads) the hint waits until one
 // can. It never spends a move, and it is not offered once the level is won or failed, nor while
-// the game is paused. Each hint shown is reported as "_Hintlevel_<level index>".
+// the game is paused. Each hint shown is counted for the studio: a row of its "hints" table with
+// the level index ("level"), through the studio's channel beside the analytics SDK
+// (sdk/analytics/studio.h), not as an analytics event.
 //
 // The answer comes from the lot model (lot/lot_model.h) of the level object the level manager
 // activated, built once when its lot exists, and the cars as they stand: switched off (gone),

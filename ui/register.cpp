@@ -2,7 +2,6 @@
 
 #include "state/reward_pref.h"
 #include "ui/complete_fanfare.h"
-#include "ui/music_choice.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/level_hint.h"
 #include "ui/vexlot_ui_manager.h"
@@ -10,7 +9,6 @@
 void registerUiScreens(engine::TypeRegistry& registry) {
   registerVexlotUiManager(registry);
   registerRewardPref(registry);
-  registerMusicChoice(registry);
   registerCompleteFanfare(registry);
   registerTutorialPointer(registry);
   registerLevelHint(registry);

@@ -37,8 +37,8 @@ void VexlotUiManager::onStart() {
   p.setInt(Constantss::kFirstTime, 1);
   report("_Startlevel_" + std::to_string(levelIndex(p)));
   if (levelIndex(p) == 0) {
-    // A fresh install starts with vibration off; a choice the player made stays.
-    if (p.getString(Constantss::kVibration).empty()) p.setString(Constantss::kVibration, Constantss::kVibrationOff);
+    // Every start of the first level turns vibration off, a choice the player made included.
+    p.setString(Constantss::kVibration, Constantss::kVibrationOff);
     if (p.getInt(Constantss::kTutorial) == 0) {
       TutotialHand->child(0).setActive(true);
       p.setInt(Constantss::kTutorial, 1);

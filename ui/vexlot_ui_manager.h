@@ -54,8 +54,9 @@ class VexlotUiManager : public LevelScreen {
   engine::Object& tutorialHand() override;    ///< TutotialHand
 
   /// Start of the level screen: publishes `instance` (and `LevelScreen::current`), writes "FirstTIme" 1, reports
-  /// "_Startlevel_<index>", at level index 0 writes "Vibration" "VibrationOff" and shows the first
-  /// tutorial hint once ("Tutorial" 0 -> 1), then shows coins and level number.
+  /// "_Startlevel_<index>", at level index 0 writes "Vibration" "VibrationOff" every time (whatever
+  /// the player chose) and shows the first tutorial hint once ("Tutorial" 0 -> 1), then shows
+  /// coins and level number.
   void onStart() override;
 
   /// The level is won: +150 coins (saturating at the int32 maximum), "_Completelevel_<index>",

@@ -15,7 +15,6 @@
 #include "state/constantss.h"
 #include "state/level_progress.h"
 #include "state/scene_index.h"
-#include "ui/music_choice.h"
 #include "ui/scroller_handler.h"
 
 
@@ -56,13 +55,8 @@ void VX_MenuManager::onActivate() {
   int32_t unlocked = unlockedIndex();
   if (unlocked >= 0 && static_cast<size_t>(unlocked) < MoveToComplete.size())
     moveText->setText(std::to_string(MoveToComplete[static_cast<size_t>(unlocked)]));
-  // Both switches show the stored choice; the music itself follows it through MusicChoice.
-  bool musicOn = musicWanted(p);
-  musicOnButton->setActive(musicOn);
-  musicOffButton->setActive(!musicOn);
-  bool vibrationOn = p.getString(Constantss::kVibration) == Constantss::kVibrationOn;
-  vibrationOnButton->setActive(vibrationOn);
-  vibrationOffButton->setActive(!vibrationOn);
+  // The switches' faces are the scene's until pressed, and the stored music choice is not applied
+  // again: a new menu plays its music at the scene's volume.
   if (p.getInt(Constantss::kMainMenu) == 1) {
     mainMenuPanel->setActive(false);
     levelSelectionPanel->setActive(true);

@@ -61,9 +61,10 @@ class VX_MenuManager : public engine::Behaviour {
   /// device is online, shows the small banner at the bottom.
   void onCreate() override;
   /// Every activation (so also at scene start): coin text, LevelsUnlocked, level text, moves text
-  /// (MoveToComplete at the unlocked index), the vibration switch's faces from "Vibration"; then,
-  /// when "MainMenu" is 1, level selection opens (its ScrollerHandler enabled, markers with limit
-  /// 9), otherwise the main panel.
+  /// (MoveToComplete at the unlocked index); then, when "MainMenu" is 1, level selection opens (its
+  /// ScrollerHandler enabled, markers with limit 9), otherwise the main panel. Neither stored
+  /// setting is read back: the switches show the scene's faces until pressed, and the music plays
+  /// at the scene's volume.
   void onActivate() override;
 
   /// Open level selection: click, main panel off, level selection on, its ScrollerHandler
@@ -89,7 +90,8 @@ class VX_MenuManager : public engine::Behaviour {
   void VX_SettingBassckBn();
   /// Click, then "MusicOn", "MusicOff", "VibrationOn" or "VibrationOff": stores the choice under
   /// "Music" or "Vibration", shows the matching switch face, and for music sets the menu music's
-  /// volume to 1 or 0. Any other name does nothing more.
+  /// volume to 1 or 0 (this menu's only: the level's music and the next menu's are untouched).
+  /// Any other name does nothing more.
   void SettingBtnWorking(std::string ButtonName);
   /// The rewarded unlock: when "Mode" is 0 and a button exists beyond the unlocked index, the
   /// newest-level badge at the unlocked index goes off and the unlocked index goes up by one;

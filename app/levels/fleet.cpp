@@ -229,33 +229,33 @@ FleetResult runFleet(const FleetOptions& o, std::ostream& out, std::ostream& err
   for (const Player& p : players)
     for (const auto& [install, c] : storeInstallCounts((p.dir / "analytics.db").string())) {
       local[install].events += c.events;
-      local[install].revenue += c.revenue;
+      local[install].studio += c.studio;
     }
   const std::map<std::string, InstallCounts> remote = clickHouseInstallCounts(o.clickhouse.front());
   for (const auto& [install, c] : local) {
     result.localEvents += c.events;
-    result.localRevenue += c.revenue;
+    result.localStudio += c.studio;
     auto it = remote.find(install);
     const InstallCounts r = it == remote.end() ? InstallCounts{} : it->second;
     if (!(r == c)) {
       if (result.mismatched++ < 10)
-        err << "fleet: install " << install << ": store " << c.events << " events, " << c.revenue << " revenue rows; ClickHouse " << r.events
-            << ", " << r.revenue << "\n";
+        err << "fleet: install " << install << ": store " << c.events << " events, " << c.studio << " studio rows; ClickHouse " << r.events
+            << ", " << r.studio << "\n";
     }
   }
   for (const auto& [install, r] : remote) {
     result.remoteEvents += r.events;
-    result.remoteRevenue += r.revenue;
+    result.remoteStudio += r.studio;
   }
   result.installs = static_cast<int>(local.size());
-  const double rows = static_cast<double>(result.remoteEvents + result.remoteRevenue);
+  const double rows = static_cast<double>(result.remoteEvents + result.remoteStudio);
   char buf[512];
   std::snprintf(buf, sizeof buf,
-                "fleet: %d sessions of %d players in %.1f s (final upload %.1f s); stores: %lld events, %lld revenue rows; "
-                "ClickHouse: %lld events, %lld revenue rows (%.0f rows/s); %d installs, %d disagree\n",
+                "fleet: %d sessions of %d players in %.1f s (final upload %.1f s); stores: %lld events, %lld studio rows; "
+                "ClickHouse: %lld events, %lld studio rows (%.0f rows/s over the run); %d installs, %d disagree\n",
                 result.sessions, o.players, result.wallSeconds, result.drainSeconds, static_cast<long long>(result.localEvents),
-                static_cast<long long>(result.localRevenue), static_cast<long long>(result.remoteEvents),
-                static_cast<long long>(result.remoteRevenue), result.wallSeconds > 0 ? rows / result.wallSeconds : 0.0, result.installs,
+                static_cast<long long>(result.localStudio), static_cast<long long>(result.remoteEvents),
+                static_cast<long long>(result.remoteStudio), result.wallSeconds > 0 ? rows / result.wallSeconds : 0.0, result.installs,
                 result.mismatched);
   out << buf << std::flush;
   return result;

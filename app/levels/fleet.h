@@ -38,8 +38,8 @@ struct FleetOptions {
 /// What a fleet did.
 struct FleetResult {
   int sessions = 0;
-  int64_t localEvents = 0, localRevenue = 0;
-  int64_t remoteEvents = 0, remoteRevenue = 0;
+  int64_t localEvents = 0, localStudio = 0;    ///< studio rows: hints, ad revenue
+  int64_t remoteEvents = 0, remoteStudio = 0;
   int installs = 0;
   int mismatched = 0;  ///< installs whose store and ClickHouse disagree
   double wallSeconds = 0, drainSeconds = 0;

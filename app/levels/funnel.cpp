@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -21,7 +22,6 @@ constexpr Report kReports[] = {
     {"_Startlevel_", &LevelFunnel::starts},
     {"_Completelevel_", &LevelFunnel::completions},
     {"_Faillevel_", &LevelFunnel::failures},
-    {"_Hintlevel_", &LevelFunnel::hints},
 };
 
 // The WHERE clause that keeps the level reports, `match(prefix)` giving one condition.
@@ -34,9 +34,15 @@ std::string reportFilter(Match match) {
 
 }  // namespace
 
-std::vector<LevelFunnel> foldFunnel(const std::map<std::string, int64_t>& countsByName) {
+std::vector<LevelFunnel> foldFunnel(const FunnelCounts& counts) {
   std::map<int, LevelFunnel> levels;
-  for (const auto& [name, n] : countsByName) {
+  for (const auto& [index, n] : counts.hints) {
+    if (index < 0 || index > std::numeric_limits<int>::max()) continue;
+    LevelFunnel& f = levels[static_cast<int>(index)];
+    f.index = static_cast<int>(index);
+    f.hints += n;
+  }
+  for (const auto& [name, n] : counts.events) {
     for (const Report& r : kReports) {
       std::string_view p(r.prefix);
       if (name.size() <= p.size() || name.compare(0, p.size(), p) != 0) continue;
@@ -56,7 +62,7 @@ std::vector<LevelFunnel> foldFunnel(const std::map<std::string, int64_t>& counts
   return out;
 }
 
-std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
+FunnelCounts storeCounts(const std::string& storePath) {
   sqlite3* db = nullptr;
   // Read-only and without following a link: the tool never changes or creates a player's store.
   int rc = sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -69,7 +75,6 @@ std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* stmt = nullptr;
   // Rows are unique by (run_id, seq), so a plain count is a count of distinct events.
   // '_' is a LIKE wildcard: escaped, so only the prefixes themselves match.
   const std::string sql = "SELECT name, count(*) FROM events WHERE " + reportFilter([](const std::string& prefix) {
@@ -77,22 +82,35 @@ std::map<std::string, int64_t> storeCounts(const std::string& storePath) {
                             for (char c : prefix) like += c == '_' ? std::string("\\_") : std::string(1, c);
                             return "name LIKE '" + like + "%' ESCAPE '\\'";
                           }) + " GROUP BY name";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-    fail(sqlite3_errmsg(db));
-  std::map<std::string, int64_t> counts;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  FunnelCounts counts;
+  // Each row of the query's answer: its first column (as text, or as an integer) and its count.
+  auto each = [&](const std::string& query, auto&& add) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) add(stmt);
+    const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (!error.empty()) fail(error);
+  };
+  each(sql, [&](sqlite3_stmt* stmt) {
     auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    if (text) counts[text] += sqlite3_column_int64(stmt, 1);
-  }
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) fail(sqlite3_errmsg(db));
+    if (text) counts.events[text] += sqlite3_column_int64(stmt, 1);
+  });
+  bool studioRows = false;
+  each("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'studio_rows'", [&](sqlite3_stmt*) { studioRows = true; });
+  if (studioRows)
+    each("SELECT json_extract(fields, '$.level') AS level, count(*) FROM studio_rows WHERE table_name = 'hints' AND json_valid(fields) "
+         "AND typeof(json_extract(fields, '$.level')) = 'integer' GROUP BY level",
+         [&](sqlite3_stmt* stmt) { counts.hints[sqlite3_column_int64(stmt, 0)] += sqlite3_column_int64(stmt, 1); });
   sqlite3_close_v2(db);
   return counts;
 }
 
 std::string funnelQuery() {
-  return "SELECT name, uniqExact(run_id, seq) FROM vexlot.events WHERE " +
-         reportFilter([](const std::string& prefix) { return "startsWith(name, '" + prefix + "')"; }) + " GROUP BY name FORMAT TabSeparated";
+  return "SELECT 'event', name, uniqExact(run_id, seq) FROM vexlot.events WHERE " +
+         reportFilter([](const std::string& prefix) { return "startsWith(name, '" + prefix + "')"; }) +
+         " GROUP BY name UNION ALL SELECT 'hints', toString(level), uniqExact(run_id, seq) FROM vexlot.hints GROUP BY level"
+         " FORMAT TabSeparated";
 }
 
 void printFunnel(const std::vector<LevelFunnel>& funnel, std::ostream& out) {

@@ -1,7 +1,8 @@
 #pragma once
 // The level funnel designers read: per level, how many times it was started, completed and
-// failed, and how many hints were shown in it, from the game's own reports ("_Startlevel_<i>",
-// "_Completelevel_<i>", "_Faillevel_<i>", "_Hintlevel_<i>").
+// failed, from the game's analytics events ("_Startlevel_<i>", "_Completelevel_<i>",
+// "_Faillevel_<i>"), and how many hints were shown in it, from the studio's "hints" rows (one per
+// hint, with its level index; sdk/analytics/studio.h).
 //
 //   vexlot-levels funnel --data-dir DIR [--png FILE]      over one player's analytics.db
 //   vexlot-levels funnel --clickhouse URL [--png FILE]    over every uploaded run, one query
@@ -28,14 +29,21 @@ struct LevelFunnel {
   [[nodiscard]] double completionRate() const { return starts > 0 ? static_cast<double>(completions) / static_cast<double>(starts) : 0.0; }
 };
 
-/// Folds (event name, count) pairs into levels, in index order; names that are not level reports
-/// (or carry an index that is not a plain decimal) are ignored.
-std::vector<LevelFunnel> foldFunnel(const std::map<std::string, int64_t>& countsByName);
+/// What a funnel is folded from.
+struct FunnelCounts {
+  std::map<std::string, int64_t> events;  ///< distinct events by name
+  std::map<int64_t, int64_t> hints;       ///< distinct "hints" rows by level index
+};
 
-/// Counts by name from a local store (read-only; links refused). Throws std::runtime_error.
-std::map<std::string, int64_t> storeCounts(const std::string& storePath);
+/// Folds the counts into levels, in index order; event names that are not level reports (or carry
+/// an index that is not a plain decimal) and hints of a negative or too large index are ignored.
+std::vector<LevelFunnel> foldFunnel(const FunnelCounts& counts);
+
+/// The counts of a local store (read-only; links refused; a store made before it kept studio rows
+/// has no hints). Throws std::runtime_error.
+FunnelCounts storeCounts(const std::string& storePath);
 /// The same from ClickHouse's HTTP interface at `url` (one query). Throws std::runtime_error.
-std::map<std::string, int64_t> clickHouseCounts(const std::string& url);
+FunnelCounts clickHouseCounts(const std::string& url);
 /// The query clickHouseCounts sends.
 std::string funnelQuery();
 

@@ -145,10 +145,12 @@ StudioReport buildReport(const StudioData& data) {
       byInstall[e->install][i].completed = true;
     } else if ((i = levelOf(e->name, "_Faillevel_")) >= 0) {
       byInstall[e->install][i].failed = true;
-    } else if ((i = levelOf(e->name, "_Hintlevel_")) >= 0) {
-      ++hints[i];
     }
     maxLevel = std::max(maxLevel, i);
+  }
+  for (const HintRow& h : data.hints) {
+    ++hints[h.level];
+    maxLevel = std::max(maxLevel, h.level);
   }
   std::set<std::string> currencies;
   std::map<int, std::pair<int64_t, int64_t>> adsByLevel;  // impressions, micros

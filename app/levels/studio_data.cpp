@@ -51,9 +51,14 @@ std::string text(sqlite3_stmt* s, int col) {
 // Rows of a store without the install tables (from before installs) belong to no install.
 constexpr const char* kEventsSql =
     "SELECT coalesce(r.install_id, ''), e.run_id, e.seq, e.name, e.time FROM events e LEFT JOIN runs r ON r.run_id = e.run_id";
+// The studio's rows keep their fields as one JSON object.
 constexpr const char* kRevenueSql =
-    "SELECT coalesce(r.install_id, ''), a.run_id, a.seq, a.format, a.value_micros, a.currency, a.level, a.time"
-    " FROM ad_revenue a LEFT JOIN runs r ON r.run_id = a.run_id";
+    "SELECT coalesce(r.install_id, ''), s.run_id, s.seq, json_extract(s.fields, '$.format'), json_extract(s.fields, '$.value_micros'),"
+    " json_extract(s.fields, '$.currency'), json_extract(s.fields, '$.level'), s.time"
+    " FROM studio_rows s LEFT JOIN runs r ON r.run_id = s.run_id WHERE s.table_name = 'ad_revenue' AND json_valid(s.fields)";
+constexpr const char* kHintsSql =
+    "SELECT coalesce(r.install_id, ''), json_extract(s.fields, '$.level')"
+    " FROM studio_rows s LEFT JOIN runs r ON r.run_id = s.run_id WHERE s.table_name = 'hints' AND json_valid(s.fields)";
 
 int64_t number(const std::string& field) {
   int64_t n = 0;
@@ -91,6 +96,7 @@ StudioData storeData(const std::string& storePath) {
     d.revenue.push_back({text(s, 0), text(s, 1), sqlite3_column_int64(s, 2), text(s, 3), sqlite3_column_int64(s, 4), text(s, 5),
                          sqlite3_column_int(s, 6), sqlite3_column_int64(s, 7)});
   });
+  store.each(kHintsSql, [&](sqlite3_stmt* s) { d.hints.push_back({text(s, 0), sqlite3_column_int(s, 1)}); });
   return d;
 }
 
@@ -108,6 +114,9 @@ StudioData clickHouseData(const std::string& url) {
            8, [&](const std::vector<std::string>& f) {
              d.revenue.push_back({f[0], f[1], number(f[2]), f[3], number(f[4]), f[5], static_cast<int>(number(f[6])), number(f[7])});
            });
+  eachLine(clickHouseQuery(url, "SELECT install_id, any(level) FROM vexlot.hints GROUP BY install_id, run_id, seq FORMAT TabSeparated",
+                           kMaxDataAnswer),
+           2, [&](const std::vector<std::string>& f) { d.hints.push_back({f[0], static_cast<int>(number(f[1]))}); });
   return d;
 }
 
@@ -116,8 +125,8 @@ std::map<std::string, InstallCounts> storeInstallCounts(const std::string& store
   std::map<std::string, InstallCounts> out;
   store.each("SELECT coalesce(r.install_id, ''), count(*) FROM events e LEFT JOIN runs r ON r.run_id = e.run_id GROUP BY 1",
              [&](sqlite3_stmt* s) { out[text(s, 0)].events += sqlite3_column_int64(s, 1); });
-  store.each("SELECT coalesce(r.install_id, ''), count(*) FROM ad_revenue a LEFT JOIN runs r ON r.run_id = a.run_id GROUP BY 1",
-             [&](sqlite3_stmt* s) { out[text(s, 0)].revenue += sqlite3_column_int64(s, 1); });
+  store.each("SELECT coalesce(r.install_id, ''), count(*) FROM studio_rows s LEFT JOIN runs r ON r.run_id = s.run_id GROUP BY 1",
+             [&](sqlite3_stmt* s) { out[text(s, 0)].studio += sqlite3_column_int64(s, 1); });
   return out;
 }
 
@@ -126,9 +135,10 @@ std::map<std::string, InstallCounts> clickHouseInstallCounts(const std::string& 
   eachLine(clickHouseQuery(url, "SELECT install_id, uniqExact(run_id, seq) FROM vexlot.events GROUP BY install_id FORMAT TabSeparated",
                            kMaxDataAnswer),
            2, [&](const std::vector<std::string>& f) { out[f[0]].events += number(f[1]); });
-  eachLine(clickHouseQuery(url, "SELECT install_id, uniqExact(run_id, seq) FROM vexlot.ad_revenue GROUP BY install_id FORMAT TabSeparated",
-                           kMaxDataAnswer),
-           2, [&](const std::vector<std::string>& f) { out[f[0]].revenue += number(f[1]); });
+  for (const char* table : {"vexlot.ad_revenue", "vexlot.hints"})
+    eachLine(clickHouseQuery(url, std::string("SELECT install_id, uniqExact(run_id, seq) FROM ") + table + " GROUP BY install_id FORMAT TabSeparated",
+                             kMaxDataAnswer),
+             2, [&](const std::vector<std::string>& f) { out[f[0]].studio += number(f[1]); });
   return out;
 }
 

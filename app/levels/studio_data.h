@@ -28,21 +28,28 @@ struct RevenueRow {
   int64_t timeMs = 0;
 };
 
+struct HintRow {
+  std::string install;
+  int level = 0;
+};
+
 struct StudioData {
   std::vector<EventRow> events;
   std::vector<RevenueRow> revenue;
+  std::vector<HintRow> hints;
 };
 
-/// Distinct events and revenue rows per install id.
+/// Distinct events and studio rows (hints, ad revenue) per install id.
 struct InstallCounts {
   int64_t events = 0;
-  int64_t revenue = 0;
+  int64_t studio = 0;
   bool operator==(const InstallCounts&) const = default;
 };
 
 /// Every row of one store (read-only; links refused). Throws std::runtime_error.
 StudioData storeData(const std::string& storePath);
-/// Every row in ClickHouse's vexlot.events and vexlot.ad_revenue at `url`. Throws std::runtime_error.
+/// Every row in ClickHouse's vexlot.events, vexlot.ad_revenue and vexlot.hints at `url`. Throws
+/// std::runtime_error.
 StudioData clickHouseData(const std::string& url);
 /// Counts per install of a store, and of ClickHouse (one query per table).
 std::map<std::string, InstallCounts> storeInstallCounts(const std::string& storePath);

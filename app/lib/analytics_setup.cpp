@@ -19,16 +19,20 @@ AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Cons
   o.console = &console;
   client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
   previous_ = sdk::analytics::install(client_);
+  previousStudio_ = sdk::analytics::installStudio(client_);
 }
 
 AnalyticsSession::~AnalyticsSession() {
   sdk::analytics::install(previous_);
+  sdk::analytics::installStudio(previousStudio_);
   client_->flushAndWait();
 }
 
 void installQuietAnalytics() {
   if (sdk::analytics::installed()) return;
-  sdk::analytics::install(std::make_shared<sdk::analytics::sandbox::LocalClient>(sdk::analytics::sandbox::ClientOptions{}));
+  auto quiet = std::make_shared<sdk::analytics::sandbox::LocalClient>(sdk::analytics::sandbox::ClientOptions{});
+  sdk::analytics::install(quiet);
+  sdk::analytics::installStudio(quiet);
 }
 
 }  // namespace app

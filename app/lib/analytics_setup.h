@@ -1,6 +1,7 @@
 #pragma once
 // The analytics client a run of the game uses: the desktop client with its store in the data
-// directory, installed for as long as the session lives.
+// directory, installed as the analytics SDK and as the studio's channel for as long as the session
+// lives.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ class AnalyticsSession {
  private:
   std::shared_ptr<sdk::analytics::sandbox::LocalClient> client_;
   std::shared_ptr<sdk::analytics::Analytics> previous_;
+  std::shared_ptr<sdk::analytics::StudioChannel> previousStudio_;
 };
 
 /// When no analytics client is installed: one that keeps nothing and reports the SDK available,

@@ -106,6 +106,4 @@ std::shared_ptr<Analytics> current() {
   return slot() ? slot() : missing;
 }
 
-std::shared_ptr<StudioRows> studioRows() { return std::dynamic_pointer_cast<StudioRows>(installed()); }
-
 }  // namespace sdk::analytics

@@ -75,29 +75,6 @@ class Analytics {
   virtual void flush() {}
 };
 
-/// A paid event of an ad, as the ad network reports it.
-struct AdRevenue {
-  std::string format;       ///< "banner", "rectangle", "interstitial", "rewarded" or "app-open"
-  int64_t valueMicros = 0;  ///< in millionths of the currency
-  std::string currency;     ///< ISO 4217 code
-  int level = -1;           ///< the level index when paid for in a level; -1 elsewhere
-};
-
-/// What the studio records beside the SDK's events, through the analytics client's own store and
-/// upload (never as SDK events): ad revenue rows, and the install id every row carries.
-class StudioRows {
- public:
-  virtual ~StudioRows() = default;
-  /// Records one paid event of an ad.
-  virtual void logAdRevenue(const AdRevenue& revenue) = 0;
-  /// Forgets the install id and makes a new one (the player withdrew consent): rows logged from
-  /// now on cannot be linked to the rows before.
-  virtual void resetInstallId() = 0;
-};
-
-/// The installed SDK's studio rows; nullptr when it keeps none (or none is installed).
-std::shared_ptr<StudioRows> studioRows();
-
 /// Installs the SDK for the process (app/ and tests do this before the game runs); nullptr
 /// uninstalls. Returns the one installed before.
 std::shared_ptr<Analytics> install(std::shared_ptr<Analytics> sdk);

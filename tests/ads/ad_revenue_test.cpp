@@ -5,36 +5,46 @@
 #include "admob_fixture.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
-#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/studio.h"
 #include "state/constantss.h"
 #include "state/scene_index.h"
 
 namespace adstest {
 namespace {
 
-// An analytics SDK that keeps the revenue rows it is given.
-struct RevenueRecorder : sdk::analytics::Analytics, sdk::analytics::StudioRows {
-  std::vector<sdk::analytics::AdRevenue> rows;
-  std::shared_ptr<sdk::analytics::PendingCheck> checkAndFixDependencies() override { return std::make_shared<sdk::analytics::PendingCheck>(); }
-  const sdk::analytics::App& defaultApp() override { return app; }
-  void setAnalyticsCollectionEnabled(bool) override {}
-  void logEvent(std::string_view) override {}
-  void logAdRevenue(const sdk::analytics::AdRevenue& r) override { rows.push_back(r); }
-  void resetInstallId() override {}
-  sdk::analytics::App app{"[DEFAULT]"};
+// The studio's channel, keeping the revenue rows it is given.
+struct RevenueRecorder : sdk::analytics::StudioChannel {
+  struct Row {
+    std::string format;
+    int64_t valueMicros = 0;
+    std::string currency;
+    int64_t level = 0;
+  };
+  std::vector<Row> rows;
+  void record(sdk::analytics::StudioRow row) override {
+    if (row.table != "ad_revenue") return;
+    Row r;
+    for (const auto& [name, value] : row.fields) {
+      if (name == "format") r.format = std::get<std::string>(value);
+      if (name == "value_micros") r.valueMicros = std::get<int64_t>(value);
+      if (name == "currency") r.currency = std::get<std::string>(value);
+      if (name == "level") r.level = std::get<int64_t>(value);
+    }
+    rows.push_back(r);
+  }
 };
 
 class AdRevenueTest : public AdmobTest {
  protected:
   std::shared_ptr<RevenueRecorder> recorder = std::make_shared<RevenueRecorder>();
-  std::shared_ptr<sdk::analytics::Analytics> previous;
+  std::shared_ptr<sdk::analytics::StudioChannel> previous;
   void SetUp() override {
-    previous = sdk::analytics::install(recorder);
     AdmobTest::SetUp();
+    previous = sdk::analytics::installStudio(recorder);
   }
   void TearDown() override {
     AdmobTest::TearDown();
-    sdk::analytics::install(previous);
+    sdk::analytics::installStudio(previous);
   }
 };
 

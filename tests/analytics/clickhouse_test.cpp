@@ -64,21 +64,27 @@ struct ClickHouse : ClientTest {
       auto [status, body] = query(url, st);
       ASSERT_EQ(status, 200) << st << "\n" << body;
     }
-    ASSERT_EQ(query(url, "TRUNCATE TABLE vexlot.events").first, 200);
+    for (const char* table : {"events", "hints"}) ASSERT_EQ(query(url, std::string("TRUNCATE TABLE vexlot.") + table).first, 200);
   }
 };
 
 TEST_F(ClickHouse, UploadedRunsGiveTheSameFunnelAsTheStoreAndRepeatsCountOnce) {
+  // "hint N": a studio row of the hints table for level index N, between the run's events.
   const std::vector<std::vector<std::string>> runs = {
-      {"_MenuPlay_btn", "_Selectlevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Hintlevel_1", "_Faillevel_1"},
-      {"_Startlevel_0", "_Hintlevel_0", "_Faillevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Completelevel_1"},
+      {"_MenuPlay_btn", "_Selectlevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "hint 1", "_Faillevel_1"},
+      {"_Startlevel_0", "hint 0", "_Faillevel_0", "_Startlevel_0", "_Completelevel_0", "_Startlevel_1", "_Completelevel_1"},
   };
   std::string lastRun;
   for (const auto& run : runs) {
     auto o = options();
     o.uploadEndpoint = url;
     auto c = client(o);
-    for (const auto& e : run) c->logEvent(e);
+    for (const auto& e : run) {
+      if (e.rfind("hint ", 0) == 0)
+        c->record({"hints", {{"level", int64_t{std::stoi(e.substr(5))}}}});
+      else
+        c->logEvent(e);
+    }
     ASSERT_TRUE(c->flushAndWait());
     ASSERT_TRUE(c->waitUploaded(30s));
     lastRun = c->runId();
@@ -101,19 +107,26 @@ TEST_F(ClickHouse, UploadedRunsGiveTheSameFunnelAsTheStoreAndRepeatsCountOnce) {
   }
 
   // A batch whose answer was lost arrives again: the rows are there twice until a merge folds
-  // them, and the funnel still counts each event once.
+  // them, and the funnel still counts each event once (sequences 1 and 3: 2 is the hint's row).
   auto [status, again] = query(url, "SELECT run_id, seq, name, time FROM vexlot.events WHERE run_id = '" + lastRun +
-                                         "' AND seq <= 2 FORMAT JSONEachRow");
+                                         "' AND seq <= 3 FORMAT JSONEachRow");
   ASSERT_EQ(status, 200) << again;
   std::atomic<bool> cancel{false};
   ASSERT_TRUE(curlTransport()(insertUrl(url), again, cancel).ok());
-  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "16\n");
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "14\n");
+  // The same for the run's studio row (sequence 2, between its events).
+  auto [hintStatus, hintAgain] = query(url, "SELECT run_id, seq, time, level FROM vexlot.hints WHERE run_id = '" + lastRun + "' FORMAT JSONEachRow");
+  ASSERT_EQ(hintStatus, 200) << hintAgain;
+  EXPECT_NE(hintAgain.find("\"seq\":\"2\""), std::string::npos) << hintAgain;
+  ASSERT_TRUE(curlTransport()(sdk::analytics::sandbox::studioInsertUrl(url, "hints"), hintAgain, cancel).ok());
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.hints").second, "3\n");
   remote = levels::foldFunnel(levels::clickHouseCounts(url));
   EXPECT_EQ(remote[0].starts, 3);
   EXPECT_EQ(remote[0].hints, 1);
   EXPECT_EQ(remote[0].failures, 1);
-  ASSERT_EQ(query(url, "OPTIMIZE TABLE vexlot.events FINAL").first, 200);
-  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "14\n");
+  for (const char* table : {"events", "hints"}) ASSERT_EQ(query(url, std::string("OPTIMIZE TABLE vexlot.") + table + " FINAL").first, 200);
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.events").second, "12\n");
+  EXPECT_EQ(query(url, "SELECT count() FROM vexlot.hints").second, "2\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/analytics/analytics.h"
+#include "sdk/analytics/studio.h"
 
 namespace analyticstest {
 
@@ -99,18 +100,43 @@ class RecordingSdk : public sdk::analytics::Analytics {
   const sdk::analytics::App app_{"[DEFAULT]"};
 };
 
-/// Installs an SDK for the test's lifetime and puts the previous one back.
-template <class T>
+/// A test double of the studio's channel: every row recorded, in order.
+class RecordingStudio : public sdk::analytics::StudioChannel {
+ public:
+  void record(sdk::analytics::StudioRow row) override {
+    std::lock_guard lock(mutex_);
+    rows_.push_back(std::move(row));
+  }
+  /// The rows of `table`, each as its fields.
+  std::vector<std::vector<std::pair<std::string, sdk::analytics::StudioValue>>> rows(const std::string& table) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::vector<std::pair<std::string, sdk::analytics::StudioValue>>> out;
+    for (const auto& r : rows_)
+      if (r.table == table) out.push_back(r.fields);
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<sdk::analytics::StudioRow> rows_;
+};
+
+/// Installs an SDK (or with the studio's install function, a studio channel) for the test's
+/// lifetime and puts the previous one back.
+template <class T, class Slot = sdk::analytics::Analytics, auto installFn = &sdk::analytics::install>
 class Installed {
  public:
-  explicit Installed(std::shared_ptr<T> sdk) : sdk_(std::move(sdk)), previous_(sdk::analytics::install(sdk_)) {}
-  ~Installed() { sdk::analytics::install(previous_); }
+  explicit Installed(std::shared_ptr<T> sdk) : sdk_(std::move(sdk)), previous_(installFn(sdk_)) {}
+  ~Installed() { installFn(previous_); }
   T& operator*() const { return *sdk_; }
   T* operator->() const { return sdk_.get(); }
 
  private:
   std::shared_ptr<T> sdk_;
-  std::shared_ptr<sdk::analytics::Analytics> previous_;
+  std::shared_ptr<Slot> previous_;
 };
+
+template <class T>
+using InstalledStudio = Installed<T, sdk::analytics::StudioChannel, &sdk::analytics::installStudio>;
 
 }  // namespace analyticstest

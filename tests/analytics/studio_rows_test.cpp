@@ -1,156 +1,140 @@
-// The studio's rows beside the SDK's events: the install id every row carries (kept in the store,
-// made anew when the player withdraws consent), the ads' revenue rows and their upload into
-// vexlot.ad_revenue, and a store made before either existed.
-#include <nlohmann/json.hpp>
+// The studio's channel in the analytics client: rows kept in the store beside the events, in the
+// run's one sequence, whatever the collection switch; names checked; uploaded after the events,
+// one batch per table, and a damaged stored row never sent.
 #include <sqlite3.h>
 
-#include <set>
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 
 #include "client_fixture.h"
+#include "sdk/analytics/sandbox/event_store.h"
 #include "tests/support/loopback_server.h"
 
 namespace analyticstest {
 namespace {
 
 using namespace std::chrono_literals;
-using sdk::analytics::AdRevenue;
-using testutil::Answer;
+using sdk::analytics::StudioRow;
 using testutil::LoopbackServer;
 using testutil::Request;
 
-struct StudioRows : ClientTest {
-  sdk::analytics::sandbox::ClientOptions uploading(const std::string& url) {
-    auto o = options();
-    o.uploadEndpoint = url;
-    o.backoffFirst = 20ms;
-    o.backoffCap = 40ms;
-    return o;
-  }
-  // Every JSON row posted to a target containing `table`, repeats included.
-  static std::vector<nlohmann::json> rowsPosted(const LoopbackServer& server, const std::string& table) {
-    std::vector<nlohmann::json> out;
-    for (const Request& r : server.requests()) {
-      if (r.target.find("INSERT%20INTO%20" + table + "%20") == std::string::npos) continue;
-      std::istringstream in(r.body);
-      for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
-    }
-    return out;
-  }
+struct StoredRow {
+  int64_t seq;
+  std::string table;
+  nlohmann::json fields;
+  bool uploaded;
 };
 
-bool isHex128(const std::string& id) {
-  return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+std::vector<StoredRow> studioRows(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT seq, table_name, fields, uploaded FROM studio_rows ORDER BY seq", -1, &stmt, nullptr);
+  std::vector<StoredRow> out;
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+    out.push_back(StoredRow{sqlite3_column_int64(stmt, 0), reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                            nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))), sqlite3_column_int(stmt, 3) != 0});
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return out;
 }
 
-TEST_F(StudioRows, InstallIdIsKeptAcrossRunsAndMadeAnewOnReset) {
-  std::string first, second;
-  {
-    auto c = client();
-    first = c->installId();
-    EXPECT_TRUE(isHex128(first)) << first;
-    EXPECT_NE(first, c->runId());
-  }
-  {
-    auto c = client();
-    EXPECT_EQ(c->installId(), first) << "the next start keeps the install";
-    const std::string runBefore = c->runId();
-    c->resetInstallId();
-    second = c->installId();
-    EXPECT_TRUE(isHex128(second));
-    EXPECT_NE(second, first);
-    EXPECT_NE(c->runId(), runBefore) << "rows after the reset cannot be joined to the run before it";
-  }
-  EXPECT_EQ(client()->installId(), second);
-  // A client without a store still gives its rows an install (for this run only).
+TEST_F(ClientTest, StudioRowsShareTheRunsSequenceAndDoNotWaitForCollection) {
   auto o = options();
-  o.storePath.clear();
-  EXPECT_TRUE(isHex128(client(o)->installId()));
+  sdk::analytics::sandbox::LocalClient c(o);  // collection still off
+  c.logEvent("_Startlevel_3");                 // held until collection comes on
+  c.record({"hints", {{"level", int64_t{3}}}});
+  c.record({"ad_revenue", {{"format", std::string("banner")}, {"value_micros", int64_t{1200}}}});
+  ASSERT_TRUE(c.flushAndWait());
+  std::vector<StoredRow> rows = studioRows(storePath());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].seq, 2);
+  EXPECT_EQ(rows[0].table, "hints");
+  EXPECT_EQ(rows[0].fields, (nlohmann::json{{"level", 3}}));
+  EXPECT_EQ(rows[1].fields, (nlohmann::json{{"format", "banner"}, {"value_micros", 1200}}));
+  EXPECT_TRUE(readStore(storePath()).empty());
+  c.setAnalyticsCollectionEnabled(true);
+  ASSERT_TRUE(c.flushAndWait());
+  ASSERT_EQ(readStore(storePath()).size(), 1u);
+  EXPECT_EQ(readStore(storePath())[0].seq, 1);
+  EXPECT_EQ(c.stats().studioRows, 2);
+  EXPECT_EQ(c.stats().committed, 3);
   EXPECT_TRUE(warnings().empty());
 }
 
-TEST_F(StudioRows, UploadedRowsCarryTheirInstallVersionAndPlatform) {
+TEST_F(ClientTest, StudioRowsWithNamesOutsideTheRuleAreDroppedWithAWarning) {
+  const std::vector<StudioRow> bad = {
+      {"", {}},
+      {"Hints", {{"level", int64_t{1}}}},
+      {"1hints", {}},
+      {"hints;drop", {}},
+      {"vexlot.hints", {}},
+      {std::string(41, 'h'), {}},
+      {"hints", {{"seq", int64_t{1}}}},
+      {"hints", {{"run_id", std::string("x")}}},
+      {"hints", {{"level", int64_t{1}}, {"level", int64_t{2}}}},
+      {"hints", {{"level) VALUES", int64_t{1}}}},
+  };
+  auto c = client();
+  for (const StudioRow& row : bad) c->record(row);
+  c->record({std::string(40, 'h'), {{"level", int64_t{1}}}});
+  ASSERT_TRUE(c->flushAndWait());
+  EXPECT_EQ(studioRows(storePath()).size(), 1u);
+  EXPECT_EQ(c->stats().droppedName, static_cast<int64_t>(bad.size()));
+  EXPECT_EQ(warnings().size(), bad.size());
+}
+
+TEST_F(ClientTest, StudioRowsGoUpAfterTheEventsOneBatchPerTable) {
   LoopbackServer server;
-  auto c = client(uploading(server.url("/")));
-  const std::string before = c->installId();
-  c->logEvent("_Startlevel_0");
-  c->logAdRevenue({"interstitial", 9000, "USD", 0});
-  ASSERT_TRUE(c->flushAndWait());
-  c->resetInstallId();
-  c->logEvent("_Completelevel_0");
-  c->logAdRevenue({"app-open", 6000, "EUR", -1});
+  auto o = options();
+  o.uploadEndpoint = server.url("/");
+  auto c = client(o);
+  c->record({"hints", {{"level", int64_t{4}}}});
+  c->logEvent("_Startlevel_4");
+  c->record({"ad_revenue", {{"format", std::string("rewarded")}}});
+  c->record({"hints", {{"level", int64_t{5}}}});
   ASSERT_TRUE(c->flushAndWait());
   ASSERT_TRUE(c->waitUploaded(10s));
-  const auto events = rowsPosted(server, "vexlot.events");
-  const auto revenue = rowsPosted(server, "vexlot.ad_revenue");
-  ASSERT_EQ(events.size(), 2u);
-  ASSERT_EQ(revenue.size(), 2u);
-  EXPECT_EQ(events[0].at("install_id"), before);
-  EXPECT_EQ(events[1].at("install_id"), c->installId());
-  EXPECT_EQ(revenue[0].at("install_id"), before);
-  EXPECT_EQ(revenue[1].at("install_id"), c->installId());
-  for (const auto& row : {events[0], events[1], revenue[0], revenue[1]}) {
-    EXPECT_EQ(row.at("platform"), "desktop");
-    EXPECT_EQ(row.at("app_version"), sdk::analytics::sandbox::kAppVersion);
-  }
-  EXPECT_EQ(revenue[0].at("format"), "interstitial");
-  EXPECT_EQ(revenue[0].at("value_micros"), 9000);
-  EXPECT_EQ(revenue[0].at("currency"), "USD");
-  EXPECT_EQ(revenue[0].at("level"), 0);
-  EXPECT_EQ(revenue[1].at("level"), -1);
-  // Events and revenue rows of a run share its sequence numbers: the keys never collide.
-  std::set<std::pair<std::string, int64_t>> keys;
-  for (const auto& row : {events[0], events[1], revenue[0], revenue[1]}) keys.emplace(row.at("run_id"), row.at("seq"));
-  EXPECT_EQ(keys.size(), 4u);
+  const std::vector<Request> requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].target.find("INSERT%20INTO%20vexlot.events"), std::string::npos) << requests[0].target;
+  EXPECT_NE(requests[1].target.find("query=INSERT%20INTO%20vexlot.hints%20FORMAT%20JSONEachRow"), std::string::npos) << requests[1].target;
+  EXPECT_NE(requests[2].target.find("INSERT%20INTO%20vexlot.ad_revenue"), std::string::npos) << requests[2].target;
+  std::istringstream hints(requests[1].body);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(hints, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].at("level"), 4);
+  EXPECT_EQ(lines[0].at("seq"), 1);
+  EXPECT_EQ(lines[0].at("run_id"), c->runId());
+  EXPECT_GT(lines[0].at("time").get<int64_t>(), 1'600'000'000'000);
+  EXPECT_EQ(lines[1].at("seq"), 4);
+  for (const StoredRow& r : studioRows(storePath())) EXPECT_TRUE(r.uploaded);
+  EXPECT_EQ(c->stats().uploaded, 4);
 }
 
-// A revenue row waits like an event: kept through failing answers, sent again with the same key,
-// marked once a 2xx arrives; a row no network would send is refused with one warning.
-TEST_F(StudioRows, RevenueRowsAreKeptUntilAcknowledgedAndBadOnesRefused) {
-  std::atomic<bool> healthy{false};
-  LoopbackServer server([&](const Request&, size_t) { return healthy ? Answer{200} : Answer{503}; });
-  auto c = client(uploading(server.url("/")));
-  c->logAdRevenue({"rewarded", 14000, "USD", 3});
-  for (const AdRevenue& bad : {AdRevenue{"", 1, "USD", 0}, AdRevenue{"banner", -5, "USD", 0}, AdRevenue{"banner", 1, "US D", 0},
-                               AdRevenue{"banner", 1, "USD", -2}})
-    c->logAdRevenue(bad);
-  ASSERT_TRUE(c->flushAndWait());
-  for (int i = 0; i < 400 && server.requests().size() < 3; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_GE(server.requests().size(), 3u);
-  EXPECT_EQ(c->stats().uploaded, 0);
-  healthy = true;
-  ASSERT_TRUE(c->waitUploaded(10s));
-  const auto sent = rowsPosted(server, "vexlot.ad_revenue");
-  ASSERT_GE(sent.size(), 3u);
-  for (const auto& row : sent) EXPECT_EQ(row.at("seq"), sent[0].at("seq"));
-  EXPECT_EQ(c->stats().uploaded, 1);
-  EXPECT_EQ(warnings().size(), 4u + 2u) << "four refused rows, then the failing upload and its recovery";
-}
-
-// A store from before installs and revenue rows: its events stay, the new tables are added, and
-// its old rows go up with an empty install id while the new run's carry the new install.
-TEST_F(StudioRows, AStoreFromBeforeInstallsKeepsItsRowsAndUploadsThemWithoutAnInstall) {
+// The store is a file on the device: a row changed there to a name or fields that are not the
+// studio's is marked and never sent, and the rows beside it still go up.
+TEST_F(ClientTest, ADamagedStoredStudioRowIsNeverSent) {
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(storePath().c_str(), &db), SQLITE_OK);
-    // The three statements such a store was made with, unchanged since.
-    const auto& schema = sdk::analytics::sandbox::EventStore::schema();
-    for (size_t i = 0; i < 3; ++i) ASSERT_EQ(sqlite3_exec(db, schema[i].c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << schema[i];
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO events VALUES ('oldrun', 1, '_Startlevel_0', 1700000000000, 0)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    auto store = sdk::analytics::sandbox::EventStore::open(storePath(), nullptr);
+    ASSERT_TRUE(store->append({}, {{"r", 1, "hints", R"({"level": 1})", 1, {}},
+                                   {"r", 2, "hints", R"({"level": 2, "x'); DROP TABLE t; --": 1})", 2, {}},
+                                   {"r", 3, "hints", "not json", 3, {}},
+                                   {"r", 4, "hints; DROP TABLE t", R"({"level": 4})", 4, {}}}));
   }
   LoopbackServer server;
-  auto c = client(uploading(server.url("/")));
-  c->logEvent("_Startlevel_1");
-  ASSERT_TRUE(c->flushAndWait());
+  auto o = options();
+  o.uploadEndpoint = server.url("/");
+  auto c = client(o);
   ASSERT_TRUE(c->waitUploaded(10s));
-  EXPECT_TRUE(warnings().empty()) << warnings()[0];
-  const auto events = rowsPosted(server, "vexlot.events");
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].at("run_id"), "oldrun");
-  EXPECT_EQ(events[0].at("install_id"), "");
-  EXPECT_EQ(events[0].at("platform"), "");
-  EXPECT_EQ(events[1].at("install_id"), c->installId());
+  const std::vector<Request> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(requests[0].body).at("level"), 1);
+  EXPECT_EQ(requests[0].body.find('\n'), requests[0].body.size() - 1) << requests[0].body;
+  EXPECT_EQ(c->stats().skippedRows, 3);
+  EXPECT_EQ(warnings().size(), 2u);
 }
 
 }  // namespace

@@ -13,13 +13,15 @@ namespace levelstest {
 namespace {
 
 TEST(Funnel, OnlyLevelReportsWithAPlainIndexCount) {
-  const std::map<std::string, int64_t> counts = {
+  levels::FunnelCounts counts;
+  counts.events = {
       {"_Startlevel_0", 5},  {"_Completelevel_0", 4}, {"_Faillevel_0", 1}, {"_Startlevel_12", 2},
       {"_Faillevel_12", 2},  {"_Startlevel_", 9},     {"_Startlevel_x", 9}, {"_Startlevel_07", 9},
       {"_Startlevel_-1", 9}, {"_Startlevel_3 ", 9},   {"_MenuPlay_btn", 9}, {"_Selectlevel_4", 9},
-      {"_Startlevel_99999999999", 9}, {"_Hintlevel_0", 3},    {"_Hintlevel_01", 9},  {"_Hintlevel_", 9},
-      {"_Hintlevel_12x", 9},
+      {"_Startlevel_99999999999", 9}, {"_Hintlevel_0", 9},
   };
+  // Hints come from the studio's rows only; an event of that name is no report.
+  counts.hints = {{0, 3}, {-1, 9}, {int64_t{1} << 40, 9}};
   const std::vector<levels::LevelFunnel> f = levels::foldFunnel(counts);
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0].index, 0);

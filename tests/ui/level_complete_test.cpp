@@ -62,10 +62,11 @@ TEST_F(LevelComplete, LastCarOutGivesConfettiAtOnceThenTheCompleteScreenOnItsTim
 }
 
 // The win moment: the win sound bursts with the confetti over the lot where the last car left;
-// the complete panel rises into place while coins fly into the coin bar and the balance counts
-// up to the stored one. The Next button still comes on its timer.
-TEST_F(LevelComplete, WinSoundsWithTheConfettiAndThePanelRisesAsTheCoinsCountUp) {
-  prefs().setInt("TotalCash", 40);
+// the complete panel rises into place while coins fly into the coin bar. The balance there is the
+// new one at once, from the completion on and on every frame of the fanfare; the Next button comes
+// 6 s after the completion.
+TEST_F(LevelComplete, WinSoundsWithTheConfettiAndThePanelRisesWhileTheBalanceShowsAtOnce) {
+  prefs().setInt("TotalCash", 1000);
   startLevel(0);
   tapCar(0, "red");
   tapCar(0, "green");
@@ -83,36 +84,35 @@ TEST_F(LevelComplete, WinSoundsWithTheConfettiAndThePanelRisesAsTheCoinsCountUp)
   EXPECT_NEAR(burst.x, blue.x, 0.5f) << "over the lot, where the last car left";
   EXPECT_GT(burst.z * blue.z, 0.0f);
 
+  ASSERT_TRUE(h->runUntil([] { return VexlotUiManager::instance->hasCompleted(); }, 3));
+  const double completedAt = h->runtime().time().time;
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "1150 $");
   engine::Object& panel = find("Canvas/LevelComplete/CompletePanel");
-  ASSERT_TRUE(h->runUntil([&] { return panel.activeInHierarchy(); }, 6));
-  const double shownAt = h->runtime().time().time;
+  bool steady = true;
+  auto balanceShown = [&] { steady = steady && text("Canvas/CoinBar/CoinText") == "1150 $"; };
+  ASSERT_TRUE(h->runUntil([&] { balanceShown(); return panel.activeInHierarchy(); }, 4));
   auto y = [&] { return panel.require<engine::RectTransform>().anchoredPosition.y; };
   const float firstY = y();
   const CompleteFanfare& fanfare = panel.require<CompleteFanfare>();
   EXPECT_TRUE(fanfare.playing());
-  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "40 $") << "the count starts from the balance before the win";
-  int last = 40;
-  bool counted = true, flew = false;
+  bool flew = false;
   h->runUntil(
       [&] {
-        const std::string t = text("Canvas/CoinBar/CoinText");
-        const int shown = std::stoi(t);
-        counted = counted && shown >= last && t == coinLabel(shown);
-        last = shown;
+        balanceShown();
         flew = flew || active("Canvas/FlyingCoins/Coin 1");
         return !fanfare.playing();
       },
       2);
   EXPECT_LT(firstY, y() - 100) << "rises from below";
-  EXPECT_TRUE(counted) << "counts up, never down";
+  EXPECT_TRUE(steady) << "the coin text showed something other than the new balance";
   EXPECT_TRUE(flew);
-  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "190 $");
+  EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "1150 $");
   EXPECT_FALSE(active("Canvas/FlyingCoins"));
   EXPECT_FALSE(active("Canvas/LevelComplete/NextButton"));
-  h->advance(shownAt + 2.95 - h->runtime().time().time);
+  h->advance(completedAt + 5.95 - h->runtime().time().time);
   EXPECT_FALSE(active("Canvas/LevelComplete/NextButton"));
   h->advance(0.1);
-  EXPECT_TRUE(active("Canvas/LevelComplete/NextButton")) << "3 s after the panel, as before";
+  EXPECT_TRUE(active("Canvas/LevelComplete/NextButton")) << "6 s after the completion";
   EXPECT_EQ(errorLines(), 0u);
 }
 

@@ -45,6 +45,7 @@ TEST_F(LevelFlow, EveryShippedLevelIsPlayableAtItsIndex) {
 
 TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) {
   prefs().setInt("TotalCash", 40);
+  prefs().setString("Vibration", "VibrationOn");  // switched on before the first level
   startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
   EXPECT_EQ(prefs().getInt("FirstTIme"), 1);
@@ -62,15 +63,14 @@ TEST_F(LevelFlow, FirstStartOfLevelOneShowsTheTutorialHandAndTurnsVibrationOff) 
   tapCar(0, "green");
   EXPECT_FALSE(active(kHintNext));
 
-  // A second start of level index 0 shows no hint and keeps the player's vibration choice, as
-  // does any other level.
+  // A second start of level index 0 shows no hint but still turns vibration off; no other level
+  // touches the player's choice.
   prefs().setString("Vibration", "VibrationOn");
   startLevel(0);
   EXPECT_FALSE(active(kHintFirst));
-  EXPECT_EQ(prefs().getString("Vibration"), "VibrationOn");
-  prefs().setString("Vibration", "VibrationOff");
-  startLevel(0);
   EXPECT_EQ(prefs().getString("Vibration"), "VibrationOff");
+  tapCar(0, "red");
+  EXPECT_EQ(h->device().vibrationCount(), 0);
   prefs().setString("Vibration", "VibrationOn");
   prefs().setInt("Tutorial", 0);
   startLevel(1);
@@ -106,14 +106,14 @@ TEST_F(LevelFlow, TutorialHandPointsAtTheCarToTapAndTaps) {
   follow(kHintNext, "blue");
 }
 
-TEST_F(LevelFlow, LevelMusicFollowsTheStoredMusicChoice) {
+TEST_F(LevelFlow, LevelMusicIsNotAffectedByTheStoredMusicChoice) {
   for (const char* stored : {"", "MusicOn", "MusicOff"}) {
     SCOPED_TRACE(stored);
     prefs().setString("Music", stored);
     startLevel(1);
     auto& music = find("Music").require<engine::AudioSource>();
     EXPECT_TRUE(music.isPlaying());
-    EXPECT_EQ(music.volume, std::string(stored) == "MusicOff" ? 0.0f : 0.6f);
+    EXPECT_EQ(music.volume, 0.6f);
   }
 }
 

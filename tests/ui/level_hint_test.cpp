@@ -250,18 +250,24 @@ TEST_F(Hint, IsNotOfferedOnceTheLevelIsOverNorWhilePaused) {
   }
 }
 
-// Each hint shown is counted once in analytics, with the index of the level it was shown in.
+// Each hint shown is counted once for the studio, with the index of the level it was shown in: a
+// "hints" row through the studio's channel, never an analytics event (the game sends five).
 struct HintReports : Hint {
   analyticstest::Installed<analyticstest::RecordingSdk> sdk{std::make_shared<analyticstest::RecordingSdk>()};
-  std::vector<std::string> hintEvents() const {
-    std::vector<std::string> out;
-    for (const std::string& e : sdk->events())
-      if (e.rfind("_Hintlevel_", 0) == 0) out.push_back(e);
+  analyticstest::InstalledStudio<analyticstest::RecordingStudio> studio{std::make_shared<analyticstest::RecordingStudio>()};
+  /// The level index of each "hints" row recorded so far.
+  std::vector<int64_t> hintRows() const {
+    std::vector<int64_t> out;
+    for (const auto& fields : studio->rows("hints")) {
+      EXPECT_EQ(fields.size(), 1u);
+      EXPECT_EQ(fields.at(0).first, "level");
+      out.push_back(std::get<int64_t>(fields.at(0).second));
+    }
     return out;
   }
 };
 
-TEST_F(HintReports, AShownHintSendsOneEventWithItsLevelIndex) {
+TEST_F(HintReports, AShownHintRecordsOneStudioRowWithItsLevelIndexAndNoEvent) {
   prefs().setInt("TotalCash", 300);
   startLevel(3);
   ASSERT_TRUE(h->runUntil([&] { return active(kHintButton); }, 1));
@@ -270,11 +276,12 @@ TEST_F(HintReports, AShownHintSendsOneEventWithItsLevelIndex) {
   click(kHintButton);  // ignored while the hint shows
   h->advance(LevelHint::kShowSeconds + 0.1);
   ASSERT_EQ(marked(), "");
-  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_3"});
+  EXPECT_EQ(hintRows(), std::vector<int64_t>{3});
   click(kHintButton);
   ASSERT_NE(marked(), "");
-  EXPECT_EQ(hintEvents(), (std::vector<std::string>{"_Hintlevel_3", "_Hintlevel_3"})) << "a second hint is counted again";
+  EXPECT_EQ(hintRows(), (std::vector<int64_t>{3, 3})) << "a second hint is counted again";
   EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(sdk->events(), std::vector<std::string>{"_Startlevel_3"}) << "the hint sent an analytics event";
 }
 
 TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
@@ -284,11 +291,11 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   tapCar(0, "green");
   click(kHintButton);
   ASSERT_EQ(hint().phase(), LevelHint::Phase::Waiting);
-  EXPECT_TRUE(hintEvents().empty());
+  EXPECT_TRUE(hintRows().empty());
   ASSERT_TRUE(h->runUntil([&] { return !marked().empty(); }, 6));
-  EXPECT_EQ(hintEvents(), std::vector<std::string>{"_Hintlevel_0"});
+  EXPECT_EQ(hintRows(), std::vector<int64_t>{0});
   h->advance(LevelHint::kShowSeconds + 0.1);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 
   // Too few coins and no video ready: the press shows only the notice and sends nothing.
   addAdManager(false);
@@ -297,7 +304,7 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   ASSERT_TRUE(active(kNotice));
   EXPECT_EQ(videosShown(), 0);
   h->advance(LevelHint::kNoticeSeconds + 0.1);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 
   // Paid, still waiting when the level fails: refunded and never counted.
   startTutorial(100);
@@ -308,7 +315,7 @@ TEST_F(HintReports, AWaitingHintIsCountedWhenShownAndOneNeverShownIsNot) {
   failTutorial();
   h->advance(6);
   EXPECT_EQ(coins(), 100);
-  EXPECT_EQ(hintEvents().size(), 1u);
+  EXPECT_EQ(hintRows().size(), 1u);
 }
 
 }  // namespace

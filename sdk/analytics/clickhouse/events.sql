@@ -7,11 +7,6 @@
 -- Rows uploaded before installs were known have an empty install id, version and platform (a
 -- table made then gets the columns from events_upgrade.sql, run once).
 --
--- ad_revenue: one row per paid event of an ad: its format ("banner", "rectangle",
--- "interstitial", "rewarded", "app-open"), the value in micros of the currency, the currency
--- (ISO 4217), the level index shown when the ad was paid for in a level (-1 elsewhere), keyed and
--- placed like the events (its sequence numbers are the run's, shared with its events).
---
 -- Clients may send a batch again when its answer was lost, so rows are keyed by (run_id, seq):
 -- the ReplacingMergeTree folds repeats together in the background, and queries count distinct
 -- (run_id, seq) (or read with FINAL) so a repeat that has not been folded yet still counts once.
@@ -33,18 +28,40 @@ CREATE TABLE IF NOT EXISTS vexlot.events
 ENGINE = ReplacingMergeTree()
 PARTITION BY intDiv(time, 86400000 * 30)
 ORDER BY (run_id, seq);
+-- The studio's own tables, fed by rows the game records beside its analytics events
+-- (sdk/analytics/studio.h): each row carries the run id and sequence number (shared with the
+-- run's events), the time and the install, version and platform, plus the table's own columns.
+-- Keyed and folded as the events are.
+--
+-- hints: one row per hint shown, with the level index it was shown in.
+CREATE TABLE IF NOT EXISTS vexlot.hints
+(
+    run_id String,
+    seq Int64,
+    time Int64,
+    install_id String DEFAULT '',
+    app_version String DEFAULT '',
+    platform String DEFAULT '',
+    level Int64
+)
+ENGINE = ReplacingMergeTree()
+PARTITION BY intDiv(time, 86400000 * 30)
+ORDER BY (run_id, seq);
+-- ad_revenue: one row per paid event of an ad: its format ("banner", "rectangle",
+-- "interstitial", "rewarded", "app-open"), the value in micros of the currency, the currency
+-- (ISO 4217), and the level index when the ad was paid for in a level (-1 elsewhere).
 CREATE TABLE IF NOT EXISTS vexlot.ad_revenue
 (
     run_id String,
     seq Int64,
-    format String,
-    value_micros Int64,
-    currency String,
-    level Int32,
     time Int64,
     install_id String,
     app_version String,
-    platform String
+    platform String,
+    format String,
+    value_micros Int64,
+    currency String,
+    level Int64
 )
 ENGINE = ReplacingMergeTree()
 PARTITION BY intDiv(time, 86400000 * 30)

@@ -1,18 +1,25 @@
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 
 #include <cctype>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "sdk/analytics/studio.h"
 
 namespace sdk::analytics::sandbox {
 
 namespace {
 
-constexpr const char* kInsertEvents =
+constexpr const char* kInsert =
     "INSERT INTO vexlot.events (run_id, seq, name, time, install_id, app_version, platform) FORMAT JSONEachRow";
-constexpr const char* kInsertRevenue =
-    "INSERT INTO vexlot.ad_revenue (run_id, seq, format, value_micros, currency, level, time, install_id, app_version, platform)"
-    " FORMAT JSONEachRow";
+
+// Every row carries the install it came from, with the game's version and platform.
+void addOrigin(nlohmann::json& row, const RowOrigin& origin) {
+  row["install_id"] = origin.installId;
+  row["app_version"] = origin.appVersion;
+  row["platform"] = origin.platform;
+}
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -40,7 +47,10 @@ std::string urlEncode(const std::string& text) {
   return out;
 }
 
-std::string insertUrl(const std::string& endpoint, UploadTable table) {
+namespace {
+
+// The endpoint with the insert statement `sql` as its query.
+std::string withQuery(const std::string& endpoint, const std::string& sql) {
   std::string base = endpoint;
   char sep = '?';
   if (base.find('?') != std::string::npos) {
@@ -48,24 +58,17 @@ std::string insertUrl(const std::string& endpoint, UploadTable table) {
   } else if (base.find('/', base.find("://") + 3) == std::string::npos) {
     base += '/';
   }
-  return base + sep + "query=" + urlEncode(table == UploadTable::Events ? kInsertEvents : kInsertRevenue);
-}
-
-namespace {
-
-void addOrigin(nlohmann::json& row, const RowOrigin& origin) {
-  row["install_id"] = origin.installId;
-  row["app_version"] = origin.appVersion;
-  row["platform"] = origin.platform;
-}
-
-// Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
-void appendLine(std::string& body, const nlohmann::json& row) {
-  body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  body += '\n';
+  return base + sep + "query=" + urlEncode(sql);
 }
 
 }  // namespace
+
+std::string insertUrl(const std::string& endpoint) { return withQuery(endpoint, kInsert); }
+
+std::string studioInsertUrl(const std::string& endpoint, const std::string& table) {
+  if (!isStudioName(table)) throw std::invalid_argument("not a studio table name");
+  return withQuery(endpoint, "INSERT INTO vexlot." + table + " FORMAT JSONEachRow");
+}
 
 std::string jsonEachRow(const std::vector<StoredEvent>& events) {
   std::string body;
@@ -73,19 +76,31 @@ std::string jsonEachRow(const std::vector<StoredEvent>& events) {
   for (const StoredEvent& e : events) {
     nlohmann::json row = {{"run_id", e.runId}, {"seq", e.seq}, {"name", e.name}, {"time", e.timeMs}};
     addOrigin(row, e.origin);
-    appendLine(body, row);
+    // Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
+    body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    body += '\n';
   }
   return body;
 }
 
-std::string jsonEachRow(const std::vector<StoredRevenue>& revenue) {
+std::string jsonEachRow(const std::vector<StoredStudioRow>& rows, size_t& skipped) {
   std::string body;
-  body.reserve(revenue.size() * 220);
-  for (const StoredRevenue& r : revenue) {
-    nlohmann::json row = {{"run_id", r.runId},       {"seq", r.seq},           {"format", r.format}, {"value_micros", r.valueMicros},
-                          {"currency", r.currency}, {"level", r.level},       {"time", r.timeMs}};
+  skipped = 0;
+  for (const StoredStudioRow& r : rows) {
+    nlohmann::json row = nlohmann::json::parse(r.fields, nullptr, false);
+    // The store is a file on the device: only an object of studio names becomes a row.
+    bool fit = row.is_object();
+    for (auto it = row.begin(); fit && it != row.end(); ++it) fit = isStudioName(it.key()) && (it->is_number_integer() || it->is_string());
+    if (!fit) {
+      ++skipped;
+      continue;
+    }
+    row["run_id"] = r.runId;
+    row["seq"] = r.seq;
+    row["time"] = r.timeMs;
     addOrigin(row, r.origin);
-    appendLine(body, row);
+    body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    body += '\n';
   }
   return body;
 }

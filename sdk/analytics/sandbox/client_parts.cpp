@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/console.h"
 #include "sdk/analytics/sandbox/local_client.h"
@@ -48,6 +51,11 @@ int64_t eventTimeMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::string droppedRowWarning(const StudioRow& row) {
+  return "analytics: dropped a row for the studio table '" + shownName(row.table) +
+         "': table and field names are 1 to 40 of a-z, 0-9 and _, starting with a letter, no field twice";
+}
+
 bool isEventName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -67,71 +75,92 @@ void LocalClient::openStore() {
   }
 }
 
-bool LocalClient::enqueue(std::string_view name, std::optional<AdRevenue> revenue, int64_t timeMs) {
+RowOrigin LocalClient::originOf(const std::string& installId) const { return RowOrigin{installId, options_.appVersion, options_.platform}; }
+
+int64_t LocalClient::nowMs() const { return eventTimeMs() + options_.clockOffset.count(); }
+
+void LocalClient::openInstall() {
+  if (!store_) {
+    installId_ = newRunId();  // for this run only
+    return;
+  }
+  installId_ = store_->installId();
+  if (installId_.empty()) {
+    installId_ = newRunId();
+    if (!store_->setInstallId(installId_)) warn("analytics: cannot keep the install id in " + options_.storePath + " (" + store_->error() + ")");
+  }
+  if (!store_->addRun(runId_, originOf(installId_)))
+    warn("analytics: cannot record this run in " + options_.storePath + " (" + store_->error() + ")");
+}
+
+bool LocalClient::enqueue(std::string_view name, int64_t timeMs) {
   if (!collection_.load(std::memory_order_relaxed)) {
     // Held until collection is switched on, as a device keeps what the app logs before its
     // analytics start; beyond the cap, and when collection never comes on, they are gone.
     if (held_.size() < options_.heldBeforeCollection)
-      held_.push_back(Queued{runId_, std::string(name), nextSeq_++, timeMs, std::move(revenue)});
+      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}, runId_});
     else
       ++stats_.droppedCollection;
     return false;
   }
   ++stats_.logged;
   lastQueuedSeq_ = nextSeq_;
-  queue_.push_back(Queued{runId_, std::string(name), nextSeq_++, timeMs, std::move(revenue)});
+  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}, runId_});
   return queue_.size() == 1;
 }
 
-RowOrigin LocalClient::originOf(const std::string& installId) const { return RowOrigin{installId, options_.appVersion, options_.platform}; }
-
-int64_t LocalClient::nowMs() const { return eventTimeMs() + options_.clockOffset.count(); }
-
-void LocalClient::openInstall() {
-  if (store_) {
-    installId_ = store_->installId();
-    if (installId_.empty()) {
-      installId_ = newRunId();
-      if (!store_->setInstallId(installId_)) warn("analytics: cannot keep the install id in " + options_.storePath + " (" + store_->error() + ")");
-    }
-    if (!store_->addRun(runId_, originOf(installId_)))
-      warn("analytics: cannot record this run in " + options_.storePath + " (" + store_->error() + ")");
-  } else {
-    installId_ = newRunId();
-  }
+bool LocalClient::enqueueRow(const StudioRow& row, int64_t timeMs) {
+  nlohmann::json fields = nlohmann::json::object();
+  for (const auto& [name, value] : row.fields) std::visit([&, n = name](const auto& v) { fields[n] = v; }, value);
+  ++stats_.studioRows;
+  lastQueuedSeq_ = nextSeq_;
+  queue_.push_back(Queued{fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nextSeq_++, timeMs, row.table, runId_});
+  return queue_.size() == 1;
 }
 
-bool LocalClient::appendBatch(std::vector<Queued>& batch, std::string& error) {
-  if (!store_) return false;
-  std::vector<StoredEvent> rows;
-  std::vector<StoredRevenue> revenue;
-  rows.reserve(batch.size());
+int64_t LocalClient::highestSeq(const std::vector<Queued>& batch) {
+  int64_t last = 0;
+  for (const Queued& q : batch) last = std::max(last, q.seq);
+  return last;
+}
+
+bool LocalClient::writeBatch(std::vector<Queued>& batch, std::string& error) {
+  std::vector<StoredEvent> events;
+  std::vector<StoredStudioRow> rows;
   for (Queued& q : batch) {
-    if (q.revenue)
-      revenue.push_back(StoredRevenue{std::move(q.runId), q.seq, std::move(q.revenue->format), q.revenue->valueMicros,
-                                      std::move(q.revenue->currency), q.revenue->level, q.timeMs, {}});
+    if (q.table.empty())
+      events.push_back(StoredEvent{std::move(q.runId), q.seq, std::move(q.name), q.timeMs, {}});
     else
-      rows.push_back(StoredEvent{std::move(q.runId), q.seq, std::move(q.name), q.timeMs, {}});
+      rows.push_back(StoredStudioRow{std::move(q.runId), q.seq, std::move(q.table), std::move(q.name), q.timeMs, {}});
   }
-  if (store_->append(rows, revenue)) return true;
+  if (store_->append(events, rows)) return true;
   error = store_->error();
   return false;
 }
 
-// A revenue row with a format or currency that is not a short plain word is refused, like a bad
-// event name: it would be a tampered or broken network's, and the studio's sums must not take it.
-bool isRevenueRow(const AdRevenue& r) {
-  auto word = [](const std::string& s, size_t max) {
-    return !s.empty() && s.size() <= max && std::all_of(s.begin(), s.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
-  };
-  return word(r.format, 32) && word(r.currency, 8) && r.valueMicros >= 0 && r.level >= -1;
-}
-
-std::string droppedRevenueLine(const AdRevenue& r) {
-  return "analytics: dropped an ad revenue row: format '" + shownName(r.format) + "', currency '" + shownName(r.currency) + "', value " +
-         std::to_string(r.valueMicros) + ", level " + std::to_string(r.level);
+LocalClient::Upload LocalClient::nextUpload() {
+  Upload u;
+  {
+    std::lock_guard lock(storeMutex_);
+    u.events = store_->pendingUpload(options_.uploadBatch);
+    if (u.events.empty()) u.rows = store_->pendingStudioUpload(options_.uploadBatch);
+  }
+  if (!u.events.empty()) {
+    u.url = insertUrl_;
+    u.body = jsonEachRow(u.events);
+  } else if (!u.rows.empty()) {
+    u.body = jsonEachRow(u.rows, u.skipped);
+    // A table name that is no studio name can only come from a tampered store: never sent.
+    if (isStudioName(u.rows.front().table)) {
+      u.url = studioInsertUrl(options_.uploadEndpoint, u.rows.front().table);
+    } else {
+      u.skipped = u.rows.size();
+      u.body.clear();
+    }
+  }
+  // A page posts to its own server's fixed path for the table, which builds the insert itself.
+  if (pageUpload_ && !u.url.empty()) u.url = options_.uploadEndpoint + (u.events.empty() ? u.rows.front().table : std::string("events"));
+  return u;
 }
 
 void LocalClient::warn(const std::string& line) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/studio.h"
 
 namespace sdk::analytics::sandbox {
 
@@ -13,12 +13,9 @@ namespace sdk::analytics::sandbox {
 std::string newRunId();
 /// A name fit for a console line: control characters shown as '?', long names cut.
 std::string shownName(std::string_view name);
-/// Milliseconds since 1970 (UTC), the time stored with an event (before the client's offset).
+/// The warning line for a studio row that is not isStudioRow.
+std::string droppedRowWarning(const StudioRow& row);
+/// Milliseconds since 1970 (UTC), the time stored with an event (before the client's clock offset).
 int64_t eventTimeMs();
-/// Whether a revenue row can be kept: format and currency short words of [A-Za-z0-9_-], a value
-/// of at least 0, a level index of at least -1.
-bool isRevenueRow(const AdRevenue& revenue);
-/// The warning for a revenue row that is not kept.
-std::string droppedRevenueLine(const AdRevenue& revenue);
 
 }  // namespace sdk::analytics::sandbox

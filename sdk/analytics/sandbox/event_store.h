@@ -4,9 +4,10 @@
 // cannot be written still opens and says so).
 //
 //   events(run_id TEXT, seq INTEGER, name TEXT, time INTEGER, uploaded INTEGER)
-//     primary key (run_id, seq); time in milliseconds since 1970 (UTC); uploaded 0 or 1
-//   ad_revenue(run_id, seq, format, value_micros, currency, level, time, uploaded)
-//     the ads' paid events, keyed like the events (a run's sequence numbers are shared by both)
+//   studio_rows(run_id TEXT, seq INTEGER, table_name TEXT, fields TEXT, time INTEGER, uploaded INTEGER)
+//   primary key (run_id, seq) in each; time in milliseconds since 1970 (UTC); uploaded 0 or 1;
+//   a studio row's fields are one JSON object (sdk/analytics/studio.h). Events and studio rows
+//   of one run share one sequence.
 //   install(id TEXT)        the install id: one row, made at the first start
 //   runs(run_id TEXT, install_id TEXT, app_version TEXT, platform TEXT)
 //     where each run's rows come from; rows of a run without one (stored before installs were
@@ -44,15 +45,14 @@ struct StoredEvent {
   RowOrigin origin;  ///< filled by pendingUpload()
 };
 
-struct StoredRevenue {
+/// A row for one of the studio's tables (sdk/analytics/studio.h).
+struct StoredStudioRow {
   std::string runId;
   int64_t seq = 0;
-  std::string format;
-  int64_t valueMicros = 0;
-  std::string currency;
-  int level = -1;
+  std::string table;
+  std::string fields;  ///< a JSON object, field name to value
   int64_t timeMs = 0;
-  RowOrigin origin;  ///< filled by pendingRevenue()
+  RowOrigin origin;  ///< filled by pendingStudioUpload()
 };
 
 class EventStore {
@@ -67,17 +67,19 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  /// Writes the events and revenue rows in one transaction; on failure nothing of them is kept,
+  /// Writes the events and studio rows in one transaction; on failure nothing of them is kept,
   /// false is returned and error() says why. A row already stored (same run id and sequence) is
   /// kept once.
-  bool append(const std::vector<StoredEvent>& events, const std::vector<StoredRevenue>& revenue = {});
-  /// Up to `limit` committed events not yet marked uploaded, oldest first, with their origin.
+  bool append(const std::vector<StoredEvent>& events, const std::vector<StoredStudioRow>& studioRows = {});
+  /// Up to `limit` committed events not yet marked uploaded, oldest first.
   std::vector<StoredEvent> pendingUpload(size_t limit);
-  std::vector<StoredRevenue> pendingRevenue(size_t limit);
-  /// Marks these (run id, seq) rows uploaded, in one transaction.
+  /// Up to `limit` studio rows not yet marked uploaded, oldest first, all of one table: the table
+  /// of the oldest such row.
+  std::vector<StoredStudioRow> pendingStudioUpload(size_t limit);
+  /// Marks these (run id, seq) events uploaded, in one transaction.
   bool markUploaded(const std::vector<StoredEvent>& events);
-  bool markUploaded(const std::vector<StoredRevenue>& revenue);
-
+  /// The same for studio rows.
+  bool markUploaded(const std::vector<StoredStudioRow>& rows);
   /// The stored install id; empty when none is stored yet (or it cannot be read).
   std::string installId();
   /// Stores `id` as the install id, in place of any before it.
@@ -85,33 +87,38 @@ class EventStore {
   /// Records where the rows of `runId` come from.
   bool addRun(const std::string& runId, const RowOrigin& origin);
 
+  /// Events stored.
   [[nodiscard]] int64_t count();
-  [[nodiscard]] int64_t countPendingUpload();  ///< events and revenue rows
-  [[nodiscard]] int64_t countRevenue();
+  /// Studio rows stored.
+  [[nodiscard]] int64_t countStudioRows();
+  /// Events and studio rows not yet uploaded.
+  [[nodiscard]] int64_t countPendingUpload();
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] engine::SqliteStore& store() { return *store_; }
 
  private:
   EventStore() = default;
-  bool begin();
-  bool commit();
-  bool step(sqlite3_stmt* stmt);
-  template <class Row>
-  bool mark(const std::vector<Row>& rows, sqlite3_stmt* stmt);
+  /// Runs each step in one transaction; a step returns its statement's result code.
+  template <class Steps>
+  bool transaction(Steps&& steps);
+  /// The rows a pending-upload statement answers, each made by `make` from the statement.
+  template <class Row, class Make>
+  std::vector<Row> pending(sqlite3_stmt* stmt, size_t limit, Make&& make);
   int64_t scalar(sqlite3_stmt* stmt);
   void fail();
 
   std::unique_ptr<engine::SqliteStore> store_;
   sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* insertRevenue_ = nullptr;
   sqlite3_stmt* pending_ = nullptr;
-  sqlite3_stmt* pendingRevenue_ = nullptr;
   sqlite3_stmt* mark_ = nullptr;
-  sqlite3_stmt* markRevenue_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   sqlite3_stmt* countPending_ = nullptr;
-  sqlite3_stmt* countRevenue_ = nullptr;
+  sqlite3_stmt* insertStudio_ = nullptr;
+  sqlite3_stmt* pendingStudio_ = nullptr;
+  sqlite3_stmt* markStudio_ = nullptr;
+  sqlite3_stmt* countStudio_ = nullptr;
   sqlite3_stmt* readInstall_ = nullptr;
+  sqlite3_stmt* writeInstall_ = nullptr;
   sqlite3_stmt* addRun_ = nullptr;
   std::string error_;
 };

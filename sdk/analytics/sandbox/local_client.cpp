@@ -29,7 +29,6 @@ LocalClient::LocalClient(ClientOptions options)
       warn("analytics: upload is off: there is no event store to upload from");
     } else {
       insertUrl_ = insertUrl(options_.uploadEndpoint);
-      revenueUrl_ = insertUrl(options_.uploadEndpoint, UploadTable::AdRevenue);
       if (!options_.transport) options_.transport = curlTransport(options_.curl);
       uploader_ = std::thread([this] { uploadLoop(); });
     }
@@ -96,7 +95,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -114,17 +113,21 @@ void LocalClient::logEvent(std::string_view name) {
   }
   const int64_t t = nowMs();
   std::lock_guard lock(mutex_);
-  if (enqueue(name, std::nullopt, t)) queueCv_.notify_one();
+  if (enqueue(name, t)) queueCv_.notify_one();
 }
 
-void LocalClient::logAdRevenue(const AdRevenue& revenue) {
-  if (!isRevenueRow(revenue)) {
-    warn(droppedRevenueLine(revenue));
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    {
+      std::lock_guard lock(mutex_);
+      ++stats_.droppedName;
+    }
+    warn(droppedRowWarning(row));
     return;
   }
   const int64_t t = nowMs();
   std::lock_guard lock(mutex_);
-  if (enqueue({}, revenue, t)) queueCv_.notify_one();
+  if (enqueueRow(row, t)) queueCv_.notify_one();
 }
 
 void LocalClient::resetInstallId() {
@@ -135,8 +138,6 @@ void LocalClient::resetInstallId() {
     if (store_ && !(store_->setInstallId(install) && store_->addRun(run, originOf(install))))
       warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
   }
-  // Rows logged from here on belong to a new run of the new install; those queued before keep
-  // the run (and install) they were logged in.
   std::lock_guard lock(mutex_);
   installId_ = install;
   runId_ = run;
@@ -219,12 +220,12 @@ void LocalClient::writerLoop() {
 }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
+  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
-    ok = appendBatch(batch, error);
+    if (store_) ok = writeBatch(batch, error);
   }
   bool warnNow = false;
   {
@@ -237,7 +238,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
       warnNow = !storeFailing_;
       storeFailing_ = true;
     }
-    doneSeq_ = last;
+    doneSeq_ = std::max(doneSeq_, last);
     newCommits_ = newCommits_ || ok;
   }
   if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
@@ -252,29 +253,24 @@ void LocalClient::uploadLoop() {
   bool failing = false;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
-    // Events first, then revenue rows: one batch of one table per post.
-    std::vector<StoredEvent> events;
-    std::vector<StoredRevenue> revenue;
-    {
-      std::lock_guard lock(storeMutex_);
-      events = store_->pendingUpload(options_.uploadBatch);
-      if (events.empty()) revenue = store_->pendingRevenue(options_.uploadBatch);
-    }
-    const size_t rows = events.size() + revenue.size();
-    if (rows == 0) {
+    Upload batch = nextUpload();
+    if (batch.empty()) {
       std::unique_lock lock(mutex_);
       uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
       newCommits_ = false;
       if (stop_) return;
       continue;
     }
-    PostResult r = events.empty() ? options_.transport(revenueUrl_, jsonEachRow(revenue), cancelUpload_)
-                                  : options_.transport(insertUrl_, jsonEachRow(events), cancelUpload_);
+    PostResult r;
+    if (batch.body.empty())
+      r.status = 204;  // every row of it damaged: nothing to send, only to mark
+    else
+      r = options_.transport(batch.url, batch.body, cancelUpload_);
     if (r.ok()) {
       bool marked;
       {
         std::lock_guard lock(storeMutex_);
-        marked = events.empty() ? store_->markUploaded(revenue) : store_->markUploaded(events);
+        marked = batch.events.empty() ? store_->markUploaded(batch.rows) : store_->markUploaded(batch.events);
         if (!marked) r.error = "sent, but the store cannot record it: " + store_->error();
       }
       // Sent but not marked: it goes again after a pause, and the server keeps it once.
@@ -282,7 +278,11 @@ void LocalClient::uploadLoop() {
     }
     if (r.ok()) {
       std::lock_guard lock(mutex_);
-      stats_.uploaded += static_cast<int64_t>(rows);
+      stats_.uploaded += static_cast<int64_t>(batch.size() - batch.skipped);
+      stats_.skippedRows += static_cast<int64_t>(batch.skipped);
+      if (batch.skipped > 0)
+        warn("analytics: " + std::to_string(batch.skipped) + " damaged rows of the store's studio table '" + shownName(batch.rows.front().table) +
+             "' are not uploaded");
       if (failing) warn("analytics: upload to " + where + " works again");
       failing = false;
       backoff = options_.backoffFirst;

@@ -8,13 +8,15 @@
 // uploader thread, when on, posts committed events not yet uploaded and marks them on a 2xx
 // answer; failures back off exponentially up to a cap.
 //
+// The client is also the studio's channel (sdk/analytics/studio.h): record() queues a studio row
+// beside the events, in the same batches and the same sequence; rows do not wait for collection.
+// They are uploaded after the events, one batch per table. Every row carries the install id: a
+// random 128-bit id made at the first start and kept in the store (never derived from the device),
+// made anew by resetInstallId(), with the game's version and platform.
+//
 // Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
 // Collection starts off: events logged while it is off are held in memory (at most
 // `heldBeforeCollection`) and committed once it is switched on; switching it off drops them.
-// Beside the SDK's events the client keeps the studio's rows (StudioRows): ads' paid events, in
-// the same queue, store and upload (vexlot.ad_revenue). Every row carries the install id: a random
-// 128-bit id made at the first start and kept in the store, made anew by resetInstallId(), with
-// the game's version and platform.
 // A store that cannot be opened or written loses events with one warning per failure streak;
 // nothing here ever throws into the game, except a check scripted to fail at its start.
 #include <atomic>
@@ -33,6 +35,7 @@
 #include "sdk/analytics/analytics.h"
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 #include "sdk/analytics/sandbox/event_store.h"
+#include "sdk/analytics/studio.h"
 
 namespace engine {
 class Console;
@@ -84,12 +87,14 @@ struct ClientOptions {
 };
 
 struct ClientStats {
-  int64_t logged = 0;            ///< accepted into the queue (events and revenue rows)
-  int64_t droppedName = 0;       ///< refused for their name
+  int64_t logged = 0;            ///< accepted into the queue
+  int64_t droppedName = 0;       ///< refused for their name (events and studio rows)
+  int64_t studioRows = 0;        ///< studio rows accepted into the queue (not in logged)
   int64_t droppedCollection = 0; ///< logged while collection was off and not kept
-  int64_t committed = 0;
+  int64_t committed = 0;         ///< events and studio rows
   int64_t lost = 0;              ///< accepted but not written (store unavailable or failing)
-  int64_t uploaded = 0;
+  int64_t uploaded = 0;          ///< events and studio rows
+  int64_t skippedRows = 0;       ///< stored studio rows too damaged to upload (marked, not sent)
   int64_t uploadFailures = 0;
   int64_t checksStarted = 0;
   int64_t collectionSwitches = 0;
@@ -99,7 +104,7 @@ struct ClientStats {
 /// Whether the client accepts `name` (1 to 40 of [A-Za-z0-9_]).
 bool isEventName(std::string_view name);
 
-class LocalClient final : public Analytics, public StudioRows {
+class LocalClient final : public Analytics, public StudioChannel {
  public:
   explicit LocalClient(ClientOptions options);
   /// Commits what is queued, stops the threads (an upload in flight is abandoned).
@@ -112,8 +117,9 @@ class LocalClient final : public Analytics, public StudioRows {
   void setAnalyticsCollectionEnabled(bool on) override;
   void logEvent(std::string_view name) override;
   void flush() override;
-
-  void logAdRevenue(const AdRevenue& revenue) override;
+  void record(StudioRow row) override;
+  /// Rows logged after the call belong to a new install and a new run (those queued before keep
+  /// theirs); the new id is kept in the store.
   void resetInstallId() override;
 
   /// Asks for a commit and waits until everything logged before the call is committed (or lost);
@@ -140,29 +146,45 @@ class LocalClient final : public Analytics, public StudioRows {
   [[nodiscard]] bool uploading() const { return uploader_.joinable() || pageUpload_; }
 
  private:
+  /// An event, or with a table a studio row (its fields in `name`, as a JSON object).
   struct Queued {
-    std::string runId;
-    std::string name;  ///< empty for a revenue row
+    std::string name;
     int64_t seq;
     int64_t timeMs;
-    std::optional<AdRevenue> revenue;
+    std::string table;
+    std::string runId;  ///< the run it was logged in
   };
 
   void writerLoop();
   void commit(std::vector<Queued>& batch);
+  /// The highest sequence number of a batch (not always its last: held events join the queue
+  /// after rows recorded meanwhile).
+  static int64_t highestSeq(const std::vector<Queued>& batch);
+  /// Writes the batch to the store (which must be open); false with `error` when it could not.
+  bool writeBatch(std::vector<Queued>& batch, std::string& error);
+  /// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
+  struct Upload {
+    std::vector<StoredEvent> events;
+    std::vector<StoredStudioRow> rows;
+    std::string url;
+    std::string body;
+    size_t skipped = 0;  ///< rows left out of the body as damaged
+    [[nodiscard]] bool empty() const { return events.empty() && rows.empty(); }
+    [[nodiscard]] size_t size() const { return events.size() + rows.size(); }
+  };
+  Upload nextUpload();
   void uploadLoop();
   void warn(const std::string& line);
   /// Opens the store at options_.storePath, if any; a store that cannot be opened is one warning.
   void openStore();
-  /// Queues a logged event or revenue row (held instead while collection is off); true when it is
-  /// the first of a new batch, which the caller then has committed. Under mutex_ where the client
-  /// has threads.
-  bool enqueue(std::string_view name, std::optional<AdRevenue> revenue, int64_t timeMs);
+  /// Queues a logged event (held instead while collection is off); true when it is the first of
+  /// a new batch, which the caller then has committed. Under mutex_ where the client has threads.
+  bool enqueue(std::string_view name, int64_t timeMs);
+  /// Queues a studio row, whatever the collection switch; the same answer. Under mutex_ likewise.
+  bool enqueueRow(const StudioRow& row, int64_t timeMs);
   /// Reads the install id from the store, or makes one, and records this run's origin. Before
   /// the threads start.
   void openInstall();
-  /// Writes a batch into the store; false (and `error`) when it could not be. Under storeMutex_.
-  bool appendBatch(std::vector<Queued>& batch, std::string& error);
   [[nodiscard]] RowOrigin originOf(const std::string& installId) const;
   [[nodiscard]] int64_t nowMs() const;
 
@@ -170,7 +192,6 @@ class LocalClient final : public Analytics, public StudioRows {
   std::string runId_;      ///< under mutex_ (resetInstallId() starts a new run)
   std::string installId_;  ///< under mutex_
   std::string insertUrl_;
-  std::string revenueUrl_;
   std::atomic<bool> collection_{false};
 
   // Queue, sequence numbers and stop flag, shared with the writer.
@@ -206,8 +227,7 @@ class LocalClient final : public Analytics, public StudioRows {
   bool uploadScheduled_ = false;
   bool uploadFailing_ = false;
   std::chrono::milliseconds backoff_{0};
-  std::vector<StoredEvent> sentEvents_;
-  std::vector<StoredRevenue> sentRevenue_;
+  std::optional<Upload> sent_;
 
   std::vector<std::thread> checks_;
   std::thread writer_;

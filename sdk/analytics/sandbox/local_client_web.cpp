@@ -4,13 +4,12 @@
 // destruction); dependency checks complete from a timer after `checkDelay`, never inside the
 // call. The page uploads to its own server (same origin; scripts/web_serve.py forwards to
 // ClickHouse): the endpoint is the server's "/analytics/" path, one table's rows per POST to
-// "<endpoint>events" or "<endpoint>ad_revenue", one post at a time, with the desktop's backoff.
+// "<endpoint>events" or "<endpoint><studio table>", one post at a time, with the desktop's backoff.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 
 #include <algorithm>
-
 #include <set>
 #include <stdexcept>
 
@@ -116,7 +115,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = held_.back().seq;
+  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
   bool wasEmpty = queue_.empty();
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
@@ -130,27 +129,17 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  if (enqueue(name, std::nullopt, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueue(name, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
-void LocalClient::logAdRevenue(const AdRevenue& revenue) {
-  if (!isRevenueRow(revenue)) {
-    warn(droppedRevenueLine(revenue));
+void LocalClient::record(StudioRow row) {
+  if (!isStudioRow(row)) {
+    ++stats_.droppedName;
+    warn(droppedRowWarning(row));
     return;
   }
-  if (enqueue({}, revenue, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueueRow(row, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
-
-void LocalClient::resetInstallId() {
-  installId_ = newRunId();
-  runId_ = newRunId();
-  if (store_ && !(store_->setInstallId(installId_) && store_->addRun(runId_, originOf(installId_))))
-    warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
-}
-
-std::string LocalClient::runId() const { return runId_; }
-
-std::string LocalClient::installId() const { return installId_; }
 
 void LocalClient::flush() {
   if (queue_.empty() || flushRequested_) return;
@@ -179,10 +168,10 @@ ClientStats LocalClient::stats() const { return stats_; }
 bool LocalClient::storeOpen() const { return store_ != nullptr; }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = batch.back().seq;
+  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
-  ok = appendBatch(batch, error);
+  if (store_) ok = writeBatch(batch, error);
   if (ok) {
     stats_.committed += static_cast<int64_t>(batch.size());
     storeFailing_ = false;
@@ -192,7 +181,7 @@ void LocalClient::commit(std::vector<Queued>& batch) {
       warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
     storeFailing_ = true;
   }
-  doneSeq_ = last;
+  doneSeq_ = std::max(doneSeq_, last);
   if (ok && options_.onCommitted) options_.onCommitted(last);
   if (ok && pageUpload_ && !uploadInFlight_ && !uploadScheduled_) {
     uploadScheduled_ = true;
@@ -200,38 +189,53 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   }
 }
 
+void LocalClient::resetInstallId() {
+  installId_ = newRunId();
+  runId_ = newRunId();
+  if (store_ && !(store_->setInstallId(installId_) && store_->addRun(runId_, originOf(installId_))))
+    warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
+}
+
+std::string LocalClient::runId() const { return runId_; }
+
+std::string LocalClient::installId() const { return installId_; }
+
 void LocalClient::uploadStep() {
   uploadScheduled_ = false;
   if (!pageUpload_ || uploadInFlight_) return;
-  sentEvents_ = store_->pendingUpload(options_.uploadBatch);
-  sentRevenue_.clear();
-  if (sentEvents_.empty()) sentRevenue_ = store_->pendingRevenue(options_.uploadBatch);
-  if (sentEvents_.empty() && sentRevenue_.empty()) return;
-  const std::string url = options_.uploadEndpoint + (sentEvents_.empty() ? "ad_revenue" : "events");
-  const std::string body = sentEvents_.empty() ? jsonEachRow(sentRevenue_) : jsonEachRow(sentEvents_);
+  sent_ = nextUpload();
+  if (sent_->empty()) return;
+  if (sent_->body.empty()) {
+    uploadAnswered(204);  // every row of it damaged: nothing to send, only to mark
+    return;
+  }
   uploadInFlight_ = true;
-  pagePost(url.c_str(), body.data(), static_cast<int>(body.size()), this);
+  pagePost(sent_->url.c_str(), sent_->body.data(), static_cast<int>(sent_->body.size()), this);
 }
 
 void LocalClient::uploadAnswered(long status) {
   uploadInFlight_ = false;
+  if (!sent_) return;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   bool ok = status >= 200 && status < 300;
   std::string error = status == 0 ? "no answer" : "HTTP " + std::to_string(status);
-  if (ok && !(sentEvents_.empty() ? store_->markUploaded(sentRevenue_) : store_->markUploaded(sentEvents_))) {
+  if (ok && !(sent_->events.empty() ? store_->markUploaded(sent_->rows) : store_->markUploaded(sent_->events))) {
     // Sent but not marked: it goes again after a pause, and the server keeps it once.
     ok = false;
     error = "sent, but the store cannot record it: " + store_->error();
   }
   if (ok) {
-    stats_.uploaded += static_cast<int64_t>(sentEvents_.size() + sentRevenue_.size());
+    stats_.uploaded += static_cast<int64_t>(sent_->size() - sent_->skipped);
+    stats_.skippedRows += static_cast<int64_t>(sent_->skipped);
     if (uploadFailing_) warn("analytics: upload to " + where + " works again");
     uploadFailing_ = false;
     backoff_ = options_.backoffFirst;
+    sent_.reset();
     uploadScheduled_ = true;
     emscripten_set_timeout(onUploadDue, 0, this);
     return;
   }
+  sent_.reset();
   ++stats_.uploadFailures;
   if (!uploadFailing_)
     warn("analytics: upload to " + where + " failed (" + error + "); retrying with growing pauses of up to " +
