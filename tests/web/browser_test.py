@@ -414,8 +414,9 @@ def run(args):
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
 
-    passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order), second_tab(browser, page, url, shot),
-                                               failed_read(browser, page), page.wait("the level's events at the endpoint, through the forwarder", page_rows_arrived, 30)])),
+    passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order),
+                                               page.wait("the level's events at the endpoint, through the forwarder", page_rows_arrived, 30),
+                                               second_tab(browser, page, url, shot), failed_read(browser, page)])),
               ("consent form", lambda: consent_form(browser, page, url, shot))]
     browser = page = None
     name, results = "", []
@@ -437,6 +438,8 @@ def run(args):
     except Exception as e:  # noqa: BLE001 - any failure ends the test with what is known
         step = page.step if page else "starting the browser"
         print(f"browser test: FAILED in the {name} pass at {step}: {e}", file=sys.stderr)
+        for query, batch in Recorder.posts[-10:]:
+            print(f"  forwarded: {query[:60]}... {len(batch)} rows", file=sys.stderr)
         if page:
             try:
                 for line in page.lines()[-30:]:

@@ -3,9 +3,9 @@
 -- Each node holds the tables of events.sql in the database vexlot_shard (the same statements with
 -- vexlot_shard in place of vexlot); vexlot.events, vexlot.hints and vexlot.ad_revenue are
 -- Distributed tables over both nodes' shard tables, so the game uploads to either node and queries
--- read every shard through the same names as on a single server. Rows are placed by install id: all rows of one install,
--- repeats included, land on one shard, where the ReplacingMergeTree folds them and distinct counts
--- per key stay exact. An insert is acknowledged once both shards' parts are written
+-- read every shard through the same names as on a single server. Rows are placed by install id:
+-- all rows of one install, repeats included, land on one shard, where the ReplacingMergeTree folds
+-- them and distinct counts per key stay exact. An insert is acknowledged once both shards' parts are written
 -- (insert_distributed_sync in users.xml): with a shard down the insert fails and the client sends
 -- the batch again later.
 --

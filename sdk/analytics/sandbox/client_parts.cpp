@@ -159,7 +159,7 @@ LocalClient::Upload LocalClient::nextUpload() {
     }
   }
   // A page posts to its own server's fixed path for the table, which builds the insert itself.
-  if (pageUpload_ && !u.url.empty()) u.url = options_.uploadEndpoint + (u.events.empty() ? u.rows.front().table : std::string("events"));
+  if (pageUpload_ && !u.body.empty()) u.url = options_.uploadEndpoint + (u.events.empty() ? u.rows.front().table : std::string("events"));
   return u;
 }
 
