@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "engine/web_address.h"
+
 namespace levels {
 
 namespace {
@@ -31,6 +33,8 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 std::string clickHouseQuery(const std::string& url, const std::string& sql, size_t maxAnswer) {
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) throw std::runtime_error("--clickhouse: not an http or https address");
+  // The studio's tools talk to servers on this machine only.
+  if (!engine::hostIsLoopback(url)) throw std::runtime_error("--clickhouse: only a loopback address (127.0.0.1, localhost, [::1]) is reachable");
   CURL* curl = curl_easy_init();
   if (!curl) throw std::runtime_error("cannot start a transfer");
   Answer answer;

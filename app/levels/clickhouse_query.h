@@ -6,7 +6,7 @@
 namespace levels {
 
 /// Posts `sql` to `url` and returns the answer's body; throws std::runtime_error when the address is
-/// not http(s), the transfer fails, the answer is not 200 or is longer than `maxAnswer` bytes.
+/// not http(s) on loopback, the transfer fails, the answer is not 200 or is longer than `maxAnswer` bytes.
 std::string clickHouseQuery(const std::string& url, const std::string& sql, size_t maxAnswer = 1 << 20);
 
 }  // namespace levels

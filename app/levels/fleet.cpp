@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/levels/studio_data.h"
+#include "engine/web_address.h"
 #include "sdk/analytics/sandbox/local_client.h"
 
 extern char** environ;
@@ -164,7 +165,8 @@ bool drain(const Player& p, int seconds) {
 FleetResult runFleet(const FleetOptions& o, std::ostream& out, std::ostream& err) {
   if (o.clickhouse.empty()) throw std::runtime_error("fleet: give --clickhouse URL");
   for (const std::string& url : o.clickhouse)
-    if (!sdk::analytics::sandbox::isUploadEndpoint(url)) throw std::runtime_error("fleet: '" + url + "' is not an http or https address");
+    if (!sdk::analytics::sandbox::isUploadEndpoint(url) || !engine::hostIsLoopback(url))
+      throw std::runtime_error("fleet: '" + url + "' is not an http or https address on loopback");
   const std::string game = findGame(o.game);
   fs::path dir = o.dir;
   if (dir.empty()) {

@@ -20,6 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The tool talks to loopback servers only, whatever the flag says.
+if "$tool" fleet --players 1 --days 0 --clickhouse http://192.0.2.1:8123/ --game "$game" --dir "$dir/refused" 2> "$dir/refused.err"; then
+  fail "a fleet was started against an address off this machine"
+fi
+grep -q "loopback" "$dir/refused.err" || fail "the refusal does not say why"
+[ ! -e "$dir/refused/player-0001/analytics.db" ] || fail "a refused fleet played"
+
 "$cluster" start "$dir/cluster" > /dev/null
 node1="$(sed -n 1p "$dir/cluster/urls")"
 node2="$(sed -n 2p "$dir/cluster/urls")"
