@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ads/ad_conditions.h"
+#include "ads/ad_screen_areas.h"
 #include "ads/admob_ga_helper.h"
 #include "ads/logging.h"
 #include "engine/device.h"
@@ -70,6 +71,7 @@ void AdmobAdsManager::onCreate() {
   } else {
     Instance = this;
     runtime().keepAcrossLoads(object());
+    reserveAdAreas(*this);
   }
   if (device().memoryMB() > kMemoryGateMB) {
     Logging::Log(console(), "ZQ >> System Memory is greater than 1024, Showing Ads");

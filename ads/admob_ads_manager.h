@@ -14,9 +14,9 @@
 // Banners, interstitials, rewarded videos and the app-open ad then load, show, hide and reload as
 // the comments below say, each writing its "ZQ >> " console lines.
 //
-// Threads: every SDK completion, event and reward callback is posted to the main-thread queue tied
-// to this manager; there it runs inside the runtime's error boundary, and is dropped when the
-// manager is gone by then. Nothing else crosses threads.
+// Threads: every SDK completion, event and reward callback enters through this manager's port
+// (engine/main_thread_port.h): it runs on the main thread inside the runtime's error boundary, and
+// is dropped when the manager is gone by then. Nothing else crosses threads.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,7 +24,7 @@
 
 #include "ads/admob_id.h"
 #include "ads/mediation_handler.h"
-#include "engine/main_thread_queue.h"
+#include "engine/main_thread_port.h"
 #include "engine/ref.h"
 #include "engine/runtime.h"
 #include "sdk/ads/mobile_ads.h"
@@ -152,26 +152,14 @@ class AdmobAdsManager : public MediationHandler {
   void onAppOpenLoaded(std::shared_ptr<sdk::ads::AppOpenAd> ad, const std::optional<sdk::ads::AdError>& error);
   void onUserEarnedReward();
 
-  /// A callable for the SDK, safe on any thread: it queues fn(manager, args...) to the main
-  /// thread, where it runs only while this manager is alive.
+  /// A callable for the SDK, safe on any thread, through this manager's port
+  /// (engine/main_thread_port.h): fn(manager, args...) runs on the main thread, as `operation`,
+  /// while the manager lives.
   template <class... Args, class Fn>
-  auto onMainThread(std::string operation, Fn fn);
+  std::function<void(Args...)> onMainThread(std::string operation, Fn fn) {
+    return port()->callback<Args...>(std::move(operation), [this, fn](const Args&... args) { fn(*this, args...); });
+  }
 };
-
-template <class... Args, class Fn>
-auto AdmobAdsManager::onMainThread(std::string operation, Fn fn) {
-  engine::MainThreadQueue* queue = &runtime().mainThread();
-  // Both handles are made here, on the main thread; the worker only copies them.
-  engine::Ref<AdmobAdsManager> self(this);
-  engine::Ref<engine::Behaviour> target(this);
-  return [queue, self, target, operation, fn](Args... args) {
-    // Tied to the manager: dropped unless it is still alive when the queue drains.
-    queue->post(target, [self, operation, fn, args...] {
-      AdmobAdsManager* m = self.get();
-      m->runtime().guard(m, operation, [&] { fn(*m, args...); });
-    });
-  };
-}
 
 /// Registers "AdmobAdsManager" (inherits "MediationHandler") with its editor fields and the
 /// button methods initAdmob, ShowRewardedAd, ShowAppOpenAd, LoadAppOpenAd.

@@ -1,5 +1,8 @@
 // The game: a window when a display exists, otherwise (or with --headless) the headless runtime.
 #include <CLI/CLI.hpp>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "engine/web_request.h"
 #include "services/firebase_handler.h"
 #ifdef VEXLOT_HAVE_WINDOW
+#include "engine/render/frame_driver.h"
 #include "engine/render/game_loop.h"
 #include "engine/render/window.h"
 #endif
@@ -90,12 +94,29 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
 }
 
 
-// One line at start when progress cannot be written (the window also shows it on the menu).
+// One line at start when progress cannot be written, or was found damaged and put aside (the
+// window also shows it on the menu).
 void warnIfUnsaved(const engine::Prefs& prefs) {
   if (!prefs.writable())
     std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs.path().c_str(),
                  prefs.unwritableReason().c_str());
+  if (!prefs.movedAside().empty())
+    std::fprintf(stderr, "vexlot: saved progress %s was damaged and could not be read; starting afresh (the damaged copy is %s)\n",
+                 prefs.path().c_str(), prefs.movedAside().c_str());
 }
+
+#ifdef VEXLOT_HAVE_WINDOW
+// The page (and its test) can tell where the store notice's band is: its two corners.
+void addStoreNoticeSpots(engine::Runtime& rt) {
+  for (bool end : {false, true})
+    engine::render::addPageSpot(end ? "store notice end" : "store notice", [&rt, end](engine::Vec2 screen, engine::Vec2& out) {
+      if (app::storeNotice(rt, kMenuScene).empty()) return false;
+      const engine::Rect band = app::storeNoticeBand(screen);
+      out = end ? engine::Vec2(band.x + band.width, band.y + band.height) : engine::Vec2(band.x, band.y);
+      return true;
+    });
+}
+#endif
 
 // A game file (a config, a scene) that cannot be used: exit code 2.
 struct GameFileError : std::runtime_error {
@@ -158,7 +179,10 @@ int runGame(const Options& o, bool headless) {
   try {
     auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
 #ifdef VEXLOT_HAVE_WINDOW
-    if (!headless) app::addAdOverlay(rt, network);
+    if (!headless) {
+      app::addAdOverlay(rt, network);
+      addStoreNoticeSpots(rt);
+    }
 #endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
@@ -304,6 +328,7 @@ int run(int argc, char** argv) {
       }
       autoplay.patience = o.patience;
       autoplay.adsShown = app::adsShownReport(network);
+      autoplay.adClicks = [network] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
@@ -324,9 +349,14 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int code = run(argc, argv);
 #ifdef __EMSCRIPTEN__
-  // A page has no terminal: the reason went to the browser's console, the page points there.
-  if (code != app::kExitOk)
+  // A page has no terminal: the reason went to the browser's console, the page points there. A
+  // game that stopped lets another tab of the page take the one-game lock.
+  if (code != app::kExitOk) {
     engine::render::Window::showMessage("Vexlot could not start", "the browser's console says why (exit code " + std::to_string(code) + ")");
+    EM_ASM({
+      if (Module['vexlotGameStopped']) Module['vexlotGameStopped']();
+    });
+  }
 #endif
   return code;
 }

@@ -102,8 +102,8 @@ BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Unit(benchmark::kMicrosecond)->Re
 
 // A frame of the densest level as the window runs it: the game's level scene (its screens over the
 // lot) at the window's 540 x 960, every car driving, one fixed step, then the frame drawn and
-// swapped as an interactive window on this machine draws it (no multisampling on a software
-// renderer). Argument 1 also waits until the GL has finished the frame, 0 does not (a browser's
+// swapped as an interactive window on this machine draws it (no multisampling and the cheap
+// shadow on a software renderer; every car moves, so all of it is drawn). Argument 1 also waits until the GL has finished the frame, 0 does not (a browser's
 // frame callback does not wait either). Counters: the step's and the drawing's share.
 void BM_DensestLevelDrawnFrame(benchmark::State& state) {
   app::registerAllTypes();
@@ -114,7 +114,7 @@ void BM_DensestLevelDrawnFrame(benchmark::State& state) {
   hidden.hidden = true;
   hidden.vsync = false;
   engine::render::Window window(hidden);
-  engine::render::Renderer renderer;
+  engine::render::Renderer renderer(engine::render::frameShadows(hidden, true));
   engine::render::FrameTarget target(engine::render::frameSamples(hidden, true));
   constexpr int kWidth = 540, kHeight = 960;
   h.runtime().setScreenSize({kWidth, kHeight});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/object.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -92,6 +93,16 @@ void Animator::apply() {
       case AnimatedProperty::Scale: tr.setLocalScale(track.sample(time_)); break;
     }
   }
+}
+
+void Animator::onActivate() {
+  marked_ = loop;
+  if (marked_) object().setAmbient(true);
+}
+
+void Animator::onDeactivate() {
+  if (marked_) object().setAmbient(false);
+  marked_ = false;
 }
 
 void Animator::onStart() { bind(); }

@@ -40,7 +40,8 @@ struct AnimationTrack {
 };
 
 /// Plays its tracks in the every-frame phase with the scaled frame time x speed. Disabling the
-/// behaviour holds the pose and the time; enabling it again carries on from there.
+/// behaviour holds the pose and the time; enabling it again carries on from there. A looping
+/// animator that is enabled and active marks its object as ambient motion (Object::setAmbient).
 class Animator : public Behaviour {
  public:
   std::vector<AnimationTrack> tracks;
@@ -61,6 +62,8 @@ class Animator : public Behaviour {
   /// SetupError naming paths that lead nowhere (their tracks are then skipped).
   void bind();
 
+  void onActivate() override;
+  void onDeactivate() override;
   void onStart() override;
   void onUpdate() override;
 
@@ -69,6 +72,7 @@ class Animator : public Behaviour {
   float wrap(float t) const;
   std::vector<Ref<Object>> targets_;
   float time_ = 0;
+  bool marked_ = false;  // it marked its object ambient
 };
 
 /// A track in a scene file, as above. Errors name the bad key or value.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/contact.h"
+#include "engine/main_thread_port.h"
+#include "engine/main_thread_queue.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 
@@ -11,12 +13,18 @@ namespace engine {
 const std::string& Contact::otherTag() const { return otherObject->tag(); }
 
 Behaviour::~Behaviour() {
+  if (port_) port_->cut();
   // The runtime deactivates before it destroys; this only covers a behaviour freed by its owner
   // without going through the runtime (tests that drop a whole runtime).
   for (RoutineEntry* e : routines_) {
     e->owner = nullptr;
     e->ended = true;
   }
+}
+
+const std::shared_ptr<MainThreadPort>& Behaviour::port() {
+  if (!port_) port_ = std::make_shared<MainThreadPort>(runtime().mainThread(), Ref<Behaviour>(this));
+  return port_;
 }
 
 std::string Behaviour::typeName() const {

@@ -11,6 +11,7 @@
 //   contacts       while its object is active, even when the behaviour is disabled
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace engine {
 
 class Collider;
 class Console;
+class MainThreadPort;
 class Input;
 class Prefs;
 class Device;
@@ -88,6 +90,11 @@ class Behaviour : public Tracked {
   void cancelInvoke(const std::string& method = {});
   bool isInvoking(const std::string& method = {}) const;
 
+  /// This behaviour's way in from other threads (engine/main_thread_port.h): every SDK callback for
+  /// it is made with port()->callback(...). Main thread; made on first use, cut when the behaviour
+  /// is destroyed.
+  const std::shared_ptr<MainThreadPort>& port();
+
   /// Whether the runtime calls onUpdate and onLateUpdate of this behaviour.
   bool takesFrameCalls() const { return frameCalls_; }
 
@@ -122,6 +129,7 @@ class Behaviour : public Tracked {
   bool frameCalls_ = true;
   int32_t activeIndex_ = -1;
   std::vector<RoutineEntry*> routines_;
+  std::shared_ptr<MainThreadPort> port_;
 };
 
 }  // namespace engine

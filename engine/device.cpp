@@ -79,6 +79,12 @@ int Device::memoryMB() const { return memoryOverride_ ? *memoryOverride_ : osMem
 
 Reachability Device::reachability() const { return reachOverride_ ? *reachOverride_ : osReachability(); }
 
+void Device::setSleepTimeout(int value) {
+  const bool wasAwake = sleepTimeout_ < 0;
+  sleepTimeout_ = value;
+  if ((value < 0) != wasAwake) osKeepAwake(value < 0);
+}
+
 void Device::vibrate() {
   ++vibrations_;
   osVibrate();

@@ -31,8 +31,9 @@ class Device {
   /// One short vibration. Counted; the window shakes its view for each.
   void vibrate();
   int vibrationCount() const { return vibrations_; }
-  /// Screen sleep timeout; negative values are the platform's "never sleep".
-  void setSleepTimeout(int value) { sleepTimeout_ = value; }
+  /// Screen sleep timeout; negative values are the platform's "never sleep", which a browser
+  /// keeps with a screen wake lock while the tab shows.
+  void setSleepTimeout(int value);
   int sleepTimeout() const { return sleepTimeout_; }
 
   /// The local clock, shifted by the clock offset.
@@ -64,6 +65,8 @@ class Device {
   virtual bool osOpenUrl(const std::string& url);
   /// The platform's own vibration, where it has one.
   virtual void osVibrate();
+  /// Keeps the screen on (or lets it sleep again), where the platform leaves that to the game.
+  virtual void osKeepAwake(bool on);
 
  private:
   Console* console_;

@@ -71,4 +71,7 @@ Reachability Device::osReachability() const {
 
 void Device::osVibrate() {}
 
+// A desktop's screen saver is the user's to set; the game leaves it alone.
+void Device::osKeepAwake(bool) {}
+
 }  // namespace engine

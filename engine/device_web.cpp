@@ -1,5 +1,6 @@
 // The device in a browser: the memory the browser reports, reachability from its online state
-// and connection type, the vibration API where it exists, addresses opened in a new tab.
+// and connection type, the vibration API where it exists, the screen wake lock, addresses opened
+// in a new tab.
 #include <emscripten/emscripten.h>
 
 #include "engine/console.h"
@@ -24,6 +25,11 @@ EM_JS(int, browserReachability, (), {
 
 EM_JS(void, browserVibrate, (int ms), {
   if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+});
+
+// The page keeps a screen wake lock while asked and the tab shows (web/pre.js).
+EM_JS(void, browserKeepAwake, (int on), {
+  if (Module['vexlotWake']) Module['vexlotWake'](on);
 });
 
 // A new browsing context without a handle back to the game's page.
@@ -55,5 +61,7 @@ bool Device::osOpenUrl(const std::string& url) {
 }
 
 void Device::osVibrate() { browserVibrate(40); }
+
+void Device::osKeepAwake(bool on) { browserKeepAwake(on ? 1 : 0); }
 
 }  // namespace engine

@@ -62,6 +62,10 @@ class Harness {
   void post(std::function<void()> fn);
   /// The same, for a behaviour: dropped if the behaviour is gone when the next frame starts.
   void post(Ref<Behaviour> target, std::function<void()> fn);
+  /// Runs what other threads have posted so far now, between two frames, as the next frame's
+  /// start would; returns how many tasks ran. Lets a test settle an SDK's back-and-forth (its
+  /// answer hops to the main thread, which asks again) without frames going by.
+  size_t runPosted() { return runtime_->runPostedWork(); }
 
   /// The UI module installs how a UI object's screen rectangle is found.
   using Locator = std::function<bool(Runtime&, Object&, Vec2&)>;

@@ -13,6 +13,13 @@ std::string& problem() {
   return p;
 }
 
+// The page's own reason, as last asked: it comes and goes (a copy that failed and one that went
+// through after it), apart from a read that failed at start, which stays for the page load.
+std::string& pageProblem() {
+  static std::string p;
+  return p;
+}
+
 #ifdef __EMSCRIPTEN__
 // What the page found (web/pre.js, persist_web.cpp): the length of its reason in bytes, 0 for none.
 EM_JS(int, pageStorageProblemSize, (), {
@@ -24,13 +31,15 @@ EM_JS(void, pageStorageProblemCopy, (char* out, int size), {
 });
 
 void askPage() {
-  if (!problem().empty()) return;
   const int size = pageStorageProblemSize();
-  if (size <= 0) return;
-  std::string reason(static_cast<size_t>(size) + 1, '\0');
+  std::string& reason = pageProblem();
+  if (size <= 0) {
+    reason.clear();
+    return;
+  }
+  reason.assign(static_cast<size_t>(size) + 1, '\0');
   pageStorageProblemCopy(reason.data(), size + 1);
   reason.resize(static_cast<size_t>(size));
-  problem() = reason;
 }
 #else
 void askPage() {}
@@ -39,8 +48,9 @@ void askPage() {}
 }  // namespace
 
 const std::string& lastingStorageProblem() {
+  if (!problem().empty()) return problem();
   askPage();
-  return problem();
+  return pageProblem();
 }
 
 void noteLastingStorageProblem(const std::string& reason) {

@@ -83,6 +83,16 @@ class Object final : public Tracked {
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
+
+  /// Marks motion that never ends by itself (a decoration driving round forever): a window draws
+  /// what changes only through such objects and their children less often than other changes.
+  void setAmbient(bool on) { ambient_ = on; }
+  /// This object or one of its ancestors is marked ambient.
+  bool inAmbient() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (o->ambient_) return true;
+    return false;
+  }
   /// Runs creation, activation and deactivation calls at once, parents before children.
   void setActive(bool on);
 
@@ -175,6 +185,7 @@ class Object final : public Tracked {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyRequested_ = false;
+  bool ambient_ = false;
   Transform transform_{*this};
   Object* parent_ = nullptr;
   Scene* scene_ = nullptr;

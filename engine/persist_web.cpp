@@ -12,35 +12,12 @@
 
 namespace {
 
-// Coalesces: one sync at a time; writes during a sync start one more after it. Nothing is synced
-// when the page could not read the browser's storage at start (web/pre.js sets `off`): the
-// folder in memory is not the player's, and a sync would put it over the saved one. A failed
-// sync sets `problem`, which the game reads (lasting_storage.cpp) and tells the player.
+// The page copies the folder to IndexedDB soon after (web/pre.js: one copy at a time, failed
+// copies tried again, `problem` set while one has not gone through, which the game reads in
+// lasting_storage.cpp and tells the player). It copies nothing when it could not read the
+// browser's storage at start: the folder in memory is not the player's then.
 EM_JS(void, persistSoon, (), {
-  var state = Module['vexlotPersist'] || (Module['vexlotPersist'] = {syncing : false, dirty : false, syncs : 0, errors : 0});
-  if (state.off) return;
-  state.dirty = true;
-  if (state.syncing || state.scheduled) return;
-  state.scheduled = true;
-  var run = function() {
-    state.scheduled = false;
-    state.dirty = false;
-    state.syncing = true;
-    FS.syncfs(false, function(e) {
-      state.syncing = false;
-      state.syncs++;
-      if (e) {
-        state.errors++;
-        if (!state.problem) state.problem = 'the browser refused to store it (' + e + ')';
-        err('saved data: cannot write to the browser storage: ' + e);
-      }
-      if (state.dirty && !state.scheduled) {
-        state.scheduled = true;
-        setTimeout(run, 0);
-      }
-    });
-  };
-  setTimeout(run, 0);
+  if (Module['vexlotPersistSoon']) Module['vexlotPersistSoon']();
 });
 
 struct alignas(8) ShimFile {

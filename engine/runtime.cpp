@@ -72,6 +72,10 @@ void Runtime::writeRepeats(const std::string& line, uint64_t repeats) { console_
 
 void Runtime::post(Ref<Behaviour> target, std::function<void()> fn) { mainThread_->post(target, std::move(fn)); }
 
+size_t Runtime::runPostedWork() {
+  return mainThread_->drain([this](Behaviour* target, MainThreadQueue::Task& task) { guard(target, "main-thread task", task); });
+}
+
 // ---- active lists
 
 void Runtime::onActivated(Behaviour& b) {
@@ -154,7 +158,7 @@ void Runtime::step(float realDelta) {
   }
   time_.deltaTime = realDelta * time_.timeScale;
   time_.time += time_.deltaTime;
-  mainThread_->drain([this](Behaviour* target, MainThreadQueue::Task& task) { guard(target, "main-thread task", task); });
+  runPostedWork();
 
   // 2. input and UI pointer handling
   input_.beginFrame();

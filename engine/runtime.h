@@ -196,6 +196,9 @@ class Runtime {
   /// the error boundary, and is dropped silently if `target` is gone by then. Shorthand for
   /// mainThread().post(target, fn).
   void post(Ref<Behaviour> target, std::function<void()> fn);
+  /// Runs the main-thread work posted so far, as the start of a frame does. Returns how many
+  /// tasks ran. For the frame itself and for tests that let an SDK settle between two frames.
+  size_t runPostedWork();
 
   /// The objects whose own transform (or parent) changed since the last call, each once; dead
   /// ones test false. The physics world takes them to bring only moved colliders up to date.

@@ -222,11 +222,14 @@ std::vector<Vec2> routeInCarFrame(const LevelCar& car) {
 // as a white line with a dark edge in a 0.8 x 1.6 box of the car's frame (x right, y forward),
 // the head at the end of the last leg. Routes of up to three legs show in full; the rest show
 // their first three.
+// A route whose third leg runs back against the car's heading: a U-turn.
+bool comesBack(const std::vector<Vec2>& legs) { return legs.size() >= 3 && legs[2].y < 0; }
+
 std::vector<Vec2> routeGlyph(const std::vector<Vec2>& legs) {
   if (legs.size() == 1) return {{0, -0.75f}, {0, 0.4f}};
   const float side = legs[1].x;  // +1 right, -1 left
   if (legs.size() == 2) return {{-0.2f * side, -0.75f}, {-0.2f * side, 0.35f}, {0.12f * side, 0.35f}};
-  if (legs[2].y > 0) return {{-0.25f * side, -0.8f}, {-0.25f * side, -0.05f}, {0.25f * side, -0.05f}, {0.25f * side, 0.3f}};
+  if (!comesBack(legs)) return {{-0.25f * side, -0.8f}, {-0.25f * side, -0.05f}, {0.25f * side, -0.05f}, {0.25f * side, 0.3f}};
   return {{-0.25f * side, -0.4f}, {-0.25f * side, 0.55f}, {0.25f * side, 0.55f}, {0.25f * side, -0.2f}};
 }
 
@@ -250,7 +253,8 @@ json glyphPiece(const std::string& name, Vec2 at, Vec2 along, const char* kind, 
 json routeArrowChildren(const LevelCar& car) {
   // The glyph box scales with the car's footprint.
   const Vec2 scale(car.size.x / 1.1f, car.size.y / 2.2f);
-  std::vector<Vec2> points = routeGlyph(routeInCarFrame(car));
+  const std::vector<Vec2> legs = routeInCarFrame(car);
+  std::vector<Vec2> points = routeGlyph(legs);
   for (Vec2& p : points) p *= scale;
   json pieces = json::array();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -261,8 +265,16 @@ json routeArrowChildren(const LevelCar& car) {
   }
   Vec2 end = points.back(), dir = glm::normalize(points.back() - points[points.size() - 2]);
   pieces.push_back(glyphPiece("Head", end + dir * (kHeadLength * 0.4f), dir, "arrow", kHeadWidth, kHeadLength));
+  // A route that comes back ends in a head pointing the way the car faces from: a second, smaller
+  // head on the first leg shows which way it sets off.
+  if (comesBack(legs)) {
+    const Vec2 a = points[0], b = points[1];
+    pieces.push_back(glyphPiece("Start", (a + b) * 0.5f, b - a, "arrow", kHeadWidth * 0.9f, kHeadLength * 0.75f));
+  }
   return pieces;
 }
+
+constexpr float kLaneWidth = 1.5f;
 
 // The lanes of the lot: every stretch of road a car drives after leaving its bay, merged where
 // routes share it, clipped to the ground, drawn as lighter asphalt with a centre line under the
@@ -274,9 +286,11 @@ json laneObjects(const LevelDesc& level, Vec2 lo, Vec2 hi) {
   };
   std::vector<Stretch> stretches;
   std::vector<std::pair<Vec2, Vec2>> slanted;
+  // A lane's square ends reach half its width past its points: they stop at the ground's edge.
+  const Vec2 inLo = lo + Vec2(kLaneWidth / 2), inHi = hi - Vec2(kLaneWidth / 2);
   for (const LevelCar& car : level.cars) {
     for (size_t i = 1; i < car.path.size(); ++i) {
-      Vec2 a = glm::clamp(car.path[i - 1], lo, hi), b = glm::clamp(car.path[i], lo, hi);
+      Vec2 a = glm::clamp(car.path[i - 1], inLo, inHi), b = glm::clamp(car.path[i], inLo, inHi);
       if (std::abs(a.y - b.y) < 1e-3f)
         stretches.push_back({true, a.y, std::min(a.x, b.x), std::max(a.x, b.x)});
       else if (std::abs(a.x - b.x) < 1e-3f)
@@ -304,7 +318,7 @@ json laneObjects(const LevelDesc& level, Vec2 lo, Vec2 hi) {
     auto [a, b] = lanes[i];
     float length = glm::distance(a, b);
     if (length < 1e-3f) continue;
-    const float width = 1.5f;
+    const float width = kLaneWidth;
     Vec2 mid = (a + b) * 0.5f;
     children.push_back({{"name", std::to_string(i)},
                         {"position", ground(mid, 0.002f)},
@@ -366,29 +380,20 @@ json exitObject(const LevelExit& exit) {
           {"set", std::move(set)}};
 }
 
-// The ground under the spots and gates, with a margin.
-void groundBounds(const LevelDesc& level, Vec2& lo, Vec2& hi);
-
+// The lot's one piece of ground: asphalt on a kerb, with rounded corners.
 json groundObject(const LevelDesc& level) {
   Vec2 lo, hi;
-  groundBounds(level, lo, hi);
+  lotGroundBounds(level, lo, hi);
   Vec2 centre = (lo + hi) * 0.5f, size = hi - lo;
+  const float kerb = 0.3f;
+  json asphalt = {{"type", "Shape"}, {"kind", "roundedBox"}, {"size", vec3(size.x, 0.06f, size.y)},
+                  {"color", colorJson({0.22f, 0.24f, 0.28f, 1})}, {"cornerRadius", 0.03f}, {"castShadow", false}};
+  json edge = {{"type", "Shape"}, {"kind", "roundedBox"}, {"size", vec3(size.x + 2 * kerb, 0.1f, size.y + 2 * kerb)},
+               {"color", colorJson({0.91f, 0.89f, 0.85f, 1})}, {"cornerRadius", 0.05f}, {"castShadow", false}};
   return {{"name", "Ground"},
           {"position", ground(centre, 0)},
-          {"components", json::array({shape("quad", vec3(size.x, 0, size.y), {0.22f, 0.24f, 0.28f, 1}, false)})}};
-}
-
-void groundBounds(const LevelDesc& level, Vec2& lo, Vec2& hi) {
-  lo = Vec2(1e9f);
-  hi = Vec2(-1e9f);
-  auto grow = [&](const OrientedRect& r) {
-    lo = glm::min(lo, r.boundsMin());
-    hi = glm::max(hi, r.boundsMax());
-  };
-  for (const LevelCar& c : level.cars) grow(carRect(c));
-  for (const LevelExit& e : level.exits) grow(gateRect(e));
-  lo -= Vec2(1.0f);
-  hi += Vec2(1.0f);
+          {"children", json::array({{{"name", "Kerb"}, {"position", vec3(0, -0.07f, 0)}, {"components", json::array({edge})}},
+                                    {{"name", "Asphalt"}, {"position", vec3(0, -0.03f, 0)}, {"components", json::array({asphalt})}}})}};
 }
 
 // The confetti's settings and colours live in its prefab.
@@ -502,7 +507,7 @@ json levelLotJson(const LevelDesc& level) {
   for (size_t i = 0; i < level.coins.size(); ++i)
     coins.push_back({{"prefab", "coin"}, {"name", std::to_string(i)}, {"position", ground(level.coins[i].at, LevelMeasures::kRideHeight)}});
   Vec2 lo, hi;
-  groundBounds(level, lo, hi);
+  lotGroundBounds(level, lo, hi);
   json children = json::array({groundObject(level),
                                {{"name", "Bays"}, {"children", std::move(bays)}},
                                {{"name", "Paths"}, {"children", std::move(paths)}},
@@ -527,6 +532,23 @@ json levelToObjectJson(const LevelDesc& level) {
   json object = levelShell(level);
   object["children"].push_back(levelLotJson(level));
   return object;
+}
+
+void lotGroundBounds(const LevelDesc& level, Vec2& lo, Vec2& hi) {
+  // Room round the cars and the roads; the gates stand at the edge.
+  constexpr float kRoom = 0.6f, kLaneHalfWidth = kLaneWidth / 2;
+  lo = Vec2(1e9f);
+  hi = Vec2(-1e9f);
+  auto take = [&](Vec2 a, Vec2 b) {
+    lo = glm::min(lo, a);
+    hi = glm::max(hi, b);
+  };
+  for (const LevelCar& c : level.cars) {
+    const OrientedRect body = carRect(c);
+    take(body.boundsMin() - Vec2(kRoom), body.boundsMax() + Vec2(kRoom));
+    for (size_t i = 0; i + 1 < c.path.size(); ++i) take(c.path[i] - Vec2(kLaneHalfWidth + kRoom), c.path[i] + Vec2(kLaneHalfWidth + kRoom));
+  }
+  for (const LevelExit& e : level.exits) take(gateRect(e).boundsMin(), gateRect(e).boundsMax());
 }
 
 std::string levelFileName(int levelIndex) {

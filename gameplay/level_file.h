@@ -100,6 +100,10 @@ nlohmann::json levelLotJson(const LevelDesc& level);
 /// lot to LevelContent). Its references are relative to its own root.
 nlohmann::json levelToObjectJson(const LevelDesc& level);
 
+/// The lot's ground ([x, z]): under every spot, every stretch of road before the last one out, and
+/// out to the gates' outer faces. The lot's "Ground" covers it, and the level scene's camera frames it.
+void lotGroundBounds(const LevelDesc& level, engine::Vec2& lo, engine::Vec2& hi);
+
 /// Asset path of the shipped level file for a level index: "levels/level_007.json".
 std::string levelFileName(int levelIndex);
 

@@ -7,6 +7,7 @@
 #include "gameplay/disabler.h"
 #include "gameplay/level_content.h"
 #include "gameplay/level_file.h"
+#include "gameplay/lot_camera.h"
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 
@@ -19,5 +20,6 @@ void registerGameplay(engine::TypeRegistry& registry) {
   registerCoinHandler(registry);
   registerDisabler(registry);
   registerLevelContent(registry);
+  registerLotCamera(registry);
   registerLevelGenerator();
 }

@@ -64,6 +64,7 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
   s.boundsMax = s.bodies[0].boundsMax();
 
   std::vector<bool> touching(gates.size());
+  std::vector<int> firstTouch(gates.size(), -1);
   for (size_t g = 0; g < gates.size(); ++g) touching[g] = overlaps(s.bodies[0], gates[g]);
 
   size_t index = 0;
@@ -88,8 +89,10 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
     for (size_t g = 0; g < gates.size(); ++g) {
       const bool now = overlaps(body, gates[g]);
       if (now && !touching[g] && s.gateEnter < 0) s.gateEnter = static_cast<int>(s.bodies.size()) - 1;
+      if (now && firstTouch[g] < 0) firstTouch[g] = static_cast<int>(s.bodies.size()) - 1;
       if (!now && touching[g]) {
         s.gate = static_cast<int>(g);
+        s.gateTouch = firstTouch[g];
         s.gateLeave = static_cast<int>(s.bodies.size()) - 1;
         // The end is seen by the next physics step; the car is switched off the exit delay later.
         s.framesToExit = frame + 1;
@@ -100,6 +103,16 @@ CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits) {
     }
   }
   return s;
+}
+
+int strayAfterExit(const CarSweep& sweep, const std::vector<LevelExit>& exits) {
+  if (!sweep.leaves()) return -1;
+  const OrientedRect gate = gateRect(exits[static_cast<size_t>(sweep.gate)]);
+  const float outerFace = glm::dot(gate.centre, gate.forward) + gate.half.y;
+  for (size_t i = static_cast<size_t>(sweep.gateLeave); i < sweep.bodies.size(); ++i)
+    for (Vec2 c : sweep.bodies[i].corners())
+      if (glm::dot(c, gate.forward) < outerFace - 1e-4f) return static_cast<int>(i);
+  return -1;
 }
 
 bool sweepMeets(const CarSweep& sweep, const OrientedRect& rect, float margin, bool fronts) {

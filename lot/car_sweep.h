@@ -35,6 +35,8 @@ struct CarSweep {
   int gate = -1;
   int gateEnter = -1;
   int gateLeave = -1;
+  /// The entry where the body first touches the gate it is counted out by (-1: none).
+  int gateTouch = -1;
   /// Frames from the tap to the exit being counted (the gate contact's end); 0 when it never leaves.
   int framesToExit = 0;
 
@@ -43,6 +45,12 @@ struct CarSweep {
 
 /// Sweeps the car's forward run. Never fails: a path that never leaves yields leaves() false.
 CarSweep sweepCar(const LevelCar& car, const std::vector<LevelExit>& exits);
+
+/// The first entry, from the moment the car is counted out to the end of its run, whose body is
+/// not wholly past the counting gate's outer face (the side its heading points to): a car counted
+/// out there is still in the lot, and whatever it meets afterwards no longer turns it back. -1
+/// when the car is out for good once counted, or never leaves.
+int strayAfterExit(const CarSweep& sweep, const std::vector<LevelExit>& exits);
 
 /// Whether the sweep's bodies (or, with `fronts`, its front triggers) meet `rect` grown by
 /// `margin` at any entry after the spot. When they already meet it at the spot, only a later

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vexlot needs to build, test and play, when they are missing.
-# Uses sudo when not run as root.
+# Uses sudo when not run as root. With --missing, only prints the missing ones (space-separated).
 set -euo pipefail
 
 packages=(
@@ -19,6 +19,10 @@ missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
 done
+if [ "${1:-}" = --missing ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

@@ -33,7 +33,7 @@ shot hint 27.3 --scene scenes/level.json --replay "$root/docs/replays/level_hint
 level=34 shot routes 1.5 --scene scenes/level.json
 # A blocked car tapped there runs into another: the spark where they met, the car hit lit up.
 level=34 shot impact 1.18 --scene scenes/level.json --replay "$root/docs/replays/level_hit.json"
-# The win moment: the complete panel in, coins flying into the balance as it counts up.
+# The win moment: the complete panel rising in, coins flying into the coin bar.
 shot win 10.9 --scene scenes/level.json --replay "$root/docs/replays/level_complete.json"
 # The sandbox ad network's ads: the app-open ad at the start scene's hand-off, the menu's small
 # banner, the medium rectangle of the loading screen before a level, a rewarded video.

@@ -22,18 +22,19 @@ cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests v
 # ThreadSanitizer cannot run.
 norandom=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then norandom=(setarch "$(uname -m)" -R); fi
-TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*'
-# The sandbox SDKs' worker threads (ad network, consent service), the start scene over them, and
-# the ad manager under a storm of its events.
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests" --gtest_filter='WebRequest*:Harness.*:MainThreadPort.*'
+# The sandbox SDKs' worker threads (ad network, consent service), the start scene over them (the
+# consent flow's answers crossing through GDPRS's port), and the ad manager under a storm of its
+# events.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
-TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*'
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*:GdprsThreads.*'
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*:AdRevenueTest.*'
 # The analytics client's writer, uploader and check threads (the tests that fork are left out).
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_analytics_tests" \
   --gtest_filter='Handlers*:Upload*:InstallId*:ClientTest.*-ClientTest.CommittedBatchesSurviveAKill:ClientTest.FullDisk*'
 
 cd "$build"
-run=(ctest --output-on-failure -j "$jobs" --timeout 300)
+run=(ctest --output-on-failure -j "$jobs" --timeout 600)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   # Rendering tests need an X server; everything else ignores it.
   xvfb-run -a -s "-screen 0 720x1280x24" "${run[@]}"

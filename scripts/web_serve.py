@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Serves the browser build (build/web/) on 127.0.0.1: the right types for .wasm (so the browser
 compiles while it downloads) and the packed assets, gzip where the browser accepts it (files
-are compressed once and kept in memory), and no caching, so a rebuilt page is always the one seen.
+are compressed once and kept in memory), and no caching without asking, so a rebuilt page is
+always the one seen (an unchanged file costs a 304). Every answer, errors included, carries the
+page's security headers (its content policy: only this server, and no site may frame the game);
+the server names no version, and a connection idle for IDLE_SECONDS is closed.
 
   python3 scripts/web_serve.py --root build/web --port 8080 [--analytics-endpoint http://127.0.0.1:8123/]
 
@@ -9,6 +12,7 @@ With --analytics-endpoint it also forwards the page's analytics upload (see forw
 """
 import argparse
 import gzip
+import hashlib
 import http.server
 import os
 import sys
@@ -24,7 +28,21 @@ TYPES = {
     ".data": "application/octet-stream",
     ".png": "image/png",
     ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
 }
+COMPRESSED = (".html", ".js", ".wasm", ".data", ".json", ".webmanifest")
+IDLE_SECONDS = 15
+# The page runs its own scripts and the game's wasm, talks only to this server, and is framed by no one.
+CONTENT_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+                  "img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; "
+                  "object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'")
+SECURITY_HEADERS = (
+    ("Content-Security-Policy", CONTENT_POLICY),
+    ("X-Frame-Options", "DENY"),
+    ("X-Content-Type-Options", "nosniff"),
+    ("Cross-Origin-Opener-Policy", "same-origin"),
+    ("Referrer-Policy", "no-referrer"),
+)
 
 
 # The page's analytics upload: a POST of JSONEachRow rows to UPLOAD_PATH + table, forwarded to the
@@ -53,6 +71,7 @@ def forward_upload(handler, endpoint):
         handler.send_response(405)
         handler.send_header("Allow", "POST")
         handler.send_header("Content-Length", "0")
+        handler.security_headers()
         handler.end_headers()
         return None
     origin = handler.headers.get("Origin")
@@ -78,6 +97,7 @@ def forward_upload(handler, endpoint):
     handler.send_response(status)
     handler.send_header("Content-Length", "0")
     handler.send_header("Cache-Control", "no-store")
+    handler.security_headers()
     handler.end_headers()
     return None
 
@@ -87,18 +107,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
     analytics_endpoint = ""
     cache = {}
     lock = threading.Lock()
+    timeout = IDLE_SECONDS  # the socket's: a client that sends nothing for this long is let go
+    protocol_version = "HTTP/1.1"  # connections are kept for the page's several files
+    server_version = "vexlot-web"
+    sys_version = ""
+
+    def version_string(self):
+        return self.server_version
+
+    def security_headers(self):
+        for name, value in SECURITY_HEADERS:
+            self.send_header(name, value)
+
+    def send_error(self, code, message=None, explain=None):
+        """An error answer with the same headers as any other, and a plain-text body."""
+        text = (message or self.responses.get(code, ("Error",))[0]) + "\n"
+        body = text.encode("utf-8", "replace")
+        self.send_response(code)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.security_headers()
+        self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD" and code >= 200 and code not in (204, 304):
+            self.wfile.write(body)
 
     def log_message(self, fmt, *args):
         if os.environ.get("VEXLOT_SERVE_QUIET") != "1":
             sys.stderr.write("web: " + (fmt % args) + "\n")
 
     def body(self, path, compress):
+        """The file's bytes as sent, and its tag (of the file's own bytes)."""
         key = (path, compress, os.path.getmtime(path))
         with self.lock:
             if key not in self.cache:
                 with open(path, "rb") as f:
                     data = f.read()
-                self.cache[key] = gzip.compress(data, 6) if compress else data
+                tag = '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
+                self.cache[key] = (gzip.compress(data, 6) if compress else data, tag)
             return self.cache[key]
 
     def do_HEAD(self):
@@ -126,18 +173,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         ext = os.path.splitext(path)[1]
-        compress = "gzip" in self.headers.get("Accept-Encoding", "") and ext in (".html", ".js", ".wasm", ".data")
-        data = self.body(path, compress)
-        self.send_response(200)
-        self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
-        self.send_header("Content-Length", str(len(data)))
+        compressible = ext in COMPRESSED
+        compress = compressible and "gzip" in self.headers.get("Accept-Encoding", "")
+        data, tag = self.body(path, compress)
         if compress:
+            tag = tag[:-1] + '-gz"'
+        fresh = tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]
+        self.send_response(304 if fresh else 200)
+        if not fresh:
+            self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
+            self.send_header("Content-Length", str(len(data)))
+        if compress and not fresh:
             self.send_header("Content-Encoding", "gzip")
+        if compressible:
+            self.send_header("Vary", "Accept-Encoding")
+        self.send_header("ETag", tag)
         self.send_header("Cache-Control", "no-cache")
-        self.send_header("X-Content-Type-Options", "nosniff")
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.security_headers()
         self.end_headers()
-        if not head:
+        if not head and not fresh:
             self.wfile.write(data)
 
 
@@ -148,6 +202,7 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--analytics-endpoint", default="",
                     help="ClickHouse's HTTP address the page's analytics upload is forwarded to (loopback only)")
+    ap.add_argument("--idle-seconds", type=float, default=IDLE_SECONDS, help="close a connection idle this long")
     a = ap.parse_args()
     if a.analytics_endpoint:
         host = urllib.parse.urlsplit(a.analytics_endpoint).hostname or ""
@@ -157,6 +212,7 @@ def main():
     if not os.path.isfile(os.path.join(a.root, "index.html")):
         sys.exit(f"web: no page in {a.root} (run scripts/web.sh first)")
     Handler.root = a.root
+    Handler.timeout = a.idle_seconds
     server = http.server.ThreadingHTTPServer((a.host, a.port), Handler)
     print(f"web: serving {a.root} on http://{a.host}:{server.server_port}/", flush=True)
     try:

@@ -6,7 +6,7 @@
 #include "engine/console.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
-#include "services/main_thread_link.h"
+#include "engine/main_thread_port.h"
 
 engine::Ref<FirebaseEventHandler> FirebaseEventHandler::instance;
 
@@ -18,13 +18,8 @@ constexpr size_t kMaxEventName = 40;
 
 }  // namespace
 
-FirebaseEventHandler::~FirebaseEventHandler() {
-  if (link_) link_->cut();
-}
-
 void FirebaseEventHandler::onCreate() {
   if (!instance) instance = this;
-  link_ = std::make_shared<MainThreadLink>(console(), runtime().mainThread());
 }
 
 void FirebaseEventHandler::onStart() { initializeFB(); }
@@ -40,14 +35,9 @@ void FirebaseEventHandler::initializeFB() {
     Logging::Log(console(), "E_Firebase_Initialization");
     return;
   }
-  // The result reaches this handler on the main thread, and not at all once it is gone. The handle
-  // is made here, on the main thread; the worker only copies it.
-  engine::Ref<engine::Behaviour> target = this;
-  FirebaseEventHandler* handler = this;
-  std::shared_ptr<MainThreadLink> link = link_;
-  check->then([target, handler, link](sdk::analytics::DependencyStatus status) {
-    link->post(target, [handler, status] { handler->onDependencyCheck(status); });
-  });
+  // The result reaches this handler on the main thread, and not at all once it is gone.
+  check->then(port()->callback<sdk::analytics::DependencyStatus>(
+      "dependency check", [this](sdk::analytics::DependencyStatus status) { onDependencyCheck(status); }));
 }
 
 void FirebaseEventHandler::onDependencyCheck(sdk::analytics::DependencyStatus status) {

@@ -12,7 +12,6 @@
 namespace engine {
 class TypeRegistry;
 }
-class MainThreadLink;
 
 class FirebaseEventHandler : public engine::Behaviour {
  public:
@@ -24,7 +23,6 @@ class FirebaseEventHandler : public engine::Behaviour {
   bool firebaseInitialized = false;
 
   FirebaseEventHandler() = default;
-  ~FirebaseEventHandler() override;
 
   void onCreate() override;
   void onStart() override;
@@ -50,7 +48,6 @@ class FirebaseEventHandler : public engine::Behaviour {
   void progression(const std::string& world, int32_t level, const char* suffix);
 
   sdk::analytics::DependencyStatus dependencyStatus = sdk::analytics::DependencyStatus::UnavailableOther;
-  std::shared_ptr<MainThreadLink> link_;
 };
 
 void registerFirebaseEventHandler(engine::TypeRegistry& registry);

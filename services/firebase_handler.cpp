@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "engine/device.h"
+#include "engine/main_thread_port.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/web_request.h"
 #include "sdk/analytics/analytics.h"
-#include "services/main_thread_link.h"
 
 engine::Ref<FirebaseHandler> FirebaseHandler::instance;
 
@@ -26,13 +26,8 @@ std::optional<std::string>& probeOverride() {
 
 }  // namespace
 
-FirebaseHandler::~FirebaseHandler() {
-  if (link_) link_->cut();
-}
-
 void FirebaseHandler::onCreate() {
   instance = this;
-  link_ = std::make_shared<MainThreadLink>(console(), runtime().mainThread());
 }
 
 void FirebaseHandler::onStart() { invoke(&FirebaseHandler::FireBaseInit, kInitDelay, "FireBaseInit"); }
@@ -48,18 +43,15 @@ void FirebaseHandler::FireBaseInit() {
   if (device().online()) {
     std::shared_ptr<sdk::analytics::Analytics> analytics = sdk::analytics::current();
     std::weak_ptr<sdk::analytics::Analytics> weakSdk = analytics;
-    std::shared_ptr<MainThreadLink> link = link_;
-    // Runs on the thread that completes the check: it touches the SDK and the console only.
-    analytics->checkAndFixDependencies()->then([weakSdk, link](sdk::analytics::DependencyStatus status) {
-      if (status == sdk::analytics::DependencyStatus::Available) {
-        if (auto sdk = weakSdk.lock()) {
-          sdk->defaultApp();
-          sdk->setAnalyticsCollectionEnabled(true);
-        }
-      } else {
-        link->error("Could not resolve all Firebase dependencies: " + sdk::analytics::toString(status));
-      }
-    });
+    analytics->checkAndFixDependencies()->then(port()->callback<sdk::analytics::DependencyStatus>(
+        "dependency check", [this, weakSdk](sdk::analytics::DependencyStatus status) {
+          if (status != sdk::analytics::DependencyStatus::Available) {
+            console().error("Could not resolve all Firebase dependencies: " + sdk::analytics::toString(status));
+          } else if (auto sdk = weakSdk.lock()) {
+            sdk->defaultApp();
+            sdk->setAnalyticsCollectionEnabled(true);
+          }
+        }));
   }
   CheckInternet();
 }

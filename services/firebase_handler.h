@@ -13,7 +13,6 @@
 namespace engine {
 class TypeRegistry;
 }
-class MainThreadLink;
 
 class FirebaseHandler : public engine::Behaviour {
  public:
@@ -24,7 +23,6 @@ class FirebaseHandler : public engine::Behaviour {
   std::string probeUrl = "https://www.example.com/";
 
   FirebaseHandler() = default;
-  ~FirebaseHandler() override;
 
   void onCreate() override;
   void onStart() override;
@@ -34,8 +32,8 @@ class FirebaseHandler : public engine::Behaviour {
   /// Sends the event named s to the SDK, unchanged, then writes "fb_" + s. An error of the SDK
   /// reaches the caller, and then no line is written.
   void LogEvent(const std::string& s);
-  /// The SDK start-up: online, a dependency check whose continuation (on whatever thread the SDK
-  /// completes it) fetches the default app and switches collection on, or writes an error line;
+  /// The SDK start-up: online, a dependency check whose result (on the main thread, while this
+  /// handler lives) fetches the default app and switches collection on, or writes an error line;
   /// online or not, one connectivity probe.
   void FireBaseInit();
   /// Starts one connectivity probe and returns the result of the last one that completed (false
@@ -50,7 +48,6 @@ class FirebaseHandler : public engine::Behaviour {
   engine::Routine probe(std::string url);
 
   bool NetworkService = false;
-  std::shared_ptr<MainThreadLink> link_;
 };
 
 void registerFirebaseHandler(engine::TypeRegistry& registry);

@@ -1,6 +1,6 @@
 #include "services/gdprs.h"
 
-#include "engine/main_thread_queue.h"
+#include "engine/main_thread_port.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "sdk/consent/consent_service.h"
@@ -9,36 +9,12 @@ using sdk::consent::ConsentForm;
 using sdk::consent::ConsentStatus;
 using sdk::consent::FormError;
 
-/// The SDK's callbacks reach the behaviour only through this, and only while `owner` is set.
-/// Holding the mutex, a callback knows the behaviour (and so its runtime) stays alive.
-struct GDPRS::Link {
-  mutable std::mutex mutex;
-  GDPRS* owner = nullptr;
-  engine::Ref<engine::Behaviour> self;  ///< made on the main thread; copied, never looked up, elsewhere
-  engine::MainThreadQueue* mainThread = nullptr;
-};
-
-GDPRS::~GDPRS() { cutLink(); }
-
-void GDPRS::onDestroy() { cutLink(); }
-
-void GDPRS::cutLink() {
-  if (!link_) return;
-  std::lock_guard lock(link_->mutex);
-  link_->owner = nullptr;
-}
-
 void GDPRS::onStart() {
   sdk_ = sdk::consent::installed(runtime());
   if (!sdk_) {
     console().error("GDPRS: no consent SDK is installed; the consent form is skipped");
     return;
   }
-  link_ = std::make_shared<Link>();
-  link_->owner = this;
-  link_->self = engine::Ref<engine::Behaviour>(this);
-  link_->mainThread = &runtime().mainThread();
-
   sdk::consent::ConsentDebugSettings debugSettings;
   debugSettings.debugGeography = sdk::consent::DebugGeography::EEA;
   debugSettings.testDeviceHashedIds = {TestDeviceId};
@@ -46,13 +22,12 @@ void GDPRS::onStart() {
   request.tagForUnderAgeOfConsent = false;
   request.consentDebugSettings = debugSettings;
 
-  sdk_->requestConsentInfoUpdate(request, [link = link_](std::optional<FormError> error) {
-    std::lock_guard lock(link->mutex);
-    if (link->owner) link->owner->OnConsentInfoUpdated(error);
-  });
+  sdk_->requestConsentInfoUpdate(request, port()->callback<std::optional<FormError>>(
+                                              "consent information updated",
+                                              [this](const std::optional<FormError>& error) { OnConsentInfoUpdated(error); }));
 }
 
-// ---- on the SDK's worker thread, with the link held
+// ---- the SDK's answers, on the main thread
 
 void GDPRS::OnConsentInfoUpdated(const std::optional<FormError>& error) {
   if (error) {
@@ -63,11 +38,10 @@ void GDPRS::OnConsentInfoUpdated(const std::optional<FormError>& error) {
 }
 
 void GDPRS::LoadConsentForm() {
-  if (!sdk_ || !link_) return;
-  sdk_->loadConsentForm([link = link_](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
-    std::lock_guard lock(link->mutex);
-    if (link->owner) link->owner->OnConsentFormLoaded(std::move(form), error);
-  });
+  if (!sdk_) return;
+  sdk_->loadConsentForm(port()->callback<std::shared_ptr<ConsentForm>, std::optional<FormError>>(
+      "consent form loaded",
+      [this](const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) { OnConsentFormLoaded(form, error); }));
 }
 
 void GDPRS::OnConsentFormLoaded(std::shared_ptr<ConsentForm> form, const std::optional<FormError>& error) {
@@ -77,10 +51,8 @@ void GDPRS::OnConsentFormLoaded(std::shared_ptr<ConsentForm> form, const std::op
   }
   _consentForm = std::move(form);
   if (sdk_->consentStatus() != ConsentStatus::Required) return;
-  _consentForm->show([link = link_](std::optional<FormError> dismissError) {
-    std::lock_guard lock(link->mutex);
-    if (link->owner) link->owner->OnConsentFormDismissed(dismissError);
-  });
+  _consentForm->show(port()->callback<std::optional<FormError>>(
+      "consent form dismissed", [this](const std::optional<FormError>& dismissError) { OnConsentFormDismissed(dismissError); }));
 }
 
 void GDPRS::OnConsentFormDismissed(const std::optional<FormError>& error) {
@@ -92,18 +64,12 @@ void GDPRS::OnConsentFormDismissed(const std::optional<FormError>& error) {
 }
 
 void GDPRS::reportError(const std::string& what, const FormError& error) {
-  std::string line = "GDPRS: " + what + ": " + sdk::consent::describe(error);
-  // Tied to this behaviour: dropped if the scene has gone by the time the queue drains.
-  link_->mainThread->post(link_->self, [self = link_->self, line] { self->console().error(line); });
+  console().error("GDPRS: " + what + ": " + sdk::consent::describe(error));
 }
 
 // ----
 
-bool GDPRS::hasConsentForm() const {
-  if (!link_) return false;
-  std::lock_guard lock(link_->mutex);
-  return _consentForm != nullptr;
-}
+bool GDPRS::hasConsentForm() const { return _consentForm != nullptr; }
 
 void registerGDPRS(engine::TypeRegistry& registry) {
   registry.add<GDPRS>("GDPRS").field("TestDeviceId", &GDPRS::TestDeviceId).method("LoadConsentForm", &GDPRS::LoadConsentForm);

@@ -8,11 +8,10 @@
 // is loaded, and shown again while consent is still required. Any SDK error writes one error line
 // and ends the flow for this launch. There is no timer and no retry.
 //
-// Threads: the SDK's callbacks arrive on its worker thread. They touch only the SDK and
-// `_consentForm`, and only while this behaviour lives; the console lines they produce go through
-// the main-thread queue.
+// Threads: the SDK's callbacks arrive on its worker thread and enter through this behaviour's port
+// (engine/main_thread_port.h): each runs on the main thread, inside the error boundary, and only
+// while this behaviour lives. Nothing of GDPRS runs on the SDK's thread.
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -30,28 +29,22 @@ class GDPRS : public engine::Behaviour {
   /// sent as the one test device of the request's debug settings.
   std::string TestDeviceId;
 
-  ~GDPRS() override;
   void onStart() override;
-  void onDestroy() override;
 
   /// Asks the SDK for a form; its completion keeps the form and shows it while consent is required.
   void LoadConsentForm();
 
-  /// Whether a form has been loaded (any thread).
+  /// Whether a form has been loaded.
   bool hasConsentForm() const;
 
  private:
-  struct Link;
   void OnConsentInfoUpdated(const std::optional<sdk::consent::FormError>& error);
   void OnConsentFormLoaded(std::shared_ptr<sdk::consent::ConsentForm> form, const std::optional<sdk::consent::FormError>& error);
   void OnConsentFormDismissed(const std::optional<sdk::consent::FormError>& error);
-  /// Writes an error line from the main thread.
   void reportError(const std::string& what, const sdk::consent::FormError& error);
-  void cutLink();
 
-  std::shared_ptr<Link> link_;
   std::shared_ptr<sdk::consent::ConsentInformation> sdk_;
-  /// The form the SDK loaded last, or none (guarded by the link's mutex).
+  /// The form the SDK loaded last, or none.
   std::shared_ptr<sdk::consent::ConsentForm> _consentForm;
 };
 

@@ -1,10 +1,12 @@
 #include "ui/level_hint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/audio.h"
 #include "engine/device.h"
+#include "engine/physics/camera.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
@@ -25,6 +27,7 @@ using nlohmann::json;
 
 constexpr const char* kVideoLabel = "VIDEO";
 constexpr const char* kMarkColor = "#ffd23f";
+constexpr const char* kMarkEdge = "#1c2030";
 /// A parked car this far from its spot has been pushed (a nudge) and is in motion.
 constexpr float kOffSpot = 0.02f;
 // The outline: bars this far outside the car's body and this thick; its pulse.
@@ -34,13 +37,25 @@ constexpr double kPulsePeriod = 0.8;
 constexpr float kPulseGrowth = 0.1f;
 // The route: an arrow every so far along the car's run, from just ahead of its nose to its gate.
 constexpr float kArrowStep = 0.9f;
+constexpr float kArrowWidth = 0.5f;
+constexpr float kArrowLength = 0.55f;
+constexpr float kEdge = 0.08f;
+// The mark's sizes are for a lot seen as close as the first level's (this many world units from
+// the screen's top to its bottom); a lot framed from further off gets them grown to match, so the
+// mark reads as well on thirty cars as on three.
+constexpr float kReferenceView = 17.0f;
 constexpr size_t kMaxArrows = 48;
 
-json quad(float x, float z, float width, float length) {
-  return {{"name", "Bar"},
-          {"position", json::array({x, 0, z})},
-          {"components", json::array({{{"type", "Shape"}, {"kind", "quad"}, {"size", json::array({width, 0, length})},
-                                       {"color", kMarkColor}, {"castShadow", false}}})}};
+// A yellow piece on a dark edge, so it reads on the asphalt, on lanes and on yellow cars alike.
+json markShapes(const char* kind, float width, float length, float edge) {
+  return json::array({{{"type", "Shape"}, {"kind", kind}, {"size", json::array({width + edge, 0, length + edge})},
+                       {"color", kMarkEdge}, {"castShadow", false}},
+                      {{"type", "Shape"}, {"kind", kind}, {"size", json::array({width, 0.01f, length})},
+                       {"color", kMarkColor}, {"castShadow", false}}});
+}
+
+json quad(float x, float z, float width, float length, float edge) {
+  return {{"name", "Bar"}, {"position", json::array({x, 0, z})}, {"components", markShapes("quad", width, length, edge)}};
 }
 
 float headingOf(engine::Vec2 forward) { return glm::degrees(std::atan2(forward.x, forward.y)); }
@@ -58,32 +73,41 @@ size_t routeEnd(const lot::CarSweep& sweep, const std::vector<LevelExit>& exits)
   return last;
 }
 
-// The outline round a car's spot and the arrows of its run up to its exit gate, in the lot's space.
-json markJson(const LevelCar& car, const lot::CarSweep& sweep, const std::vector<LevelExit>& exits) {
-  const float w = car.size.x / 2 + kOutlineGap + kOutlineBar / 2, l = car.size.y / 2 + kOutlineGap + kOutlineBar / 2;
-  const float across = car.size.x + 2 * (kOutlineGap + kOutlineBar), along = car.size.y + 2 * kOutlineGap;
-  json bars = json::array({quad(-w, 0, kOutlineBar, along + 2 * kOutlineBar), quad(w, 0, kOutlineBar, along + 2 * kOutlineBar),
-                           quad(0, l, across, kOutlineBar), quad(0, -l, across, kOutlineBar)});
+// The outline round a car's spot, over the roofs (so the cars beside it do not hide it), and the
+// arrows of its run up to its exit gate, in the lot's space; sizes times `scale`.
+json markJson(const LevelCar& car, const lot::CarSweep& sweep, const std::vector<LevelExit>& exits, float scale) {
+  const float gap = kOutlineGap * scale, bar = kOutlineBar * scale, edge = kEdge * scale;
+  const float w = car.size.x / 2 + gap + bar / 2, l = car.size.y / 2 + gap + bar / 2;
+  const float across = car.size.x + 2 * (gap + bar), along = car.size.y + 2 * gap;
+  json bars = json::array({quad(-w, 0, bar, along + 2 * bar, edge), quad(w, 0, bar, along + 2 * bar, edge),
+                           quad(0, l, across, bar, edge), quad(0, -l, across, bar, edge)});
   json outline = {{"name", "Outline"},
-                  {"position", json::array({car.spot.x, 0.03f, car.spot.y})},
+                  {"position", json::array({car.spot.x, LevelMeasures::kCarHeight + 0.05f, car.spot.y})},
                   {"rotation", json::array({0, car.heading, 0})},
                   {"children", std::move(bars)}};
 
   json arrows = json::array();
   const size_t last = routeEnd(sweep, exits);
-  float travelled = 0, next = car.size.y / 2 + 0.5f;
+  float travelled = 0, next = car.size.y / 2 + 0.5f * scale;
   for (size_t i = 1; i <= last && arrows.size() < kMaxArrows; ++i) {
     travelled += glm::distance(sweep.bodies[i].centre, sweep.bodies[i - 1].centre);
     if (travelled < next) continue;
-    next += kArrowStep;
+    next += kArrowStep * scale;
     const lot::OrientedRect& b = sweep.bodies[i];
     arrows.push_back({{"name", std::to_string(arrows.size())},
                       {"position", json::array({b.centre.x, 0.04f, b.centre.y})},
                       {"rotation", json::array({0, headingOf(b.forward), 0})},
-                      {"components", json::array({{{"type", "Shape"}, {"kind", "arrow"}, {"size", json::array({0.5f, 0.02f, 0.55f})},
-                                                   {"color", kMarkColor}, {"castShadow", false}}})}});
+                      {"components", markShapes("arrow", kArrowWidth * scale, kArrowLength * scale, edge)}});
   }
   return {{"name", "Hint"}, {"children", json::array({std::move(outline), {{"name", "Route"}, {"children", std::move(arrows)}}})}};
+}
+
+// How much the mark grows on the lot as the main camera frames it.
+float markScale(engine::Runtime& rt) {
+  const engine::Camera* camera = engine::Camera::main(rt);
+  if (!camera) return 1;
+  const float view = 2 * camera->object().transform().position().y * std::tan(glm::radians(camera->fieldOfView) / 2);
+  return std::max(1.0f, view / kReferenceView);
 }
 
 lot::OrientedRect bodyNow(const LevelCar& car, const engine::Transform& t) {
@@ -223,7 +247,7 @@ void LevelHint::show(int car) {
   shownFor_ = 0;
   const auto index = static_cast<size_t>(car);
   engine::SceneLoader loader(runtime());
-  mark_ = &loader.instantiateJson(markJson(lot_.level->cars[index], lot_.model->sweep(car), lot_.level->exits), "hint", lot_.lotObject->scene(),
+  mark_ = &loader.instantiateJson(markJson(lot_.level->cars[index], lot_.model->sweep(car), lot_.level->exits, markScale(runtime())), "hint", lot_.lotObject->scene(),
                                   lot_.lotObject.get());
   sdk::analytics::studio()->record({"hints", {{"level", int64_t{prefs().getInt(Constantss::kLevel1)}}}});
 }

@@ -8,17 +8,27 @@
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 // A press that travels further than this (screen pixels) is a drag of the list, not a tap.
 constexpr float kTapSlop = 20;
 }  // namespace
 
+bool LockedLevel::under(engine::Vec2 screen) const {
+  auto* ui = runtime().findSystem<engine::UiSystem>();
+  for (const engine::Object* o = ui ? ui->hitTest(screen) : nullptr; o; o = o->parent())
+    if (o == &object()) return true;
+  return false;
+}
+
 void LockedLevel::onUpdate() {
   auto& rect = object().require<engine::RectTransform>();
   const engine::Input& in = input();
-  if (in.pointerUp() && glm::distance(in.pointerPosition(), in.downPosition()) <= kTapSlop &&
-      rect.screenRect().contains(in.pointerPosition()) && rect.screenRect().contains(in.downPosition())) {
+  // Only where the lock is what the finger meets: a control drawn over it (the watch-video offer)
+  // takes its own taps.
+  if (in.pointerUp() && glm::distance(in.pointerPosition(), in.downPosition()) <= kTapSlop && under(in.pointerPosition()) &&
+      under(in.downPosition())) {
     if (age_ < 0) home_ = rect.anchoredPosition;
     age_ = 0;
     if (engine::Object* click = runtime().find("Button Click"))

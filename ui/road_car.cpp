@@ -4,6 +4,8 @@
 #include "engine/registry.h"
 #include "engine/ui/rect_transform.h"
 
+void RoadCar::onCreate() { object().setAmbient(true); }
+
 void RoadCar::onUpdate() {
   auto& rect = object().require<engine::RectTransform>();
   auto* parent = object().parent() ? object().parent()->get<engine::RectTransform>() : nullptr;

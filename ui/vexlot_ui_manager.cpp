@@ -150,6 +150,7 @@ void VexlotUiManager::OnWatchVideoReward() {
 engine::Routine VexlotUiManager::coinReward() {
   co_await engine::wait(1);
   coinText->setText(coinLabel(addCoins(prefs(), rewardCash)));
+  if (coinsAmount) coinsAmount->setText("+" + coinLabel(kCompletionCoins + rewardCash));
   coinsGroup->setActive(true);
   watchvideoBtn->setActive(false);
   XrewadSlider->setActive(false);
@@ -187,6 +188,7 @@ void registerVexlotUiManager(engine::TypeRegistry& registry) {
       .field("levelCamera", &VexlotUiManager::levelCamera)
       .field("rewardCash", &VexlotUiManager::rewardCash)
       .field("XrewadSlider", &VexlotUiManager::XrewadSlider)
+      .field("coinsAmount", &VexlotUiManager::coinsAmount)
       .method("KR_LevelComplete", &VexlotUiManager::KR_LevelComplete)
       .method("KR_LevelFailed", &VexlotUiManager::KR_LevelFailed)
       .method("ToLeveFail", &VexlotUiManager::ToLeveFail)

@@ -46,6 +46,9 @@ class VexlotUiManager : public LevelScreen {
   engine::Ref<engine::Object> levelCamera;     ///< switched on for the complete screen
   int32_t rewardCash = 0;                      ///< coins of the coin reward; the slider sets it
   engine::Ref<engine::Object> XrewadSlider;    ///< the reward slider
+  /// The coin group's amount ("+150 $"); after the coin reward it reads all the level paid
+  /// (optional).
+  engine::Ref<engine::Text> coinsAmount;
 
   // ---- what play asks of the level screen (LevelScreen); each throws SetupError when unset
   engine::Object& movesHolder() override;     ///< moveTextParent
@@ -85,7 +88,8 @@ class VexlotUiManager : public LevelScreen {
   /// A watch-video button: "Reward" = index, rewarded loading panel on, coin bar and coin group off.
   void OnWatchVideoBtn(int index);
   /// The coin reward was earned: LoadingPanel and watch-video button off, coin bar on; 1 s later
-  /// the balance grows by `rewardCash`, then the coin group on, watch-video button and slider off.
+  /// the balance grows by `rewardCash`, the coin group's amount reads the completion's coins and
+  /// the reward's together, then the coin group on, watch-video button and slider off.
   void OnWatchVideoReward();
 
   /// Whether KR_LevelFailed ran in this scene.

@@ -185,6 +185,8 @@ bool pressNext(engine::Harness& h) {
       [&] {
         if (sceneIndex(rt) != from || rt.pendingLoad() != engine::Runtime::kNoLoad || !rt.lastLoadError().empty()) return true;
         if (!VexlotUiManager::instance || !VexlotUiManager::instance->nextBtn) return false;
+        // A player waits for a full-screen ad to go rather than tapping where Next was under it.
+        if (rt.focusLost()) return false;
         if (rt.time().frame % 15 == 0 && presses++ < 40) h.click(VexlotUiManager::instance->nextBtn->path());
         return false;
       },
@@ -241,6 +243,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
     prefs.setInt(Constantss::kLevel1, first);
     prefs.setInt(Constantss::kLevel1Unlocked, first);
   }
+  const int clicksBefore = options.adClicks ? options.adClicks() : 0;
   int completed = 0, taps = 0, fails = 0, failsInRow = 0;
   bool gaveUp = false;
   double seconds = 0;
@@ -336,6 +339,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   std::snprintf(buf, sizeof buf, "autoplay: %d of %d levels completed, %d taps, %.0f s of play in %.0f s of game time", completed, last - first,
                 taps, seconds, rt.time().time - startTime);
   out << buf << "\n";
+  const int clicksBefore = options.adClicks ? options.adClicks() : 0;
   if (options.resume || options.patience > 0)
     out << "autoplay: session: " << completed << " completed, " << fails << " failed" << (gaveUp ? ", gave up for the day" : "") << "\n";
   if (!failure.empty()) out << "autoplay: stopped: " << failure << "\n";

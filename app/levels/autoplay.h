@@ -22,6 +22,9 @@ struct AutoplayOptions {
   /// What the ad network showed since the last call ("1 interstitial, 2 banners"), added to each
   /// level's line; unset: no ad report.
   std::function<std::string()> adsShown;
+  /// Clicks the ad network has recorded so far; set: the summary says how many of autoplay's taps,
+  /// all meant for the game, reached an ad instead.
+  std::function<int()> adClicks;
   /// Probability that a tap goes to a car that is still blocked (see TapPlayOptions::mistakes). A
   /// level that fails is restarted (from its failed screen, or from the pause screen when a car
   /// stalled); after kMaxAttempts - 1 failures it is

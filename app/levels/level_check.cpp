@@ -41,6 +41,13 @@ CheckedLevel checkLevel(LevelDesc level, const std::string& label) {
     lot::CarSweep sweep = lot::sweepCar(car, out.level.exits);
     if (!sweep.leaves())
       fail(label, car, "path", "the car never passes fully through an exit gate: its path ends before its contact with the gate ends");
+    if (const int stray = lot::strayAfterExit(sweep, out.level.exits); stray >= 0) {
+      const LevelExit& gate = out.level.exits[static_cast<size_t>(sweep.gate)];
+      fail(label, car, "path[" + std::to_string(sweep.legs[static_cast<size_t>(sweep.gateTouch)]) + "]",
+           "the route touches exit '" + gate.id + "' at " + place(sweep.bodies[static_cast<size_t>(sweep.gateTouch)].centre) +
+               " before it leaves the lot for good (it is still in the lot at " + place(sweep.bodies[static_cast<size_t>(stray)].centre) +
+               "); a car is counted out when its contact with a gate ends, so a gate may stand only on a route's last stretch out");
+    }
     const size_t lastInLot = sweep.gateEnter >= 0 ? static_cast<size_t>(sweep.gateEnter) : sweep.bodies.size();
     for (size_t i = 0; i < lastInLot; ++i) {
       if (!inside(sweep.bodies[i], kLotMin, kLotMax))

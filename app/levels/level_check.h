@@ -2,7 +2,8 @@
 // `validate`: a level file's format and geometry. First gameplay's own rules (the format, legs,
 // gates crossed and cleared, spots apart, the budget; see gameplay/level_file.h), then the lot:
 // every car's spot lies on the board, and its run, as the model drives it, stays in the lot until
-// it reaches its exit gate and passes fully through it.
+// it reaches its exit gate and passes fully through it, out of the lot for good: a route that
+// touches a gate and turns back into the lot would be counted out there, while still in the lot.
 #include <string>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "lot/car_sweep.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_writer.h"
+#include "app/levels/gate_fit.h"
 
 namespace levels {
 
@@ -106,7 +107,8 @@ OptionModel modelOptions(const LotGrid& grid) {
     car.path = o.path;
     m.cars.push_back(car);
     m.sweeps.push_back(lot::sweepCar(car, grid.exits));
-    m.usable.push_back(m.sweeps.back().leaves());
+    // A run counted out by a gate it only grazes on its way is no way out.
+    m.usable.push_back(m.sweeps.back().leaves() && lot::strayAfterExit(m.sweeps.back(), grid.exits) < 0);
     auto key = std::make_pair(o.slot, o.heading);
     auto it = std::find(keys.begin(), keys.end(), key);
     if (it == keys.end()) {
@@ -369,6 +371,7 @@ GeneratedLevel generateLevel(const GenerateOptions& options, engine::Harness& ha
       sweeps.push_back(model.sweeps[static_cast<size_t>(o)]);
     }
     level.exits = grid.exits;
+    level.exits = fitGates(level);
     level.moves = options.cars + 1 + spare;
     paint(level, slots, grid, rng);
     addCoins(level, slots, grid, sweeps, rng);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "app/levels/lot_bounds.h"
 
 namespace levels {
 
@@ -57,9 +56,11 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
   const Vec2 view = kViewMax - kViewMin;
   Raster img(static_cast<int>(std::lround(view.x * o.scale)), static_cast<int>(std::lround(view.y * o.scale)), kGrass);
 
-  fillRect(img, kLotMin - Vec2(0.3f), kLotMax + Vec2(0.3f), kKerb, o);
-  fillRect(img, kLotMin, kLotMax, kAsphalt, o);
-  fillRect(img, kBoardMin, kBoardMax, kBoard, o);
+  // The lot's own ground, as the level scene lays it: asphalt on a kerb.
+  Vec2 lo, hi;
+  lotGroundBounds(level, lo, hi);
+  fillRect(img, lo - Vec2(0.3f), hi + Vec2(0.3f), kKerb, o);
+  fillRect(img, lo, hi, kAsphalt, o);
 
   for (const LevelExit& e : level.exits) {
     const lot::OrientedRect g = lot::gateRect(e);
@@ -112,6 +113,19 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
     img.drawText(o.title, {img.width() / 2.0f, 0.6f * o.scale}, textScale, kInk);
   }
   return img;
+}
+
+Raster contactSheet(const std::vector<Raster>& pictures, int columns) {
+  if (pictures.empty()) return Raster(1, 1, kGrass);
+  columns = std::clamp(columns, 1, static_cast<int>(pictures.size()));
+  const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
+  const int gap = 4, w = pictures[0].width(), h = pictures[0].height();
+  Raster sheet(columns * (w + gap) + gap, rows * (h + gap) + gap, kInk);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+    sheet.paste(pictures[i], gap + col * (w + gap), gap + row * (h + gap));
+  }
+  return sheet;
 }
 
 }  // namespace levels

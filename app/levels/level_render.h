@@ -19,8 +19,12 @@ struct RenderOptions {
   std::string title;
 };
 
-/// The picture covers x -9..9, z -14..14 (north up).
+/// The picture covers x -9..9, z -14..14 (north up), whatever the lot's size, so pictures of
+/// different levels share their scale.
 Raster renderLevel(const CheckedLevel& level, const RenderOptions& options = {});
+
+/// The pictures side by side, `columns` to a row, on a dark ground (all of the first's size).
+Raster contactSheet(const std::vector<Raster>& pictures, int columns);
 
 /// The pixel (x, y down) where a ground point lands in renderLevel's picture.
 engine::Vec2 renderPixel(engine::Vec2 ground, const RenderOptions& options = {});

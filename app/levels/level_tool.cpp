@@ -2,31 +2,57 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <ostream>
 
 #include "app/levels/fleet.h"
 #include "app/levels/funnel.h"
+#include "app/levels/gate_fit.h"
 #include "app/levels/report.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_generator.h"
 #include "app/levels/level_render.h"
 #include "app/levels/level_solver.h"
 #include "app/levels/level_writer.h"
+#include "engine/file_read.h"
 #include "engine/scene_loader.h"
+#include "gameplay/lot_framing.h"
 
 namespace levels {
 
 namespace {
 
-int validateFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+// A phone page 390 CSS px wide shows the game at its 9:16 shape.
+constexpr engine::Vec2 kPhoneGame{390, 390 * 16 / 9.0f};
+
+// The narrowest car's width on that phone, in CSS px, at its roof (what a tap's ray meets first),
+// with the lot framed as the level scene frames it.
+float smallestTapWidth(const LevelDesc& level) {
+  engine::Vec2 lo, hi;
+  lotGroundBounds(level, lo, hi);
+  const LotView view;
+  const engine::Vec3 camera = frameLot(lo, hi, kPhoneGame, view);
+  float narrowest = 1e9f;
+  for (const LevelCar& car : level.cars) narrowest = std::min(narrowest, std::min(car.size.x, car.size.y));
+  return narrowest * pixelsPerUnit(camera.y, LevelMeasures::kCarHeight, kPhoneGame.y, view.fieldOfView);
+}
+
+int validateFiles(const std::vector<std::string>& files, bool report, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& f : files) {
     try {
       CheckedLevel level = checkLevelFile(f);
       out << f << ": ok (" << level.level.cars.size() << " cars, " << level.level.exits.size() << " exits, " << level.level.moves
-          << " moves)\n";
+          << " moves)";
+      if (report) {
+        char width[96];
+        std::snprintf(width, sizeof width, "; smallest car %.0f CSS px wide on a 390 px phone", smallestTapWidth(level.level));
+        out << width;
+      }
+      out << "\n";
     } catch (const LevelFileError& e) {
       err << e.what() << "\n";
       status = 1;
@@ -50,6 +76,31 @@ int solveFiles(const std::vector<std::string>& files, bool play, std::ostream& o
       status = 1;
     } catch (const engine::SceneError& e) {
       err << f << ": cannot play: " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+// Rewrites each file's gates fitted to its lot (its cars, moves, coins and comment stay), then
+// checks it again.
+int fitFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& f : files) {
+    try {
+      LevelDesc level = loadLevelFile(f);
+      level.exits = fitGates(level);
+      const nlohmann::json file = nlohmann::json::parse(engine::readBoundedFile(f));
+      const std::string comment = file.contains("comment") && file["comment"].is_string() ? file["comment"].get<std::string>() : "";
+      checkLevelText(levelToText(level, comment), f);
+      if (!writeLevelFile(f, level, comment)) {
+        err << f << ": cannot write the level file\n";
+        status = 1;
+        continue;
+      }
+      out << f << ": gates fitted (" << level.exits.size() << " exits)\n";
+    } catch (const LevelFileError& e) {
+      err << e.what() << "\n";
       status = 1;
     }
   }
@@ -154,6 +205,35 @@ int renderFile(const RenderArgs& a, std::ostream& out, std::ostream& err) {
   }
 }
 
+struct SheetArgs {
+  std::string png;
+  int columns = 8;
+  float scale = 14;
+};
+
+// Every file's render, numbered by its place in the list, on one picture.
+int sheetFiles(const std::vector<std::string>& files, const SheetArgs& a, std::ostream& out, std::ostream& err) {
+  std::vector<Raster> pictures;
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      CheckedLevel level = checkLevelFile(files[i]);
+      RenderOptions o;
+      o.scale = a.scale;
+      o.title = std::to_string(i + 1) + "  " + std::to_string(level.level.cars.size()) + " CARS";
+      pictures.push_back(renderLevel(level, o));
+    } catch (const LevelFileError& e) {
+      err << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (!contactSheet(pictures, a.columns).writePng(a.png)) {
+    err << a.png << ": cannot write the picture\n";
+    return 1;
+  }
+  out << a.png << ": written (" << pictures.size() << " levels)\n";
+  return 0;
+}
+
 struct FunnelArgs {
   std::string dataDir;
   std::string clickhouse;
@@ -208,6 +288,8 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   bool modelOnly = false;
   auto* validate = cli.add_subcommand("validate", "Check level files: format, geometry, every path out through a gate");
   validate->add_option("files", files, "Level files")->required();
+  bool report = false;
+  validate->add_flag("--report", report, "Also give the narrowest car's tap width on a 390 px wide phone, as the level scene frames the lot");
   auto* solve = cli.add_subcommand("solve", "Prove level files solvable within their budgets, playing them with the real game");
   solve->add_option("files", files, "Level files")->required();
   solve->add_flag("--model-only", modelOnly, "Use the blocking model alone; do not play the order");
@@ -229,12 +311,22 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   generate->add_option("--attempts", gen.options.attempts, "Builds tried")->check(CLI::Range(1, 100000));
   generate->add_option("--out", gen.out, "Level file to write (default: standard output)");
 
+  auto* fit = cli.add_subcommand("fit", "Move and cut each level's gates to its lot's own size, rewriting the files");
+  fit->add_option("files", files, "Level files")->required();
+
   RenderArgs ren;
   auto* render = cli.add_subcommand("render", "Draw a level from above into a PNG picture");
   render->add_option("file", ren.file, "Level file")->required();
   render->add_option("--out", ren.png, "PNG file to write")->required();
   render->add_flag("--order", ren.order, "Number the cars in the model's tap order");
   render->add_option("--scale", ren.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 200.0f));
+
+  SheetArgs sh;
+  auto* sheet = cli.add_subcommand("sheet", "Draw several levels side by side into one PNG contact sheet");
+  sheet->add_option("files", files, "Level files, in the order to show them")->required();
+  sheet->add_option("--out", sh.png, "PNG file to write")->required();
+  sheet->add_option("--columns", sh.columns, "Levels to a row")->check(CLI::Range(1, 40));
+  sheet->add_option("--scale", sh.scale, "Pixels per world unit")->check(CLI::Range(4.0f, 60.0f));
 
   FunnelArgs fun;
   auto* funnel = cli.add_subcommand("funnel", "Per level: starts, completions, failures and the completion rate, from analytics");
@@ -254,10 +346,10 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   fleet->add_option("--after-day", fl.afterDay, "Shell command run after each day (VEXLOT_FLEET_DAY is the day)");
 
   ReportArgs rep;
-  auto* report = cli.add_subcommand("report", "The designer's page: players by level, retention, ads, as HTML with SVG charts");
-  auto* repFrom = report->add_option("--data-dir", rep.dataDir, "One game's data folder (its analytics.db)");
-  report->add_option("--clickhouse", rep.clickhouse, "ClickHouse's HTTP address: over every install")->excludes(repFrom);
-  report->add_option("--out", rep.out, "The HTML file to write")->required();
+  auto* reportCmd = cli.add_subcommand("report", "The designer's page: players by level, retention, ads, as HTML with SVG charts");
+  auto* repFrom = reportCmd->add_option("--data-dir", rep.dataDir, "One game's data folder (its analytics.db)");
+  reportCmd->add_option("--clickhouse", rep.clickhouse, "ClickHouse's HTTP address: over every install")->excludes(repFrom);
+  reportCmd->add_option("--out", rep.out, "The HTML file to write")->required();
 
   try {
     cli.parse(argc, argv);
@@ -266,12 +358,14 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
     return code == 0 ? 0 : 2;
   }
   try {
-    if (*validate) return validateFiles(files, out, err);
+    if (*validate) return validateFiles(files, report, out, err);
     if (*solve) return solveFiles(files, !modelOnly, out, err);
     if (*generate) return generateFile(gen, out, err);
+    if (*fit) return fitFiles(files, out, err);
+    if (*sheet) return sheetFiles(files, sh, out, err);
     if (*render) return renderFile(ren, out, err);
     if (*funnel) return funnelReport(fun, out, err);
-    if (*report) return writeReport(rep, out, err);
+    if (*reportCmd) return writeReport(rep, out, err);
     if (*fleet) return runFleet(fl, out, err).mismatched == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     err << "vexlot-levels: " << e.what() << "\n";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/levels/gate_fit.h"
+
 namespace levels {
 
 namespace {
@@ -53,8 +55,11 @@ LotGrid buildLotGrid(LotLayout layout) {
   const float halfWidth = layout.columns * kColumnPitch / 2;
   auto rowZ = [&](int r) { return top - (static_cast<float>(r) + 0.5f) * kRowPitch; };
   auto columnX = [&](int c) { return (static_cast<float>(c) - (layout.columns - 1) / 2.0f) * kColumnPitch; };
-  // The gates stand at the board's edges whatever the size of the lot, as the level scene's roads do.
-  const float gateZ = kMaxRows * kRowPitch / 2 + kGateOffset, gateX = kMaxColumns * kColumnPitch / 2 + kGateOffset;
+  // The gates stand at the board's edges whatever the size of the lot; a level made is then
+  // given gates fitted to its own cars (gate_fit.h).
+  // Side gates stand past a turn at the outermost column (a turning car's corners swing out).
+  const float gateZ = kMaxRows * kRowPitch / 2 + kGateOffset,
+              gateX = (kMaxColumns - 1) * kColumnPitch / 2 + kTurnClearance + kGateDepth / 2;
   const float northEnd = gateZ + kRunOut, southEnd = -northEnd;
   const float eastEnd = gateX + kRunOut, westEnd = -eastEnd;
 

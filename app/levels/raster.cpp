@@ -106,6 +106,15 @@ Rgb Raster::at(int x, int y) const {
   return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
+void Raster::paste(const Raster& other, int x, int y) {
+  for (int row = 0; row < other.height_; ++row)
+    for (int col = 0; col < other.width_; ++col) {
+      const int tx = x + col, ty = y + row;
+      if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
+      pixels_[static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)] = other.at(col, row);
+    }
+}
+
 void Raster::blend(int x, int y, Rgb c, float alpha) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || alpha <= 0) return;
   Rgb& p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];

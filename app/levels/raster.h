@@ -39,6 +39,9 @@ class Raster {
   /// Width in pixels of drawText's output.
   static int textWidth(const std::string& text, int scale);
 
+  /// Copies `other` in with its top-left corner at (x, y); what falls outside is left out.
+  void paste(const Raster& other, int x, int y);
+
   /// Writes the image as PNG; false when the file cannot be written.
   bool writePng(const std::string& path) const;
 

@@ -1,5 +1,8 @@
 #include "app/lib/ad_network.h"
 
+#include "sdk/consent/consent_service.h"
+#include "sdk/consent/sandbox/sandbox_consent.h"
+
 namespace app {
 
 std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> installAdNetwork(engine::Runtime& rt, const AdNetworkChoice& choice) {
@@ -13,6 +16,17 @@ std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> installAdNetwork(engine::Ru
   }
   sb::SandboxOptions options;
   options.autoFinish = !choice.window;
+  // What the consent service left on the device, read as an ad SDK reads its consent SDK's answer.
+  engine::Runtime* runtime = &rt;
+  options.consent = [runtime] {
+    sb::ConsentSignals signals;
+    if (auto consent = std::dynamic_pointer_cast<sdk::consent::sandbox::SandboxConsent>(sdk::consent::installed(*runtime))) {
+      signals.consentApplies = consent->storedConsentApplies();
+      signals.purposeConsents = consent->storedPurposes();
+    }
+    return signals;
+  };
+  options.log = [runtime](const std::string& line) { runtime->console().log(line); };
   return sb::SandboxAdNetwork::install(rt, std::move(config), options);
 }
 

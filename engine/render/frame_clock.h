@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/math.h"
+#include "engine/render/frame_change.h"
 #include "engine/runtime.h"
 
 namespace engine::render {
@@ -31,6 +32,27 @@ class FixedStepClock {
 
  private:
   double accumulated_ = 0;
+};
+
+/// Which frames are drawn: one whenever something on screen changed, but for ambient motion alone
+/// (decoration that never stops) at most one per kAmbientInterval of game time. With any other
+/// change the ambient motion is drawn along, so what is on screen is never left behind by it.
+class DrawPacer {
+ public:
+  static constexpr double kAmbientInterval = 1.0 / 30.0;  ///< game seconds
+
+  /// Whether to draw the frame prepared at gameTime (unscaled seconds), given its change and
+  /// `forced` (a resize, shown again, nothing drawn yet); `area` gets what to draw when not whole.
+  bool due(const FrameChange& change, double gameTime, bool forced, PixelBox& area) {
+    area = change.changed;
+    if (!area.empty() || gameTime - lastDrawnAt_ + Runtime::kFrameSlack >= kAmbientInterval) area.add(change.ambient);
+    if (!forced && !change.whole && area.empty()) return false;
+    lastDrawnAt_ = gameTime;
+    return true;
+  }
+
+ private:
+  double lastDrawnAt_ = -1e9;
 };
 
 /// A short decaying shake of the view, started by each vibration.

@@ -85,7 +85,15 @@ void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight) 
   gl::clear(gl::kColorBufferBit);
   gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);
   gl::bindFramebuffer(gl::kDrawFramebuffer, 0);
-  gl::blitFramebuffer(0, 0, width_, height_, x, y, x + width_, y + height_, gl::kColorBufferBit, gl::kNearest);
+  // The bars beside or above and below the picture carry its edges on, never black: on a wide
+  // window each row's first and last pixels (sky above, ground below), on a tall one the top and
+  // bottom rows.
+  const int right = x + width_, top = y + height_;
+  if (x > 0) gl::blitFramebuffer(0, 0, 1, height_, 0, y, x, top, gl::kColorBufferBit, gl::kNearest);
+  if (right < windowWidth) gl::blitFramebuffer(width_ - 1, 0, width_, height_, right, y, windowWidth, top, gl::kColorBufferBit, gl::kNearest);
+  if (y > 0) gl::blitFramebuffer(0, 0, width_, 1, x, 0, right, y, gl::kColorBufferBit, gl::kNearest);
+  if (top < windowHeight) gl::blitFramebuffer(0, height_ - 1, width_, height_, x, top, right, windowHeight, gl::kColorBufferBit, gl::kNearest);
+  gl::blitFramebuffer(0, 0, width_, height_, x, y, right, top, gl::kColorBufferBit, gl::kNearest);
   gl::bindFramebuffer(gl::kFramebuffer, 0);
 }
 

@@ -65,6 +65,11 @@ int frameSamples(const WindowOptions& o, bool interactive) {
   return interactive && softwareRenderer() ? 0 : 4;
 }
 
+ShadowQuality frameShadows(const WindowOptions& o, bool interactive) {
+  if (o.shadows >= 0) return o.shadows == 0 ? ShadowQuality::Cheap : ShadowQuality::Full;
+  return interactive && softwareRenderer() ? ShadowQuality::Cheap : ShadowQuality::Full;
+}
+
 std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options, std::string* error) {
   auto report = [&](const std::string& why) {
     if (error) *error = why;
@@ -86,7 +91,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   std::unique_ptr<FrameTarget> target;
   try {
     window = std::make_unique<Window>(hidden);
-    renderer = std::make_unique<Renderer>();
+    renderer = std::make_unique<Renderer>(frameShadows(options, false));
     target = std::make_unique<FrameTarget>(frameSamples(options, false));
   } catch (const RenderError& e) {
     return report(e.what());
@@ -157,7 +162,7 @@ class WindowSession {
   bool open() {
     try {
       window_ = std::make_unique<Window>(options_);
-      renderer_ = std::make_unique<Renderer>();
+      renderer_ = std::make_unique<Renderer>(frameShadows(options_, true));
       target_ = std::make_unique<FrameTarget>(frameSamples(options_, true));
     } catch (const RenderError& e) {
       fail(rt_, e.what());
@@ -240,15 +245,31 @@ class WindowSession {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());
       return true;
     }
-    // Nothing moved since the last frame (a fast machine without vsync): wait for the next step.
-    if (steps == 0 && !redraw_ && shake_.offset(now, static_cast<float>(vp_.height)) == Vec2(0)) {
+    // Nothing was stepped since the last frame (a fast machine without vsync): wait for the next step.
+    const Vec2 offset = shake_.offset(now, static_cast<float>(vp_.height));
+    if (steps == 0 && !redraw_ && offset == shownOffset_) {
+      Window::wait(Runtime::kFixedDelta - clock_.leftover());
+      return true;
+    }
+    // Only what changed on screen is drawn again, and nothing when nothing did: a screen at rest
+    // costs its steps alone; ambient motion alone is drawn at most 30 times a second (DrawPacer).
+    const FrameChange change = renderer_->prepare(rt_, vp_.width, vp_.height);
+    const bool whole = redraw_ || change.whole;
+    PixelBox area;
+    const bool due = pacer_.due(change, rt_.time().unscaledTime, redraw_, area);
+    if (!due && offset == shownOffset_) {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());
       return true;
     }
     redraw_ = false;
 
-    drawFrame(rt_, *renderer_, *target_, vp_);
-    Vec2 offset = shake_.offset(window.seconds(), static_cast<float>(vp_.height));
+    target_->bind(vp_.width, vp_.height);
+    if (whole)
+      renderer_->draw();
+    else if (!area.empty())
+      renderer_->draw(area);
+    target_->resolve();
+    shownOffset_ = offset;
     Vec2 drawable = window.drawableSize();
     target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
                           static_cast<int>(drawable.y));
@@ -286,6 +307,8 @@ class WindowSession {
   bool held_ = false;
   bool redraw_ = true;
   bool hidden_ = false;
+  Vec2 shownOffset_{0};  // the view shake's offset in the frame on screen
+  DrawPacer pacer_;
   long framesDrawn_ = 0;
   double firstFrameAt_ = 0;
   // Time spent in the drawn frames' steps and drawing, in milliseconds.

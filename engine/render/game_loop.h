@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/image_file.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/runtime.h"
 
@@ -35,6 +36,10 @@ int runGame(Runtime& rt, const WindowOptions& options);
 /// interactive window on a software renderer (llvmpipe, SwiftShader) and 4 otherwise. Asks the
 /// current GL context.
 int frameSamples(const WindowOptions& options, bool interactive);
+
+/// The shadow quality of the frames a run draws, as frameSamples decides multisampling: options.shadows
+/// when set, else cheap for an interactive window on a software renderer and full otherwise.
+ShadowQuality frameShadows(const WindowOptions& options, bool interactive);
 
 /// Runs fixed steps (with options.replayPath applied) until options.screenshotAt seconds of
 /// simulated time, without waiting for real time, in a hidden window of options.width x

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::render {
 
@@ -106,24 +107,15 @@ Painter2D::~Painter2D() {
 void Painter2D::begin(int width, int height, gl::GLuint glyphTexture, gl::GLuint spriteTexture) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
+  glyphTexture_ = glyphTexture;
+  spriteTexture_ = spriteTexture;
   drawCalls_ = quads_ = 0;
   vertices_.clear();
+  ambientQuads_.clear();
+  runs_.clear();
+  ambient_ = false;
   clip_.reset();
   clipBox_ = kNoClip;
-  gl::disable(gl::kDepthTest);
-  gl::disable(gl::kCullFace);
-  gl::disable(gl::kScissorTest);
-  gl::enable(gl::kBlend);
-  gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-  program_->use();
-  program_->set("uTarget", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
-  program_->set("uGlyphs", 0);
-  program_->set("uSprites", 1);
-  gl::activeTexture(gl::kTexture0);
-  gl::bindTexture(gl::kTexture2D, glyphTexture);
-  gl::activeTexture(gl::kTexture0 + 1);
-  gl::bindTexture(gl::kTexture2D, spriteTexture);
-  gl::activeTexture(gl::kTexture0);
 }
 
 void Painter2D::quad(const Rect& r, Vec4 uv, Color color, float radius, float mode) {
@@ -142,6 +134,7 @@ void Painter2D::quad(const Rect& r, Vec4 uv, Color color, float radius, float mo
   };
   Vertex a = vertex(lo.x, lo.y), b = vertex(hi.x, lo.y), cc = vertex(hi.x, hi.y), d = vertex(lo.x, hi.y);
   vertices_.insert(vertices_.end(), {a, b, cc, a, cc, d});
+  ambientQuads_.push_back(ambient_);
   ++quads_;
 }
 
@@ -151,36 +144,100 @@ void Painter2D::glyph(const Rect& r, Vec4 uv, Color color) { quad(r, uv, color, 
 
 void Painter2D::setClip(std::optional<Rect> r) {
   if (r == clip_) return;
-  flush();
   clip_ = r;
   clipBox_ = clip_ ? Vec4(clip_->xMin(), clip_->yMin(), clip_->xMax(), clip_->yMax()) : kNoClip;
-  if (clip_) {
-    gl::enable(gl::kScissorTest);
-    // Pixels whose centres lie inside the clip, as the rasteriser decides for shapes.
-    int x0 = static_cast<int>(std::lround(clip_->xMin())), y0 = static_cast<int>(std::lround(clip_->yMin()));
-    int x1 = static_cast<int>(std::lround(clip_->xMax())), y1 = static_cast<int>(std::lround(clip_->yMax()));
-    gl::scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-  } else {
-    gl::disable(gl::kScissorTest);
-  }
-}
-
-void Painter2D::flush() {
-  if (vertices_.empty()) return;
-  gl::bindVertexArray(vao_);
-  gl::bindBuffer(gl::kArrayBuffer, buffer_);
-  gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
-  gl::drawArrays(gl::kTriangles, 0, static_cast<gl::GLsizei>(vertices_.size()));
-  gl::bindVertexArray(0);
-  vertices_.clear();
-  ++drawCalls_;
+  if (!runs_.empty() && runs_.back().first == vertices_.size()) runs_.pop_back();
+  runs_.push_back({vertices_.size(), clip_});
 }
 
 void Painter2D::end() {
-  flush();
-  gl::disable(gl::kScissorTest);
   clip_.reset();
   clipBox_ = kNoClip;
+}
+
+namespace {
+
+// Scissor boxes hold the pixels whose centres lie inside a clip, as the rasteriser decides for shapes.
+PixelBox scissorOf(const Rect& r) {
+  return {static_cast<int>(std::lround(r.xMin())), static_cast<int>(std::lround(r.yMin())), static_cast<int>(std::lround(r.xMax())),
+          static_cast<int>(std::lround(r.yMax()))};
+}
+
+void setScissor(const PixelBox& b) {
+  gl::enable(gl::kScissorTest);
+  gl::scissor(b.x0, b.y0, std::max(0, b.x1 - b.x0), std::max(0, b.y1 - b.y0));
+}
+
+}  // namespace
+
+FrameChange Painter2D::change() const {
+  FrameChange c;
+  if (!haveDrawn_ || drawn_.size() != vertices_.size() || drawnWidth_ != width_ || drawnHeight_ != height_) {
+    c.whole = true;
+    return c;
+  }
+  constexpr size_t kQuad = 6;
+  auto box = [](const Vertex* v) {
+    // Vertices 0 and 2 of a quad are its opposite corners.
+    return PixelBox::around(glm::min(v[0].position, v[2].position), glm::max(v[0].position, v[2].position));
+  };
+  for (size_t q = 0; q * kQuad < vertices_.size(); ++q) {
+    const Vertex* now = vertices_.data() + q * kQuad;
+    const Vertex* was = drawn_.data() + q * kQuad;
+    if (std::memcmp(now, was, kQuad * sizeof(Vertex)) == 0) continue;
+    PixelBox& into = ambientQuads_[q] && drawnAmbient_[q] ? c.ambient : c.changed;
+    into.add(box(now));
+    into.add(box(was));
+  }
+  c.changed = c.changed.within(width_, height_);
+  c.ambient = c.ambient.within(width_, height_);
+  return c;
+}
+
+void Painter2D::draw(const std::optional<PixelBox>& area) {
+  gl::disable(gl::kDepthTest);
+  gl::disable(gl::kCullFace);
+  gl::disable(gl::kScissorTest);
+  gl::enable(gl::kBlend);
+  gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+  program_->use();
+  program_->set("uTarget", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+  program_->set("uGlyphs", 0);
+  program_->set("uSprites", 1);
+  gl::activeTexture(gl::kTexture0);
+  gl::bindTexture(gl::kTexture2D, glyphTexture_);
+  gl::activeTexture(gl::kTexture0 + 1);
+  gl::bindTexture(gl::kTexture2D, spriteTexture_);
+  gl::activeTexture(gl::kTexture0);
+  drawCalls_ = 0;
+  if (!vertices_.empty()) {
+    gl::bindVertexArray(vao_);
+    gl::bindBuffer(gl::kArrayBuffer, buffer_);
+    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
+    for (size_t i = 0; i <= runs_.size(); ++i) {
+      const size_t first = i == 0 ? 0 : runs_[i - 1].first;
+      const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
+      if (last <= first) continue;
+      const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
+      if (clip || area) {
+        PixelBox box = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
+        if (area) box = {std::max(box.x0, area->x0), std::max(box.y0, area->y0), std::min(box.x1, area->x1), std::min(box.y1, area->y1)};
+        if (box.empty()) continue;
+        setScissor(box);
+      } else {
+        gl::disable(gl::kScissorTest);
+      }
+      gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
+      ++drawCalls_;
+    }
+    gl::bindVertexArray(0);
+  }
+  gl::disable(gl::kScissorTest);
+  drawn_ = vertices_;
+  drawnAmbient_ = ambientQuads_;
+  drawnWidth_ = width_;
+  drawnHeight_ = height_;
+  haveDrawn_ = true;
 }
 
 }  // namespace engine::render

@@ -37,8 +37,8 @@ class Renderer::Overlay final : public OverlayPainter {
   float scale_;
 };
 
-Renderer::Renderer()
-    : scene_(std::make_unique<ScenePass>()),
+Renderer::Renderer(ShadowQuality shadows)
+    : scene_(std::make_unique<ScenePass>(shadows)),
       painter_(std::make_unique<Painter2D>()),
       fonts_(std::make_unique<FontAtlas>()),
       sprites_(std::make_unique<SpriteAtlas>()) {}
@@ -55,13 +55,15 @@ void Renderer::removeOverlay(int id) {
 }
 
 void Renderer::render(Runtime& rt, int width, int height) {
-  stats_ = {};
-  scene_->draw(rt, width, height);
-  stats_.shapes = scene_->stats().instances;
-  stats_.particles = scene_->stats().particles;
-  stats_.drawCalls = scene_->stats().drawCalls;
+  prepare(rt, width, height);
+  draw();
+}
 
-  gl::viewport(0, 0, width, height);
+FrameChange Renderer::prepare(Runtime& rt, int width, int height) {
+  width_ = width;
+  height_ = height;
+  const ScenePass::Change scene = scene_->prepare(rt, width, height);
+
   painter_->begin(width, height, fonts_->texture(), sprites_->texture());
   paintUi(rt, *painter_, *fonts_, *sprites_);
   OverlayLayer* layer = rt.findSystem<OverlayLayer>();
@@ -72,6 +74,22 @@ void Renderer::render(Runtime& rt, int width, int height) {
     for (auto& [id, fn] : list) fn(overlay);
   }
   painter_->end();
+  FrameChange change = painter_->change();
+  // The scene lies under everything: when it moved, all of the frame is drawn again.
+  if (scene == ScenePass::Change::Other) change.whole = true;
+  if (scene == ScenePass::Change::Ambient) change.ambient = PixelBox{0, 0, width, height};
+  return change;
+}
+
+void Renderer::draw(const std::optional<PixelBox>& area) {
+  stats_ = {};
+  scene_->draw(area);
+  stats_.shapes = scene_->stats().instances;
+  stats_.particles = scene_->stats().particles;
+  stats_.drawCalls = scene_->stats().drawCalls;
+
+  gl::viewport(0, 0, width_, height_);
+  painter_->draw(area);
   stats_.drawCalls += painter_->drawCalls();
   stats_.quads2d = painter_->quads();
 }

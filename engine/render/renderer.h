@@ -3,12 +3,17 @@
 // overlays. Needs a current OpenGL 3.3 core context with the functions loaded (gl.h).
 #include <memory>
 
+#include <optional>
+
+#include "engine/render/frame_change.h"
 #include "engine/render/overlay.h"
 #include "engine/runtime.h"
 
 namespace engine::render {
 
 class FontAtlas;
+/// Full: a 1024 shadow map read with four filtered taps. Cheap: 512, one filtered tap.
+enum class ShadowQuality { Full, Cheap };
 class Painter2D;
 class ScenePass;
 class SpriteAtlas;
@@ -23,7 +28,7 @@ struct FrameStats {
 class Renderer {
  public:
   /// Builds shaders, meshes, the glyph atlas and the sprites. Throws RenderError.
-  Renderer();
+  explicit Renderer(ShadowQuality shadows = ShadowQuality::Full);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -32,6 +37,14 @@ class Renderer {
   /// runtime's screen: the scene at the aspect width / height, the UI and the overlays in the
   /// runtime's screen pixels scaled to width x height.
   void render(Runtime& rt, int width, int height);
+
+  /// The first half of render(): the frame gathered without drawing, and what in it differs from
+  /// the frame last drawn by this renderer.
+  FrameChange prepare(Runtime& rt, int width, int height);
+  /// The second half: draws the prepared frame into the bound framebuffer, only over `area` when
+  /// given. Drawing an area is right when the framebuffer holds this renderer's last frame and
+  /// the area covers what prepare() found changed.
+  void draw(const std::optional<PixelBox>& area = std::nullopt);
 
   /// Adds an overlay drawn above the UI after the runtime's OverlayLayer ones; returns its id.
   int addOverlay(OverlayFn fn);
@@ -47,6 +60,7 @@ class Renderer {
   std::unique_ptr<SpriteAtlas> sprites_;
   std::vector<std::pair<int, OverlayFn>> overlays_;
   int lastOverlay_ = 0;
+  int width_ = 0, height_ = 0;
   FrameStats stats_;
 };
 

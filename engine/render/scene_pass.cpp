@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -38,7 +40,8 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+// After the version line: "#define SHADOW_TAPS 1" or 4.
+const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLightPos;
@@ -52,6 +55,10 @@ float lightVisibility(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+#if SHADOW_TAPS == 1
+  // One filtered tap: it compares a 2 x 2 block.
+  return texture(uShadow, vec3(p.xy, p.z - bias));
+#else
   // Four filtered taps: each compares a 2 x 2 block, so 16 texels soften the edge.
   float sum = 0.0;
   for (int i = 0; i < 4; ++i) {
@@ -59,6 +66,7 @@ float lightVisibility(float ndl) {
     sum += texture(uShadow, vec3(p.xy + o * uShadowTexel, p.z - bias));
   }
   return sum * 0.25;
+#endif
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -92,8 +100,11 @@ int quantise(float v) { return static_cast<int>(std::lround(v * 1000.0f)); }
 
 Vec3 ScenePass::lightDirection() { return glm::normalize(Vec3(0.38f, -1.0f, -0.42f)); }
 
-ScenePass::ScenePass() {
-  lit_ = std::make_unique<ShaderProgram>("shape", kLitVertex, kLitFragment);
+ScenePass::ScenePass(ShadowQuality shadows) {
+  const bool cheap = shadows == ShadowQuality::Cheap;
+  shadowSize_ = cheap ? 512 : 1024;
+  const std::string fragment = std::string("#version 330 core\n#define SHADOW_TAPS ") + (cheap ? "1" : "4") + kLitFragment;
+  lit_ = std::make_unique<ShaderProgram>("shape", kLitVertex, fragment.c_str());
   depth_ = std::make_unique<ShaderProgram>("shadow", kDepthVertex, kDepthFragment);
   unitMeshes_[ShapeKind::Box] = std::make_unique<GpuMesh>(makeUnitBox());
   unitMeshes_[ShapeKind::Cylinder] = std::make_unique<GpuMesh>(makeUnitCylinder());
@@ -141,8 +152,12 @@ const GpuMesh& ScenePass::meshFor(const Shape& s) {
 }
 
 void ScenePass::collect(Runtime& rt) {
-  for (auto& b : opaque_) b.instances.clear();
-  for (auto& b : transparent_) b.instances.clear();
+  for (auto* list : {&opaque_, &transparent_}) {
+    for (auto& b : *list) {
+      b.instances.clear();
+      b.ambient.clear();
+    }
+  }
   haveBounds_ = false;
   const float inf = std::numeric_limits<float>::max();
   boundsMin_ = Vec3(inf);
@@ -150,10 +165,11 @@ void ScenePass::collect(Runtime& rt) {
   auto batchFor = [](std::vector<Batch>& list, const GpuMesh* mesh, bool casts) -> Batch& {
     for (auto& b : list)
       if (b.mesh == mesh && b.casts == casts) return b;
-    list.push_back({mesh, {}, casts});
+    list.push_back({mesh, {}, casts, {}});
     return list.back();
   };
   rt.forEachActiveObject([&](Object& o) {
+    bool ambient = false, asked = false;
     for (Shape* s : o.getAll<Shape>()) {
       if (!s->activeAndEnabled() || s->color.a <= 0.0f) continue;
       Mat4 world = o.transform().worldMatrix();
@@ -166,7 +182,13 @@ void ScenePass::collect(Runtime& rt) {
       ShapeInstance inst{model, s->color, normal[0], normal[1], normal[2]};
       bool opaque = s->color.a >= 0.999f;
       bool casts = opaque && s->castShadow;
-      batchFor(opaque ? opaque_ : transparent_, &meshFor(*s), casts).instances.push_back(inst);
+      if (!asked) {
+        ambient = o.inAmbient();
+        asked = true;
+      }
+      Batch& batch = batchFor(opaque ? opaque_ : transparent_, &meshFor(*s), casts);
+      batch.instances.push_back(inst);
+      batch.ambient.push_back(ambient);
       if (casts) {
         for (int c = 0; c < 8; ++c) {
           Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
@@ -189,7 +211,7 @@ void ScenePass::addParticles(const ParticleEffect& fx) {
   for (auto& b : opaque_)
     if (b.mesh == mesh && !b.casts) batch = &b;
   if (!batch) {
-    opaque_.push_back({mesh, {}, false});
+    opaque_.push_back({mesh, {}, false, {}});
     batch = &opaque_.back();
   }
   // Confetti: thin flakes tumbling about an axis of their own, seeded by where they started.
@@ -207,30 +229,28 @@ void ScenePass::addParticles(const ParticleEffect& fx) {
     Color c = p.color;
     c.a = 1;
     batch->instances.push_back({model, c, normal[0], normal[1], normal[2]});
+    batch->ambient.push_back(false);
     ++stats_.particles;
   }
 }
 
-size_t ScenePass::upload() {
+size_t ScenePass::stage() {
   staging_.clear();
+  stagedAmbient_.clear();
   offsets_.clear();
+  layout_.clear();
   for (auto* list : {&opaque_, &transparent_}) {
     for (auto& b : *list) {
       offsets_.push_back(staging_.size() * sizeof(ShapeInstance));
+      layout_.emplace_back(b.mesh, b.instances.size(), b.casts);
       staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
+      stagedAmbient_.insert(stagedAmbient_.end(), b.ambient.begin(), b.ambient.end());
     }
-  }
-  // New storage every frame (the driver need not wait for last frame's draws), filled in the same
-  // call: a browser zero-fills a store given no data, so an empty one first would cost a pass more.
-  if (!staging_.empty()) {
-    gl::bindBuffer(gl::kArrayBuffer, instanceBuffer_);
-    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(staging_.size() * sizeof(ShapeInstance)), staging_.data(),
-                   gl::kStreamDraw);
   }
   return staging_.size();
 }
 
-void ScenePass::drawShadowMap() {
+void ScenePass::placeLight() {
   Vec3 centre = (boundsMin_ + boundsMax_) * 0.5f;
   float radius = glm::length(boundsMax_ - boundsMin_) * 0.5f + 1.0f;
   Vec3 dir = lightDirection();
@@ -246,9 +266,12 @@ void ScenePass::drawShadowMap() {
   // Receivers below the casters (the ground) must lie inside the depth range too.
   lightViewProj_ = glm::ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, std::max(0.01f, -hi.z - margin),
                               -lo.z + radius * 2.0f) * view;
+}
 
+void ScenePass::drawShadowMap() {
   gl::bindFramebuffer(gl::kFramebuffer, shadowFbo_);
   gl::viewport(0, 0, shadowSize_, shadowSize_);
+  gl::disable(gl::kScissorTest);
   gl::enable(gl::kDepthTest);
   gl::depthMask(gl::kTrue);
   gl::clear(gl::kDepthBufferBit);
@@ -265,45 +288,106 @@ void ScenePass::drawShadowMap() {
   gl::disable(gl::kPolygonOffsetFill);
 }
 
-void ScenePass::draw(Runtime& rt, int width, int height) {
+ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
   stats_ = {};
+  View v;
+  v.width = width;
+  v.height = height;
+  Camera* camera = Camera::main(rt);
+  v.background = camera ? camera->background : Color(0.12f, 0.12f, 0.14f, 1.0f);
+  v.camera = camera && width > 0 && height > 0;
+  if (v.camera) {
+    collect(rt);
+    stats_.instances = static_cast<int>(stage());
+    v.shadows = haveBounds_ && shadowFbo_;
+    if (v.shadows) placeLight();
+    v.lightViewProj = lightViewProj_;
+    Mat4 view = camera->viewMatrix();
+    v.viewProj = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * view;
+    // A view with a mirror in it turns outward faces clockwise on screen.
+    v.mirrored = glm::determinant(glm::mat3(view)) < 0;
+  } else {
+    staging_.clear();
+    stagedAmbient_.clear();
+    layout_.clear();
+  }
+  view_ = v;
+  if (!haveDrawn_ || layout_ != drawnLayout_) {
+    uploaded_ = shadowFresh_ = false;
+    return Change::Other;
+  }
+  bool moved = false, otherMoved = false;
+  for (size_t i = 0; i < staging_.size(); ++i) {
+    if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
+    moved = true;
+    if (!stagedAmbient_[i]) {
+      otherMoved = true;
+      break;
+    }
+  }
+  const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
+  if (moved) uploaded_ = false;
+  if (moved || lightMoved) shadowFresh_ = false;
+  View settled = v;  // the view apart from the light, which follows the casters
+  settled.lightViewProj = drawnView_.lightViewProj;
+  if (otherMoved || !(settled == drawnView_)) return Change::Other;
+  return moved || lightMoved ? Change::Ambient : Change::None;
+}
+
+void ScenePass::draw(const std::optional<PixelBox>& area) {
+  const View& v = view_;
   gl::GLint target = 0;
   gl::getIntegerv(gl::kDrawFramebufferBinding, &target);
-
-  Camera* camera = Camera::main(rt);
-  Color background = camera ? camera->background : Color(0.12f, 0.12f, 0.14f, 1.0f);
-  if (!camera || width <= 0 || height <= 0) {
-    gl::viewport(0, 0, width, height);
-    gl::clearColor(background.r, background.g, background.b, 1.0f);
+  auto scissor = [&] {
+    if (!area) return;
+    gl::enable(gl::kScissorTest);
+    gl::scissor(area->x0, area->y0, std::max(0, area->x1 - area->x0), std::max(0, area->y1 - area->y0));
+  };
+  haveDrawn_ = true;
+  drawnView_ = v;
+  drawnLayout_ = layout_;
+  drawnStaging_ = staging_;
+  if (!v.camera) {
+    gl::viewport(0, 0, v.width, v.height);
+    scissor();
+    gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
     gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+    gl::disable(gl::kScissorTest);
     return;
   }
 
-  collect(rt);
-  stats_.instances = static_cast<int>(upload());
-  bool shadows = haveBounds_ && shadowFbo_;
-  if (shadows) drawShadowMap();
+  // New storage whenever the instances change (the driver need not wait for last frame's draws),
+  // filled in the same call: a browser zero-fills a store given no data, so an empty one first
+  // would cost a pass more.
+  if (!uploaded_ && !staging_.empty()) {
+    gl::bindBuffer(gl::kArrayBuffer, instanceBuffer_);
+    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(staging_.size() * sizeof(ShapeInstance)), staging_.data(),
+                   gl::kStreamDraw);
+  }
+  uploaded_ = true;
+  // The shadow map outlives a frame: drawn again only when a caster or the light moved.
+  if (v.shadows && !shadowFresh_) {
+    drawShadowMap();
+    shadowFresh_ = true;
+  }
 
   gl::bindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(target));
-  gl::viewport(0, 0, width, height);
-  gl::clearColor(background.r, background.g, background.b, 1.0f);
+  gl::viewport(0, 0, v.width, v.height);
+  scissor();
+  gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
   gl::depthMask(gl::kTrue);
   gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   gl::enable(gl::kDepthTest);
   gl::depthFunc(gl::kLequal);
-
-  Mat4 view = camera->viewMatrix();
-  Mat4 viewProj = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * view;
-  // A view with a mirror in it turns outward faces clockwise on screen.
-  gl::frontFace(glm::determinant(glm::mat3(view)) >= 0 ? gl::kCcw : gl::kCw);
+  gl::frontFace(v.mirrored ? gl::kCw : gl::kCcw);
   gl::enable(gl::kCullFace);
   gl::cullFace(gl::kBack);
 
   lit_->use();
-  lit_->set("uViewProj", viewProj);
-  lit_->set("uLightViewProj", lightViewProj_);
+  lit_->set("uViewProj", v.viewProj);
+  lit_->set("uLightViewProj", v.lightViewProj);
   lit_->set("uLightDir", lightDirection());
-  lit_->set("uShadowOn", shadows ? 1.0f : 0.0f);
+  lit_->set("uShadowOn", v.shadows ? 1.0f : 0.0f);
   lit_->set("uShadowTexel", Vec2(1.0f / static_cast<float>(shadowSize_)));
   lit_->set("uShadow", 0);
   gl::activeTexture(gl::kTexture0);
@@ -331,6 +415,7 @@ void ScenePass::draw(Runtime& rt, int width, int height) {
   gl::depthMask(gl::kTrue);
   gl::disable(gl::kCullFace);
   gl::disable(gl::kDepthTest);
+  gl::disable(gl::kScissorTest);
   gl::bindTexture(gl::kTexture2D, 0);
 }
 

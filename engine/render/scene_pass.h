@@ -3,10 +3,13 @@
 // one directional light, soft ambient light and a shadow map.
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
+#include "engine/render/frame_change.h"
 #include "engine/render/gpu_mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/runtime.h"
 #include "engine/shape.h"
@@ -26,13 +29,23 @@ struct SceneStats {
 class ScenePass {
  public:
   /// Needs a current GL context with the functions loaded. Throws RenderError.
-  ScenePass();
+  explicit ScenePass(ShadowQuality shadows = ShadowQuality::Full);
   ~ScenePass();
 
   /// Clears the bound framebuffer (viewport 0,0,width,height) to the main camera's background and
   /// draws the scene through exactly that camera's view and projection for the aspect
   /// width / height. Without a camera it clears to a dark grey. Leaves depth testing off.
-  void draw(Runtime& rt, int width, int height);
+  void draw(Runtime& rt, int width, int height) {
+    prepare(rt, width, height);
+    draw();
+  }
+  /// How what prepare() gathered differs from what was last drawn.
+  enum class Change { None, Ambient, Other };
+  /// The first half of draw(): what is to be drawn, gathered without touching GL. Ambient when
+  /// only shapes under ambient objects (Object::inAmbient) moved, and the light with them.
+  Change prepare(Runtime& rt, int width, int height);
+  /// The second half: draws what prepare() gathered, only inside `area` when given (a scissor).
+  void draw(const std::optional<PixelBox>& area = std::nullopt);
   const SceneStats& stats() const { return stats_; }
 
   /// The direction the light travels (towards the ground).
@@ -43,19 +56,39 @@ class ScenePass {
     const GpuMesh* mesh;
     std::vector<ShapeInstance> instances;
     bool casts;
+    std::vector<bool> ambient;  // per instance
   };
   const GpuMesh& meshFor(const Shape& s);
   void collect(Runtime& rt);
   void addParticles(const ParticleEffect& fx);
+  void placeLight();
   void drawShadowMap();
-  size_t upload();
+  size_t stage();
+  /// Everything besides the instances that decides the picture.
+  struct View {
+    bool camera = false;
+    int width = 0, height = 0;
+    Color background{0, 0, 0, 1};
+    Mat4 viewProj{1};
+    Mat4 lightViewProj{1};
+    bool mirrored = false;
+    bool shadows = false;
+    friend bool operator==(const View&, const View&) = default;
+  };
 
   std::unique_ptr<ShaderProgram> lit_, depth_;
   std::map<ShapeKind, std::unique_ptr<GpuMesh>> unitMeshes_;
   std::map<std::tuple<int, int, int, int>, std::unique_ptr<GpuMesh>> roundedMeshes_;
   std::vector<Batch> opaque_, transparent_;
-  std::vector<ShapeInstance> staging_;
+  std::vector<ShapeInstance> staging_, drawnStaging_;
+  std::vector<bool> stagedAmbient_;
   std::vector<size_t> offsets_;
+  // Each batch's mesh, instance count and shadow casting, as staged and as last drawn.
+  std::vector<std::tuple<const GpuMesh*, size_t, bool>> layout_, drawnLayout_;
+  View view_, drawnView_;
+  bool haveDrawn_ = false;
+  bool uploaded_ = false;     // the instance buffer holds staging_
+  bool shadowFresh_ = false;  // the shadow map holds staging_'s casters from view_'s light
   gl::GLuint instanceBuffer_ = 0;
   gl::GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 1024;

@@ -15,6 +15,7 @@ void paintUi(Runtime& rt, Painter2D& painter, FontAtlas& fonts, const SpriteAtla
     if (!item.graphic || !item.canvas) continue;
     const float scale = item.canvas->scale();
     Rect screen = item.canvas->rectToScreen(item.rect);
+    painter.setAmbient(item.graphic->object().inAmbient());
     painter.setClip(item.clip ? std::optional<Rect>(item.canvas->rectToScreen(*item.clip)) : std::nullopt);
     Color color = item.graphic->color;
     if (Button* b = item.graphic->object().getInParents<Button>(); b && b->pressed())
@@ -39,6 +40,7 @@ void paintUi(Runtime& rt, Painter2D& painter, FontAtlas& fonts, const SpriteAtla
     }
   }
   painter.setClip(std::nullopt);
+  painter.setAmbient(false);
 }
 
 }  // namespace engine::render

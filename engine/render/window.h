@@ -23,6 +23,11 @@ struct WindowOptions {
   /// interactive window on a software renderer (llvmpipe), where it would cost a third of the
   /// frame time and a third of the start-up time; screenshots always get 4.
   int samples = -1;
+  /// The shadow's quality: 1 full (a 1024 map read with four filtered taps), 0 cheap (a 512 map,
+  /// one filtered tap: about a third of a drawn frame less on a software renderer, a slightly
+  /// blurrier edge). Negative: automatic, cheap in an interactive window on a software renderer,
+  /// full otherwise; screenshots always get the full one.
+  int shadows = -1;
   /// Game width / height kept by letterboxing; 0: the runtime's screen aspect at start.
   float gameAspect = 0;
   /// Screenshot mode: run to screenshotAt seconds of simulated time as fast as possible, write

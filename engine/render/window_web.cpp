@@ -20,7 +20,27 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// Past 3 device pixels to a page pixel a phone's screen shows no more detail, and each step costs
+// the square in memory and fill.
+constexpr double kMaxPixelRatio = 3.0;
+
 EM_JS(double, pixelRatio, (), { return window.devicePixelRatio || 1; });
+
+// The largest side the game's frames can have: the card's texture, renderbuffer and viewport
+// limits (the frames are drawn offscreen first).
+EM_JS(int, largestSide, (), {
+  var gl = GLctx;
+  if (!gl) return 4096;
+  var dims = gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+  return Math.min(gl.getParameter(gl.MAX_TEXTURE_SIZE), gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), dims[0], dims[1]);
+});
+
+// The drawing buffer the browser gave: past its own limit it gives a smaller one than asked.
+EM_JS(void, drawingBuffer, (int* w, int* h), {
+  var gl = GLctx;
+  HEAP32[w >> 2] = gl ? gl.drawingBufferWidth : 0;
+  HEAP32[h >> 2] = gl ? gl.drawingBufferHeight : 0;
+});
 
 // The page learns that the first frame is on screen (load timing, the browser test).
 EM_JS(void, announceFirstFrame, (), {
@@ -41,21 +61,37 @@ struct Window::Impl {
   bool presented = false;
   double start = 0;
   int width = 0, height = 0;  // drawing buffer, pixels
+  int askedWidth = 0, askedHeight = 0;  // before the browser's own limit
   double cssWidth = 0, cssHeight = 0;
 
-  /// Matches the drawing buffer to the canvas's size on the page; true when it changed.
+  /// Matches the drawing buffer to the canvas's size on the page (at a capped pixel ratio, and
+  /// within what the browser and the card can draw); true when it changed.
   bool fit() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
-    double ratio = pixelRatio();
-    int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
-    int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
     cssWidth = std::max(w, 1.0);
     cssHeight = std::max(h, 1.0);
+    double ratio = std::clamp(pixelRatio(), 0.5, kMaxPixelRatio);
+    const double side = static_cast<double>(std::max(256, largestSide()));
+    ratio = std::min(ratio, std::min(side / cssWidth, side / cssHeight));
+    int pw = std::max(1, static_cast<int>(std::floor(cssWidth * ratio)));
+    int ph = std::max(1, static_cast<int>(std::floor(cssHeight * ratio)));
+    if (pw == askedWidth && ph == askedHeight) return false;
+    askedWidth = pw;
+    askedHeight = ph;
+    emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    int gw = 0, gh = 0;
+    drawingBuffer(&gw, &gh);
+    if (gw > 0 && gh > 0 && (gw < pw || gh < ph)) {
+      // Shrunk by the browser: the same shape, inside what it gave.
+      const double scale = std::min(static_cast<double>(gw) / pw, static_cast<double>(gh) / ph);
+      pw = std::max(1, static_cast<int>(std::floor(pw * scale)));
+      ph = std::max(1, static_cast<int>(std::floor(ph * scale)));
+      emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    }
     if (pw == width && ph == height) return false;
     width = pw;
     height = ph;
-    emscripten_set_canvas_element_size(kCanvas, width, height);
     return true;
   }
 
@@ -204,13 +240,19 @@ std::string Window::driver() const { return "browser"; }
 // A page cannot bring its own tab to the front; the browser decides that.
 void Window::raise() {}
 
-// The page's status line, over the canvas (index.html keeps it hidden once a frame is shown).
+// The page's status line, over the canvas (the loader keeps it hidden once a frame is shown), with
+// a button to load the page again.
 EM_JS(void, pageMessage, (const char* title, const char* text), {
+  var message = UTF8ToString(title) + ': ' + UTF8ToString(text);
+  if (window.vexlotStatus) {
+    window.vexlotStatus(message, {held : true, force : true, retry : true});
+    return;
+  }
   var box = document.getElementById('status');
   if (!box) return;
-  box.textContent = UTF8ToString(title) + ': ' + UTF8ToString(text);
+  box.textContent = message;
   box.dataset.held = '1';
-  box.style.display = '';
+  box.hidden = false;
 });
 
 bool Window::showMessage(const std::string& title, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime.h"
+#include "engine/ui/reserved_areas.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -18,13 +19,31 @@ Rect Canvas::rect() const {
   return {0, 0, r.x, r.y};
 }
 
-float Canvas::scale() const {
-  Vec2 screen = runtime().screenSize();
-  Vec2 r = reference();
-  return std::min(screen.x / r.x, screen.y / r.y);
+Rect Canvas::fitArea() const {
+  const Vec2 screen = runtime().screenSize();
+  if (!keepClearOf.empty())
+    if (const auto* reserved = runtime().findSystem<ReservedAreas>()) return reserved->clearOf(keepClearOf, screen);
+  return {0, 0, screen.x, screen.y};
 }
 
-Vec2 Canvas::offset() const { return (runtime().screenSize() - reference() * scale()) * 0.5f; }
+float Canvas::scale() const {
+  const Rect area = fitArea();
+  Vec2 r = reference();
+  return std::min(area.width / r.x, area.height / r.y);
+}
+
+Vec2 Canvas::offset() const {
+  const Rect area = fitArea();
+  Vec2 r = reference();
+  const float s = std::min(area.width / r.x, area.height / r.y);
+  return area.position() + (area.size() - r * s) * 0.5f;
+}
+
+Rect Canvas::backdrop() const {
+  const Vec2 screen = runtime().screenSize();
+  const Vec2 from = screenToCanvas({0, 0}), to = screenToCanvas(screen);
+  return {from.x, from.y, to.x - from.x, to.y - from.y};
+}
 
 Vec2 Canvas::canvasToScreen(Vec2 p) const { return offset() + p * scale(); }
 

@@ -43,7 +43,10 @@ std::string buttonBoundTo(Runtime& rt, const std::string& method) {
 }
 
 void registerUiTypes(TypeRegistry& r) {
-  r.add<Canvas>("Canvas").field("referenceResolution", &Canvas::referenceResolution).field("sortOrder", &Canvas::sortOrder);
+  r.add<Canvas>("Canvas")
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("sortOrder", &Canvas::sortOrder)
+      .field("keepClearOf", &Canvas::keepClearOf);
   r.add<RectTransform>("RectTransform")
       .field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)

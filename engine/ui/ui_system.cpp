@@ -41,13 +41,15 @@ std::pair<uint64_t, uint64_t> pairKey(uint64_t a, uint64_t b) { return a < b ? s
 void UiSystem::collect(Object& o, Canvas* canvas, const Rect& parentRect, std::optional<Rect> clip) {
   if (!o.activeInHierarchy()) return;
   Rect own = parentRect;
-  bool laidOut = false;
+  Rect drawn;
+  bool laidOut = false, backdrop = false;
   if (Canvas* c = o.get<Canvas>()) {
     if (!c->enabled()) return;  // a disabled canvas hides everything under it
     canvas = c;
     own = c->rect();
+    drawn = c->backdrop();
     clip.reset();
-    laidOut = true;
+    laidOut = backdrop = true;
   } else if (RectTransform* rt = o.get<RectTransform>()) {
     own = rt->rectIn(parentRect);
     laidOut = true;
@@ -57,7 +59,7 @@ void UiSystem::collect(Object& o, Canvas* canvas, const Rect& parentRect, std::o
 
   if (canvas && laidOut)
     for (Graphic* g : o.getAll<Graphic>())
-      if (g->activeAndEnabled()) drawList_.push_back({g, canvas, own, clip});
+      if (g->activeAndEnabled()) drawList_.push_back({g, canvas, backdrop ? drawn : own, clip});
 
   size_t pendingBefore = pendingClips_.size();
   if (canvas)

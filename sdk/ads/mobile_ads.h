@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/rect.h"
+
 namespace sdk::ads {
 
 // ---- start-up
@@ -172,6 +174,10 @@ class MobileAds {
 
   /// A banner view for `adUnitId` of `size`, anchored at `position`. It shows once loaded.
   virtual std::shared_ptr<BannerView> createBannerView(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+  /// Where a banner view of `size` anchored at `position` sits on a screen of `screen` pixels
+  /// (origin bottom-left): the area it draws in and whose taps it takes. An app lays its own
+  /// controls out around it.
+  [[nodiscard]] virtual engine::Rect bannerFrame(AdSize size, AdPosition position, engine::Vec2 screen) const = 0;
 
   virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request, LoadCallback<InterstitialAd> onLoaded) = 0;
   virtual void loadRewarded(const std::string& adUnitId, const AdRequest& request, LoadCallback<RewardedAd> onLoaded) = 0;

@@ -71,6 +71,13 @@ class ConsentInformation {
   virtual void loadConsentForm(LoadFn onLoaded) = 0;
   /// The current status; Unknown until an update has completed in this or an earlier run.
   virtual ConsentStatus consentStatus() const = 0;
+  /// Loads the form a user opens from the app's privacy settings to give or change an answer:
+  /// offered in every geography, and whether consent is required or not. onLoaded gets the form,
+  /// or an error and no form. A new answer is stored as an answer to the consent form is.
+  virtual void loadPrivacyOptionsForm(LoadFn onLoaded) = 0;
+  /// Forgets the stored answer and status on this device, as if the app were freshly installed:
+  /// the next update decides afresh and, where consent is required, asks again.
+  virtual void reset() = 0;
 };
 
 /// The SDK's text for an error ("network error: ...").

@@ -81,6 +81,12 @@ TEST_F(Budget, TheTapThatLeavesZeroFailsAtOnceAndNothingIsTakenAfter) {
 struct VibrationCase {
   const char* stored;  // null: the key is missing
   int vibrations;
+  friend void PrintTo(const VibrationCase& c, std::ostream* os) {
+    if (c.stored)
+      *os << "stored \"" << c.stored << "\"";
+    else
+      *os << "key missing";
+  }
 };
 
 class Vibration : public Lot, public ::testing::WithParamInterface<VibrationCase> {};
@@ -95,7 +101,14 @@ TEST_P(Vibration, OnlyExactlyVibrationOnVibrates) {
 INSTANTIATE_TEST_SUITE_P(Values, Vibration,
                          ::testing::Values(VibrationCase{"VibrationOn", 1}, VibrationCase{"VibrationOff", 0},
                                            VibrationCase{nullptr, 0}, VibrationCase{"vibrationon", 0},
-                                           VibrationCase{"VibrationOn ", 0}));
+                                           VibrationCase{"VibrationOn ", 0}),
+                         [](const auto& p) {
+                           if (!p.param.stored) return std::string("missing");
+                           std::string name = p.param.stored;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name + "_" + std::to_string(p.index);
+                         });
 
 TEST_F(Budget, TutorialHintsFollowTheFirstExitAndTheNextTap) {
   load(0);

@@ -1,11 +1,14 @@
 // A car that runs into another: the reverse walks its waypoints back and puts it on its spot;
 // the car it hit is nudged and is home again within the nudge's 1-second cut-off.
 #include "engine/animation.h"
+#include "engine/harness.h"
+#include "engine/registry.h"
 #include "engine/audio.h"
 #include "engine/shape.h"
 #include "gameplay/car_impact.h"
 #include "gameplay/ping_pong_front.h"
 #include "gameplay/ping_pong_movement.h"
+#include "gameplay/register.h"
 #include "lot_fixture.h"
 
 namespace gameplaytest {
@@ -64,6 +67,7 @@ struct HitCase {
   const char* name;
   const char* level;
   bool front;  // the hit car's front trigger was entered: "merlo" and PingPongFront
+  friend void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HitNudge : public Hit, public ::testing::WithParamInterface<HitCase> {};
@@ -151,6 +155,40 @@ TEST_P(HitNudge, HitShowsASparkWhereTheyMetAndTheHitCarWobbles) {
 INSTANTIATE_TEST_SUITE_P(Kinds, HitNudge,
                          ::testing::Values(HitCase{"IntoTheBack", kRearHit, false}, HitCase{"IntoTheFront", kHeadOn, true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The nudge on its own, with the class's own values (5 units at 2 units per second): the 1-second
+// cut-off ends the outward slide 2 units out, where the object stays; a second enable while it
+// runs starts nothing new; an enable at or beyond moveDistance turns back in its first frame.
+TEST(Nudge, TheCutOffStopsTheDefaultSlideOutThereAndAnEnableBeyondTheDistanceTurnsAtOnce) {
+  engine::Harness h;
+  registerPingPongNudges(engine::TypeRegistry::instance());
+  engine::Object& o = h.runtime().newScene().create("Parked");
+  PingPongMovement& nudge = o.add<PingPongMovement>();
+  nudge.setEnabled(false);
+  h.stepFrames(1);
+  const engine::Vec3 home = o.transform().position();
+  auto out = [&] { return glm::distance(o.transform().position(), home); };
+  const float step = nudge.moveSpeed * static_cast<float>(engine::Runtime::kFixedDelta);
+
+  nudge.setEnabled(true);
+  h.advance(0.5);
+  nudge.setEnabled(true);  // already enabled: no new slide, no new cut-off
+  ASSERT_TRUE(h.runUntil([&] { return !nudge.enabled(); }, 1));
+  EXPECT_NEAR(h.runtime().time().time, 1.0 + engine::Runtime::kFixedDelta, 2.5 * engine::Runtime::kFixedDelta);
+  EXPECT_NEAR(out(), 2.0f, 2 * step);
+  const float stopped = out();
+  h.advance(1);
+  EXPECT_EQ(out(), stopped) << "stays where the cut-off left it";
+
+  nudge.moveDistance = 1;  // now beyond it
+  nudge.setEnabled(true);
+  h.stepFrames(1);
+  EXPECT_TRUE(nudge.hasMovedForward);
+  EXPECT_FALSE(nudge.hasMovedBackword) << "the return slide began in the first frame";
+  EXPECT_NEAR(out(), stopped, 1e-4f) << "one step out and one back";
+  h.stepFrames(1);
+  EXPECT_NEAR(out(), stopped - step, 1e-4f);
+}
 
 }  // namespace
 }  // namespace gameplaytest

@@ -13,6 +13,7 @@ struct ChoiceCase {
   int modeNo, level1, level2;
   int active;  // level index expected active, -1: none
   bool outside;  // the stored index is outside the list
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelChoice : public Lot, public ::testing::WithParamInterface<ChoiceCase> {};

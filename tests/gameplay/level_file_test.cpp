@@ -35,6 +35,7 @@ struct BrokenCase {
   const char* from;
   const char* to;
   const char* message;
+  friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};

@@ -53,6 +53,14 @@ TEST_F(RouteArrow, HeadShowsTheTurnAndItsSide) {
     EXPECT_FALSE(car(c.id).require<CarController>().pointingArrow->require<engine::Shape>().enabled()) << "the plain arrow gives way";
   }
 
+  // A route that comes back also shows which way the car sets off: a head on its first leg,
+  // pointing ahead; other routes have none.
+  for (const char* id : {"ahead", "right", "left"}) EXPECT_EQ(car(id).find("Arrow/Start"), nullptr) << id;
+  engine::Object* start = car("back").find("Arrow/Start");
+  ASSERT_NE(start, nullptr);
+  const engine::Vec3 sets = engine::forwardOf(start->transform().rotation());
+  EXPECT_GT(glm::dot(sets, engine::forwardOf(car("back").transform().rotation())), 0.99f) << "it points the way the car first moves";
+
   // The roads driven after leaving the bay, shared stretches merged: the three runs along z = -3
   // overlap into one lane, and "back" adds its run south along x = 7.
   engine::Object* lanes = h->runtime().find(levelPath_ + "/Lot/Lanes");

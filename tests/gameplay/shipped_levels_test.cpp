@@ -10,6 +10,7 @@ namespace {
 struct Solution {
   int level;
   std::vector<const char*> order;
+  friend void PrintTo(const Solution& s, std::ostream* os) { *os << "level index " << s.level; }
 };
 
 class ShippedLevel : public Lot, public ::testing::WithParamInterface<Solution> {};

@@ -19,6 +19,7 @@ struct AdRun {
   const char* mode;
   int first;
   const char* lastLine;  // what the stretch's last level line says about ads
+  friend void PrintTo(const AdRun& r, std::ostream* os) { *os << r.mode << " from index " << r.first; }
 };
 
 class AutoplayAds : public LevelWorkbench, public ::testing::WithParamInterface<AdRun> {};
@@ -32,10 +33,12 @@ TEST_P(AutoplayAds, EachLevelLineSaysWhichAdsWereShown) {
   consent.geography = "eea";
   app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
   auto network = app::installAdNetwork(h.runtime(), {"", r.mode, false});
-  levels::AutoplayOptions options{r.first, 3, app::adsShownReport(network)};
+  levels::AutoplayOptions options{r.first, 3, app::adsShownReport(network), [network] { return network->clicks(); }};
   std::ostringstream out;
   ASSERT_EQ(levels::runAutoplay(h, out, options), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), "; ads: "), 3u) << out.str();
+  // Every tap was meant for the game: none may land on an ad, full-screen or banner.
+  EXPECT_EQ(countLines(out.str(), "autoplay: 0 accidental ad clicks"), 1u) << out.str();
   std::string last;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);)

@@ -19,6 +19,10 @@ struct Stretch {
   int unlockedAfter;
   bool menu;
   int unlockedBefore = 0;  ///< a saved game from an earlier run
+  friend void PrintTo(const Stretch& s, std::ostream* os) {
+    *os << s.count << " levels from index " << s.first << (s.menu ? " through the menu" : " without a menu") << ", unlocked "
+        << s.unlockedBefore << " before";
+  }
 };
 
 class Autoplay : public LevelWorkbench, public ::testing::WithParamInterface<Stretch> {};
@@ -33,7 +37,7 @@ TEST_P(Autoplay, PlaysLevelsThroughTheRealFlowAndMovesTheSavedGameOn) {
   app::installConsentSandbox(h.runtime(), h.dataDir(), consent);
   h.prefs().setInt(Constantss::kLevel1Unlocked, s.unlockedBefore);
   std::ostringstream out;
-  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count, {}}), 0) << out.str();
+  EXPECT_EQ(levels::runAutoplay(h, out, {s.first, s.count, {}, {}}), 0) << out.str();
   EXPECT_EQ(countLines(out.str(), s.menu ? "through the menu" : "started in the level scene"), 1u) << out.str();
   EXPECT_EQ(countLines(out.str(), " won with "), static_cast<size_t>(s.count)) << out.str();
   if (s.menu) {

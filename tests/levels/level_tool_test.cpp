@@ -31,6 +31,12 @@ TEST_F(LevelTool, BrokenFilesAreRejectedWithOneErrorNamingFileCarAndField) {
       {"leaves_the_lot_first",
        levelWith(R"({"id": "x", "spot": [3, -8], "heading": 90, "path": [[9, -8], [9, 8], [0, 8], [0, 20]]})"),
        {"car 'x'", "path[0]", "leaves the lot"}},
+      // Its nose swings into the west gate where it turns north: counted out there, mid-lot.
+      {"grazes_a_gate_on_its_way",
+       R"({"moves": 4, "cars": [{"id": "x", "spot": [-2, 0], "heading": 270, "path": [[-5.25, 0], [-5.25, 20]]}],
+           "exits": [{"id": "north", "at": [0, 9.8], "size": [12, 0.6], "heading": 0},
+                     {"id": "west", "at": [-6.35, 0], "size": [2.7, 0.6], "heading": 270}]})",
+       {"car 'x'", "path[0]", "exit 'west'", "before it leaves the lot for good"}},
       {"same_id_twice",
        levelWith(R"({"id": "x", "spot": [-2, 0], "path": [[-2, 20]]}, {"id": "x", "spot": [2, 0], "path": [[2, 20]]})"),
        {"car 'x'", "id used twice"}},

@@ -64,7 +64,7 @@ const LotCase kCases[] = {
     {"densest level, ten cars out", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3 F4 F6", "", "Bx2 C2 Dx2 E6"},
     {"densest level, eight cars out and one driving", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3", "F4", "Bx2 C2"},
     {"densest level, the four cars free at the start all driving", 34, "", "A2 A4 Bx4 Gx2", ""},
-    {"densest level, one car left", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3 F4 F6 Bx2 C2 Dx2 E6 A1 Dx3 Gx1 Dx1 F5 C5 E1 F1 F2 E2 A5 Gx4 F7 E7 C8",
+    {"densest level, one car left", 34, "A2 A4 Bx4 Gx2 A6 A7 Bx1 F3 F4 F6 Bx2 C2 Dx2 E6 A1 Dx3 Gx1 Dx1 F5 C5 A5 E1 Gx4 F7 E7 C8 F1 F2 E2",
      "", "A8"},
 };
 

@@ -49,6 +49,7 @@ struct MarkerCase {
   int unlocked;
   bool onActivation;     // opened straight on level selection (limit 9)
   bool afterSelection;   // opened from the main panel, 8.4 s later (limit 19)
+  friend void PrintTo(const MarkerCase& c, std::ostream* os) { *os << "unlocked " << c.unlocked; }
 };
 
 struct MarkerTest : MenuTest, ::testing::WithParamInterface<MarkerCase> {};
@@ -88,6 +89,7 @@ struct UnlockCase {
   int unlocked;
   int expected;
   bool viaOffer;  // the offer on the locked button, else the main panel's watch-video button
+  friend void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 struct UnlockTest : MenuTest, ::testing::WithParamInterface<UnlockCase> {};
@@ -170,6 +172,42 @@ TEST_F(MenuTest, TapOnALockedLevelShakesItsLockAndClicks) {
   EXPECT_EQ(rect.anchoredPosition, home);
   EXPECT_FALSE(open(3));
   EXPECT_TRUE(active("Canvas/LevelSelection")) << "still choosing";
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// The offer on the first locked level stays clear of the current level's PLAY marker and NEW badge
+// wherever the level before it stands: beside it in a row, or below it where the rows turn.
+TEST_F(MenuTest, TheFreeOfferMeetsNoMarkerOrBadge) {
+  for (int unlocked = 0; unlocked <= 9; ++unlocked) {  // markers show on activation up to 9
+    SCOPED_TRACE(unlocked);
+    prefs().setInt(Constantss::kLevel1Unlocked, unlocked);
+    prefs().setInt(Constantss::kMainMenu, 1);
+    loadMenu();
+    h.stepFrames(1);
+    ASSERT_TRUE(offer(unlocked + 1));
+    ASSERT_TRUE(marker(unlocked));
+    const engine::Rect free = find(button(unlocked + 1) + "/WatchAd").require<engine::RectTransform>().screenRect();
+    for (const std::string part : {"/Marker", "/Marker/Tip", "/BadgeHolder/NewBadge"}) {
+      const engine::Rect r = find(button(unlocked) + part).require<engine::RectTransform>().screenRect();
+      EXPECT_FALSE(free.overlaps(r)) << part;
+      EXPECT_GT(std::max({free.yMin() - r.yMax(), r.yMin() - free.yMax(), free.xMin() - r.xMax(), r.xMin() - free.xMax()}), 4.0f)
+          << part << " closer than 4 px";
+    }
+  }
+}
+
+// The watch-video offer stands on the first locked level, over its lock: a tap on the offer is
+// the offer's alone (its panel opens), and the lock under it neither shakes nor clicks.
+TEST_F(MenuTest, TapOnTheFreeOfferOfALockedLevelIsTheOffersOnly) {
+  prefs().setInt(Constantss::kMainMenu, 1);
+  loadMenu();
+  ASSERT_TRUE(offer(1));
+  ASSERT_FALSE(open(1));
+  const engine::Rect r = find(button(1) + "/WatchAd").require<engine::RectTransform>().screenRect();
+  h.tap({r.x + r.width / 2, r.y + r.height / 2});
+  h.stepFrames(1);
+  EXPECT_TRUE(active("Canvas/WatchVideoPanel"));
+  EXPECT_FALSE(find(button(1) + "/Lock").require<LockedLevel>().shaking()) << "the lock under the offer took the tap too";
   EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

@@ -20,6 +20,7 @@ struct StartCase {
   int mainMenu;        // 1: the menu opens on level selection
   const char* button;  // what the player taps
   int level;           // the level index stored
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 struct StartTest : MenuTest, ::testing::WithParamInterface<StartCase> {};

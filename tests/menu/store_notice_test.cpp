@@ -2,6 +2,7 @@
 // whose storage failed), the menu says so in a band drawn over it (and nowhere else); a store
 // that can be written shows nothing.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "app/lib/startup.h"
@@ -72,6 +73,25 @@ TEST(StoreNotice, MenuSaysProgressIsNotSavedOnceTheFilesAreKnownNotToLast) {
               return engine::Prefs::inMemory()->writable() ? "" : "a store in memory reported unwritable";
             }),
             "");
+}
+
+// A progress file that is not a database is put aside at start; the menu tells the player the
+// game started afresh and where the damaged copy is, and the level scene shows nothing.
+TEST(StoreNotice, MenuSaysADamagedProgressFileWasPutAside) {
+  if (auto closed = testutil::closedToUnprivileged(); !closed.empty())
+    GTEST_SKIP() << closed << " is closed to other users: the scenes cannot be read here without root";
+  testutil::TempDir data;
+  {
+    std::FILE* f = std::fopen((data.path + "/prefs.db").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("this is not a database, it was damaged on the way; this is not a database", f);
+    std::fclose(f);
+  }
+  const std::string seen = drawnOverMenuAndLevel(data.path, false);
+  const std::string start = "[Your saved progress was damaged and could not be read, so the game started afresh (the damaged copy is kept as " +
+                            data.path + "/prefs.db.corrupt-";
+  EXPECT_EQ(seen.rfind(start, 0), 0u) << seen;
+  EXPECT_EQ(seen.substr(seen.size() - 4), ")][]") << seen;
 }
 
 }  // namespace

@@ -302,12 +302,17 @@ TEST_F(SandboxTest, WhileAFullScreenAdShowsTheGameStandsStillAndTapsAreTheAds) {
   const int updates = ticker.updates;
   const double gameTime = h.runtime().time().time, musicAt = music.time();
   const engine::Vec2 screen = h.runtime().screenSize();
-  h.tap(screen * 0.5f);  // the ad's body
+  // A tap in the ad's first half second was meant for the screen it came over: nothing.
+  h.tap(screen * 0.5f);
   h.stepFrames(60);
   net->deliverAll();
   EXPECT_EQ(ticker.updates, updates);
   EXPECT_EQ(h.runtime().time().time, gameTime);
   EXPECT_EQ(music.time(), musicAt);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(net->showing()->confirmingClose);
+  h.tap(screen * 0.5f);  // the ad's body, once it has been up a while
+  net->deliverAll();
   EXPECT_EQ(clicks, 1);
   // The close button of a rewarded video asks first; Resume goes on watching.
   h.tap(AdLayout::closeButton(screen).center());
@@ -333,10 +338,103 @@ TEST_F(SandboxTest, WhileAFullScreenAdShowsTheGameStandsStillAndTapsAreTheAds) {
   ad = loadRewarded(*net);
   ad->show([&](const Reward&) { ++rewards; });
   h.tap(AdLayout::closeButton(screen).center());
+  EXPECT_FALSE(net->showing()->confirmingClose) << "the close button in the first half second";
+  h.advance(SandboxAdNetwork::kTapGuardSeconds);
+  h.tap(AdLayout::closeButton(screen).center());
   h.tap(AdLayout::confirmClose(screen).center());
   EXPECT_FALSE(net->showingFullScreen());
   net->deliverAll();
   EXPECT_EQ(rewards, 1);
+}
+
+// Sees the taps that reach game code (and, through the same events, the UI).
+struct TapCounter : engine::Behaviour {
+  int taps = 0;
+  void onUpdate() override { taps += input().pointerDown() ? 1 : 0; }
+};
+
+TEST_F(SandboxTest, ABannerTakesThePressesThatStartOnItAndTheirReleaseOnItIsAClick) {
+  install(oneUnitEach(), Delivery::Scripted);
+  TapCounter& game = h.runtime().newScene().create("Game").add<TapCounter>();
+  auto banner = net->createBannerView("unit/banner", AdSize::banner(), AdPosition::Bottom);
+  std::atomic<int> clicks{0};
+  banner->events.onAdClicked = [&] { ++clicks; };
+  const engine::Vec2 screen = h.runtime().screenSize();
+  const engine::Rect frame = net->bannerFrame(AdSize::banner(), AdPosition::Bottom, screen);
+  EXPECT_EQ(frame, AdLayout::banner(net->banners()[0], screen));
+  // Not loaded yet: nothing is drawn there, the game gets the tap.
+  h.tap(frame.center());
+  EXPECT_EQ(game.taps, 1);
+  banner->loadAd({});
+  net->deliverAll();
+  h.stepFrames(1);
+
+  h.tap(frame.center());
+  net->deliverAll();
+  EXPECT_EQ(game.taps, 1) << "the game under the banner gets nothing";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(net->clicks(), 1);
+  // Just above it, the game's.
+  h.tap({frame.center().x, frame.yMax() + 2});
+  EXPECT_EQ(game.taps, 2);
+  // A press that leaves the banner is still the banner's, and no click.
+  engine::Input& input = h.runtime().input();
+  input.queue({engine::PointerEvent::Kind::Down, frame.center()});
+  input.queue({engine::PointerEvent::Kind::Move, {frame.center().x, frame.yMax() + 40}});
+  input.queue({engine::PointerEvent::Kind::Up, {frame.center().x, frame.yMax() + 40}});
+  h.stepFrames(1);
+  net->deliverAll();
+  EXPECT_EQ(game.taps, 2);
+  EXPECT_EQ(net->clicks(), 1);
+  // Hidden, it takes nothing.
+  banner->hide();
+  h.tap(frame.center());
+  EXPECT_EQ(game.taps, 3);
+  EXPECT_EQ(net->clicks(), 1);
+}
+
+TEST(AdKind, ConsentSignalsDecideWhichKindOfAdIsServed) {
+  struct Case {
+    ConsentSignals signals;
+    AdKind kind;
+  };
+  const Case cases[] = {
+      {{false, ""}, AdKind::Personalised},        // consent not required
+      {{false, "0000"}, AdKind::Personalised},
+      {{true, ""}, AdKind::Limited},              // required, not answered
+      {{true, "1111"}, AdKind::Personalised},
+      {{true, "1011"}, AdKind::NonPersonalised},  // storage, no personalised advertising
+      {{true, "0111"}, AdKind::Limited},          // no storage
+      {{true, "0000"}, AdKind::Limited},
+  };
+  for (const Case& c : cases) EXPECT_EQ(adKindFor(c.signals), c.kind) << c.signals.purposeConsents;
+}
+
+TEST_F(SandboxTest, EachFilledLoadServesByTheConsentSignalsOfItsMomentAndSaysWhichKind) {
+  ConsentSignals signals{true, "1000"};
+  std::vector<std::string> notes;
+  SandboxOptions o;
+  o.delivery = Delivery::Scripted;
+  o.consent = [&] { return signals; };
+  o.log = [&](const std::string& line) { notes.push_back(line); };
+  net = SandboxAdNetwork::install(h.runtime(), oneUnitEach(), o);
+  auto banner = net->createBannerView("unit/banner", AdSize::banner(), AdPosition::Bottom);
+  banner->loadAd({});
+  signals.purposeConsents = "1100";  // the answer changes: loads from now on serve by it
+  std::shared_ptr<RewardedAd> video = loadRewarded(*net);
+  ASSERT_TRUE(video);
+  net->deliverAll();
+  EXPECT_EQ(net->banners()[0].kind, AdKind::NonPersonalised);
+  video->show([](const Reward&) {});
+  ASSERT_TRUE(net->showing());
+  EXPECT_EQ(net->showing()->kind, AdKind::Personalised);
+  EXPECT_EQ(net->served(AdKind::NonPersonalised), 1);
+  EXPECT_EQ(net->served(AdKind::Personalised), 1);
+  EXPECT_EQ(notes, (std::vector<std::string>{"ad network: served a non-personalised banner ad (consent purposes 1000)",
+                                             "ad network: served a personalised rewarded ad (consent purposes 1100)"}));
+  // A load that does not fill serves nothing.
+  net->loadInterstitial("unknown/unit", {}, [](auto, auto) {});
+  EXPECT_EQ(notes.size(), 2u);
 }
 
 TEST(AdLayout, BannersSitAtTheirAnchorScaledToTheScreen) {

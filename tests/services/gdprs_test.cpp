@@ -1,7 +1,12 @@
 // `GDPRS` and the consent SDK: the form is shown only while consent is required, shown again after
 // each dismissal, and any SDK error is one error line while the start scene goes on.
+#include <thread>
+
 #include "engine/device.h"
+#include "engine/harness.h"
 #include "engine/prefs.h"
+#include "engine/registry.h"
+#include "sdk/consent/consent_service.h"
 #include "services/gdprs.h"
 #include "tests/services/start_fixture.h"
 #include "state/constantss.h"
@@ -113,6 +118,38 @@ TEST_F(StartTest, TheMenuLoadsOnTimeWithTheFormStillOpenAndALateAnswerIsHarmless
   EXPECT_EQ(consent->consentStatus(), ConsentStatus::Obtained);
   EXPECT_EQ(consent->formsLoaded(), 1);
   EXPECT_TRUE(errors().empty());
+}
+
+// A consent SDK that answers on its own thread and then fails inside the behaviour's own reaction.
+class BrokenConsent : public sdk::consent::ConsentInformation {
+ public:
+  ~BrokenConsent() override { settle(); }
+  void requestConsentInfoUpdate(const sdk::consent::ConsentRequestParameters&, sdk::consent::CompletionFn onComplete) override {
+    worker_ = std::thread([onComplete] { onComplete(std::nullopt); });
+  }
+  bool isConsentFormAvailable() const override { throw std::runtime_error("the consent SDK broke"); }
+  void loadConsentForm(sdk::consent::LoadFn) override {}
+  sdk::consent::ConsentStatus consentStatus() const override { return ConsentStatus::Unknown; }
+  void settle() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  std::thread worker_;
+};
+
+TEST(GdprsThreads, AThrowingConsentCallbackIsOneErrorLineOnTheMainThread) {
+  registerGDPRS(engine::TypeRegistry::instance());
+  engine::Harness h;
+  h.console().setStdout(false);
+  auto sdk = std::make_shared<BrokenConsent>();
+  sdk::consent::install(h.runtime(), sdk);
+  GDPRS& gdprs = h.runtime().newScene("start").create("Consent").add<GDPRS>();
+  h.stepFrames(1);  // onStart asks for the update
+  sdk->settle();    // the answer is posted from the SDK's thread
+  EXPECT_TRUE(h.console().texts().empty()) << "nothing of GDPRS ran on the SDK's thread";
+  h.stepFrames(2);
+  EXPECT_EQ(h.console().texts(), std::vector<std::string>{gdprs.describe() + ": consent information updated: the consent SDK broke"});
 }
 
 }  // namespace

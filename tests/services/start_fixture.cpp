@@ -24,6 +24,7 @@ StartTest::StartTest() {
 }
 
 StartTest::~StartTest() {
+  network.reset();
   h.reset();
   consent.reset();
   std::error_code ec;
@@ -32,6 +33,7 @@ StartTest::~StartTest() {
 
 void StartTest::launch() {
   consent.reset();
+  network.reset();
   h.reset();  // the previous run ends first, as a process would
   engine::HarnessOptions ho;
   ho.dataDir = data.string();
@@ -39,7 +41,7 @@ void StartTest::launch() {
   h = std::make_unique<engine::Harness>(app::gameRuntimeOptions(), ho);
   h->device().overrideReachability(reachability);
   h->device().overrideMemoryMB(2048);  // above the ad manager's memory gate
-  app::installAdNetwork(h->runtime(), {"", adsMode, false});
+  network = app::installAdNetwork(h->runtime(), {"", adsMode, false});
   auto o = consentOptions;
   o.storePath = (data / "consent.db").string();
   o.online = [rt = &h->runtime()] { return rt->device().online(); };
@@ -57,6 +59,7 @@ void StartTest::launch() {
 
 void StartTest::launchWithConsentAd(int value, int removeAds) {
   consent.reset();
+  network.reset();
   h.reset();  // one process per data folder: the previous run ends before the store is touched
   {
     engine::HarnessOptions ho;
@@ -69,7 +72,11 @@ void StartTest::launchWithConsentAd(int value, int removeAds) {
 }
 
 void StartTest::settleSdk() {
-  consent->waitIdle();
+  // Each answer of the SDK hops to the main thread, where the flow may ask the SDK again: settled
+  // once the worker is idle and nothing more was posted, between two frames.
+  do {
+    consent->waitIdle();
+  } while (h->runPosted() > 0);
   h->stepFrames(1);
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/device.h"
 #include "engine/harness.h"
+#include "sdk/ads/sandbox/sandbox_ad_network.h"
 #include "sdk/consent/sandbox/sandbox_consent.h"
 #include "services/ads_consent_first_controller.h"
 
@@ -23,6 +24,8 @@ struct StartTest : ::testing::Test {
   std::filesystem::path data;
   std::unique_ptr<engine::Harness> h;
   std::shared_ptr<sdk::consent::sandbox::SandboxConsent> consent;
+  /// The ad network of the current launch, installed as the game installs it.
+  std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
   /// Options of the next launch's sandbox (its store path is filled in by launch()).
   sdk::consent::sandbox::SandboxOptions consentOptions;
   /// The device's reachability at the next launch.

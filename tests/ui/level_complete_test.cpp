@@ -195,6 +195,7 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
     completeLevel();
     EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterCompletion);
     h->advance(3.05);
+    EXPECT_EQ(text("Canvas/LevelComplete/CompletePanel/CoinsGroup/Amount"), "+150 $");
 
     // The coin reward of the slider, paid once its video was watched (no ad manager here: the
     // rewarded panel counts down and closes, and the reward is handed over as the video would).
@@ -211,6 +212,7 @@ TEST_F(LevelComplete, CoinsShowAsBalanceAndDollarSign) {
     EXPECT_EQ(text("Canvas/CoinBar/CoinText"), c.afterReward);
     EXPECT_EQ(coinLabel(prefs().getInt("TotalCash")), c.afterReward);
     EXPECT_TRUE(active("Canvas/LevelComplete/CompletePanel/CoinsGroup"));
+    EXPECT_EQ(text("Canvas/LevelComplete/CompletePanel/CoinsGroup/Amount"), "+750 $") << "the completion's and the video's coins";
     EXPECT_FALSE(active(kSliderButton));
     EXPECT_FALSE(active("Canvas/LevelComplete/CompletePanel/RewardSlider"));
   }

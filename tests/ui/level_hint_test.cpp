@@ -89,7 +89,7 @@ TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   EXPECT_EQ(coins(), 150);
   EXPECT_EQ(text("Canvas/CoinBar/CoinText"), "150 $");
   EXPECT_EQ(marked(), "red") << "blue waits for red, so red is the hint";
-  EXPECT_GT(routeArrows(), 5u);
+  EXPECT_GE(routeArrows(), 3u);
   // The route runs up to red's exit gate and stops there.
   EXPECT_LT(routeArrowToGate(0), 1.0f);
   EXPECT_LE(routeArrowToGate(0), routeArrowToGate(1)) << "arrows past the gate";

@@ -6,7 +6,8 @@ there after a reload, a touch the browser cancels doing nothing, and lost graphi
 page. In the same browser: a second tab kept out while the first plays and starting, with its
 progress, once the first is closed; a load whose read of the browser's storage fails leaving the
 saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
-answered with its Consent button, kept after a reload. The first pass uploads its analytics rows
+answered with its Consent button, kept after a reload; then Withdraw consent in the privacy settings, and
+after the next reload the form and the first-run screen ask again. The first pass uploads its analytics rows
 ("?analytics-upload") through the page server's forwarder to a recording endpoint on loopback: the
 level's events arrive there with the page's install and platform, as the fixed insert the server
 builds (and the forwarder refuses what is not an upload). Saves a screenshot of each step.
@@ -45,6 +46,10 @@ SPLASH_WAIT = 60  # the splash hands over to the menu 12 s after it starts, an a
 AD_CLOSE = "ad close"  # a full-screen ad's close button
 FORM_CONSENT = "consent form: Consent"  # the consent service's form (in the EEA): its Consent button
 FORM_STORED = "consent: answer stored: consent (purposes 1111)"
+SETTINGS = "VX_SettingBn"  # the menu's settings button
+PRIVACY = "Open"  # the settings panel's Privacy button (PrivacySettings.Open)
+WITHDRAW = "WithdrawConsent"  # the privacy panel's Withdraw consent
+CONSENT_AD = "ConsentAd"
 GAME_LOG = "/data/vexlot/vexlot.log"  # the data folder the page mounts (app/web/pre.js), the game's log in it
 LEVEL_SELECTION = "Canvas/LevelSelection"  # where the menu opens once a level was won
 LEVEL_SELECTION_BACK = "Canvas/LevelSelection/BackButton"
@@ -57,11 +62,50 @@ ELSEWHERE = "Vexlot is already open in another tab or window of this browser"  #
 # Run in the page before its own scripts: the first open of the saved data's database fails.
 FAIL_FIRST_READ = ("(function() { var f = window.indexedDB, open = f.open.bind(f), n = 0; f.open = function(name) {"
                    " if (name === '/data' && n++ === 0) throw new Error('the first open fails'); return open.apply(null, arguments); }; })();")
+# Run in the page before its own scripts: the browser's storage is full until the page sets
+# vexlotTestFull to false. Each write transaction is aborted with a quota error before it commits,
+# as a browser does when the origin is over its quota (Chromium's own quota override does not
+# reach a page's IndexedDB here).
+FULL_QUOTA = ("(function() { var real = IDBDatabase.prototype.transaction; window.vexlotTestFull = true;"
+              " IDBDatabase.prototype.transaction = function(names, mode) { var tx = real.apply(this, arguments);"
+              " if (mode === 'readwrite' && window.vexlotTestFull) { Object.defineProperty(tx, 'error', {value:"
+              " new DOMException('The quota has been exceeded.', 'QuotaExceededError')});"
+              " queueMicrotask(function() { try { tx.abort(); } catch (e) {} }); } return tx; }; })();")
 NOT_SAVED = "progress is not being saved"  # the game's line when its stores' writes will not last
+BAD_PART = "is not valid percent-encoding; ignored"  # the page's line for a stray % in its address
+NOTICE, NOTICE_END = "store notice", "store notice end"  # the menu's band about saving: its corners
+COINS_SHOWN = "Canvas/CoinBar"  # where the menu shows the coins
+PREFS_FILE = "/data/vexlot/prefs.db"  # the progress store, as the page's storage keys it
+STORAGE_CLOSED = "the browser closed its storage under the game"
+DAMAGED_SAVE = "was damaged and could not be read"
+SAFE_TOP, SAFE_BOTTOM = 47, 34  # a 390x844 phone's notch and home bar, in page pixels
+NO_LEVEL = "?level=999"  # a level that does not exist: the game refuses to start
 
 
 class StepFailed(Exception):
     pass
+
+
+def play_level_1(browser, page, order, shot=None):
+    """Level 1 on screen: its cars tapped in the solver's order (touch), up to the complete screen;
+    returns the coins then."""
+    page.step = "level 1"
+    page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
+    page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
+    if shot:
+        time.sleep(0.5)  # the lot settles on screen before the picture
+        shot("web-4-level.png")
+    for car in order:
+        page.step = f"car {car}"
+        browser.tap(*page.point(CARS + car), touch=True)
+        page.wait(f"car {car} to leave the lot", lambda: not page.active(CARS + car), 20)
+    page.step = "the complete screen"
+    page.wait(page.step, lambda: page.active(COMPLETE), 20)
+    page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
+    if shot:
+        time.sleep(0.5)  # its panel comes in
+        shot("web-5-complete.png")
+    return page.pref(COINS)
 
 
 def solver_order(tool):
@@ -136,7 +180,7 @@ class Page:
     def saved(self):
         """Waits until what the game saved is in the browser's storage."""
         self.wait("saving to the browser's storage", lambda: self.b.run(
-            "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && p.errors === 0"), 10)
+            "var p = Module.vexlotPersist; return !!p && p.syncs > 0 && !p.syncing && !p.dirty && !p.scheduled && !p.failures"), 10)
 
     def progress(self):
         return self.pref(UNLOCKED), self.pref(COINS)
@@ -191,25 +235,10 @@ def first_run(browser, page, url, shot, order):
     unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
     play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
     shot("web-3-menu.png")
+    awake(browser, page)
     browser.tap(*page.point(play))
 
-    page.step = "level 1"
-    page.wait("the level scene", lambda: page.scene() == LEVEL_SCENE, 20)
-    page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 10)
-    time.sleep(0.5)  # the lot settles on screen before the picture
-    shot("web-4-level.png")
-
-    for car in order:
-        page.step = f"car {car}"
-        browser.tap(*page.point(CARS + car), touch=True)
-        page.wait(f"car {car} to leave the lot", lambda: not page.active(CARS + car), 20)
-
-    page.step = "the complete screen"
-    page.wait(page.step, lambda: page.active(COMPLETE), 20)
-    page.wait("the complete panel", lambda: page.active(COMPLETE_PANEL), 10)
-    time.sleep(0.5)  # its panel comes in
-    shot("web-5-complete.png")
-    won = page.pref(COINS)
+    won = play_level_1(browser, page, order, shot)
     if won <= coins:
         raise StepFailed(f"{COINS} is {won} on the complete screen, {coins} before the level")
 
@@ -245,6 +274,29 @@ def first_run(browser, page, url, shot, order):
     page.wait("the page to say so", lambda: "Reload the page" in browser.run("return document.getElementById('status').textContent"), 5)
     return (f"cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
             "both kept after the reload; a cancelled touch no tap; lost graphics reported")
+
+
+def cdp(browser, cmd, **params):
+    """A command of Chromium's DevTools protocol on the current tab."""
+    return browser.call("POST", browser.s("/goog/cdp/execute"), {"cmd": cmd, "params": params})
+
+
+def wake_state(browser):
+    return browser.run("return Module.vexlotWakeState") or {}
+
+
+def awake(browser, page):
+    """The game asks the screen never to sleep: the page holds a wake lock while it shows, lets it
+    go when the tab is hidden, and takes it again when the tab comes back."""
+    page.step = "the screen wake lock"
+    page.wait("the wake lock", lambda: wake_state(browser).get("held"), 5)
+    rect = browser.call("GET", browser.s("/window/rect"))
+    browser.call("POST", browser.s("/window/minimize"), {})
+    page.wait("the tab hidden", lambda: browser.run("return document.visibilityState") == "hidden", 5)
+    page.wait("the wake lock let go", lambda: not wake_state(browser).get("held"), 5)
+    browser.call("POST", browser.s("/window/rect"), {"width": rect["width"], "height": rect["height"]})
+    page.wait("the tab shown", lambda: browser.run("return document.visibilityState") == "visible", 5)
+    page.wait("the wake lock taken again", lambda: wake_state(browser).get("held") and wake_state(browser).get("takes") == 2, 5)
 
 
 def second_tab(browser, page, url, shot):
@@ -326,7 +378,216 @@ def consent_form(browser, page, url, shot):
     page.step = "the reload"
     page.reload()
     page.wait("the menu after the reload, the form answered", page.menu_without_asking, SPLASH_WAIT)
-    return f'"{FORM_STORED}", not asked again after the reload'
+
+    page.step = "Withdraw consent in the privacy settings"
+    for method in (SETTINGS, PRIVACY):
+        button = page.wait(f"the button bound to {method}", lambda m=method: page.button(m), 10)
+        browser.tap(*page.point(button))
+    withdraw = page.wait("the privacy panel's Withdraw consent", lambda: page.button(WITHDRAW), 10)
+    time.sleep(0.3)
+    shot("web-8-privacy.png")
+    browser.tap(*page.point(withdraw))
+    page.wait('"ConsentAd" back to 0', lambda: page.pref(CONSENT_AD) == 0, 10)
+    page.step = "the reload after withdrawing"
+    page.reload()
+    page.wait("the consent form asking again", lambda: page.spot(FORM_CONSENT), 30)
+    page.wait("the first-run consent screen again", lambda: page.button(CONSENT_OK), 15)
+    return f'"{FORM_STORED}", not asked again after the reload; withdrawn in the privacy settings, asked again after the next'
+
+
+def notice_box(page):
+    """The menu's notice band as (left, top, right, bottom) on the page, or None."""
+    a, b = page.spot(NOTICE), page.spot(NOTICE_END)
+    return (a[0], a[1], b[0], b[1]) if a and b else None
+
+
+def status(browser):
+    return browser.run("var b = document.getElementById('status'); return b ? b.textContent : ''") or ""
+
+
+def covers(box, point):
+    return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
+
+
+def storage_state(browser):
+    return browser.run("return Module.vexlotPersist") or {}
+
+
+def next_to_menu(browser, page):
+    page.step = "Next, back to the menu"
+    page.wait("the Next button", lambda: page.active(NEXT), 15)
+    browser.tap(*page.point(NEXT))
+    page.wait("the menu", lambda: page.scene() == MENU_SCENE, 20)
+
+
+def kept_offline(browser, page, url, order, shot, damaged):
+    """The page as a phone keeps it: installable (the manifest and the service worker as Chromium
+    sees them), a stray % in its address ignored, level 1 played again with the network cut (served
+    by the service worker) while the storage's quota is a few bytes (the save fails, the menu says
+    so without covering Back or the coins, the save is tried again and goes through once there is
+    room), the storage deleted under the menu and written back, a game that refused to start
+    letting another tab have the one-game lock, a canvas far past the drawing-buffer limit, a
+    damaged progress file put aside with a word to the player; then a damaged data file and a
+    missing game script served elsewhere, each ending in plain words and a retry."""
+    damaged_url, damaged_dir, good_dir = damaged  # the build elsewhere, its data file cut short; its folder; the build's
+    origin = url.rstrip("/")
+    page.step = "a stray % in the address, on a phone with a notch and a home bar"
+    cdp(browser, "Emulation.setSafeAreaInsetsOverride", insets={"top": SAFE_TOP, "bottom": SAFE_BOTTOM})
+    browser.open(url + "?level=1&ref=100%&a=%FF")
+    page.first_frame()
+    area = browser.run("var r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, innerHeight];")
+    if area[0] != SAFE_TOP or area[2] - area[1] != SAFE_BOTTOM:
+        raise StepFailed(f"the game's canvas (top, bottom, page height {area}) is not inside the safe area")
+    page.wait("the cars", lambda: all(page.active(CARS + c) for c in order), 20)
+    time.sleep(0.5)
+    shot("web-12-safe-areas.png")
+    if sum(BAD_PART in line for line in page.lines()) != 2:
+        raise StepFailed(f"the page's lines do not say both bad address parts were ignored: {page.lines()[:6]}")
+    won = play_level_1(browser, page, order)
+    next_to_menu(browser, page)
+    kept = page.progress()
+
+    page.step = "installable"
+    page.wait("the service worker", lambda: browser.run(
+        "return navigator.serviceWorker.getRegistration().then(function(r) { return !!(r && r.active && r.active.state === 'activated'); })"), 30)
+    manifest = cdp(browser, "Page.getAppManifest")
+    if manifest.get("errors") or '"standalone"' not in manifest.get("data", ""):
+        raise StepFailed(f"the manifest as Chromium reads it: {manifest}")
+    errors = cdp(browser, "Page.getInstallabilityErrors").get("installabilityErrors")
+    if errors:
+        raise StepFailed(f"Chromium would not offer to install the page: {errors}")
+
+    page.step = "offline, with no room to store anything"
+    cdp(browser, "Network.enable")
+    cdp(browser, "Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+    full = cdp(browser, "Page.addScriptToEvaluateOnNewDocument", source=FULL_QUOTA)["identifier"]
+    browser.open(url + "?level=1")
+    page.first_frame()
+    if not browser.run("return !!navigator.serviceWorker.controller && navigator.onLine === false"):
+        raise StepFailed("the page offline is not served by its service worker, or thinks it is online")
+    if play_level_1(browser, page, order) <= won:
+        raise StepFailed("level 1 won offline paid no coins")
+    won = page.pref(COINS)
+    next_to_menu(browser, page)
+    page.wait("a failed save tried again", lambda: storage_state(browser).get("failures", 0) >= 2, 20)
+    box = page.wait("the notice on the menu", lambda: notice_box(page), 10)
+    shot("web-9-not-saved.png")
+    for name, path in (("Back", LEVEL_SELECTION_BACK), ("the coins", COINS_SHOWN)):
+        if page.active(path) and covers(box, page.point(path)):
+            raise StepFailed(f"the notice {box} covers {name}")
+    problem = storage_state(browser).get("problem", "")
+    if "Error" in problem or "room" not in problem:
+        raise StepFailed(f"the notice's reason is not in plain words: '{problem}'")
+    cdp(browser, "Page.removeScriptToEvaluateOnNewDocument", identifier=full)
+    browser.run("window.vexlotTestFull = false")
+    page.wait("the save to go through with room again", lambda: storage_state(browser).get("failures") == 0, 20)
+    page.wait("the notice gone", lambda: not notice_box(page), 5)
+    cdp(browser, "Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+    kept = (page.pref(UNLOCKED), won)
+
+    page.step = "the storage deleted under the menu"
+    cdp(browser, "Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+    page.wait("the page to notice", lambda: any(STORAGE_CLOSED in line for line in page.lines()), 10)
+    page.saved()
+    browser.open(url + "?level=1")
+    page.first_frame()
+    page.wait("the level after the reload", lambda: page.scene() == LEVEL_SCENE, 20)
+    if page.progress() != kept:
+        raise StepFailed(f"{UNLOCKED}, {COINS} are {page.progress()} after the storage was deleted, {kept} before")
+
+    page.step = "a game that refused to start"
+    browser.open(url + NO_LEVEL)
+    page.wait("the page to say so", lambda: "could not start" in status(browser), 30)
+    first = browser.call("GET", browser.s("/window"))
+    second = browser.call("POST", browser.s("/window/new"), {"type": "tab"})["handle"]
+    browser.call("POST", browser.s("/window"), {"handle": second})
+    browser.open(url + "?level=1")
+    page.first_frame()  # not kept out by the tab where nothing runs
+
+    page.step = "a canvas past the drawing-buffer limit"
+    cdp(browser, "Emulation.setDeviceMetricsOverride", width=1440, height=3000, deviceScaleFactor=4, mobile=True)
+    time.sleep(1.5)
+    size = browser.run("var c = document.getElementById('canvas'), g = c.getContext('webgl2');"
+                       " return [c.width, c.height, g.getParameter(g.MAX_TEXTURE_SIZE)];")
+    if max(size[0], size[1]) > size[2] or "stopped" in status(browser):
+        raise StepFailed(f"the canvas at 1440x3000, pixel ratio 4: {size}, the page says: {status(browser)}")
+    if page.scene() != LEVEL_SCENE:
+        raise StepFailed("the game stopped with the canvas past the drawing-buffer limit")
+    cdp(browser, "Emulation.clearDeviceMetricsOverride")
+    browser.call("DELETE", browser.s("/window"))
+    browser.call("POST", browser.s("/window"), {"handle": first})
+
+    page.step = "a damaged progress file"
+    # Written in the browser's storage while no game runs in any tab (this one refused to start).
+    browser.run("var done = arguments[arguments.length - 1];"
+                " var r = indexedDB.open('/data'); r.onsuccess = function() { var t = r.result.transaction(['FILE_DATA'], 'readwrite');"
+                " var s = t.objectStore('FILE_DATA'); var g = s.get(arguments[0]); g.onsuccess = function() { var e = g.result;"
+                " e.contents = new TextEncoder().encode('this is not a database, it was damaged on the way'); e.timestamp = new Date(); s.put(e, arguments[0]); };"
+                " t.oncomplete = function() { r.result.close(); }; };".replace("arguments[0]", "'" + PREFS_FILE + "'"))
+    time.sleep(0.5)
+    browser.open(url)
+    page.first_frame()
+    page.wait("the page's line about it", lambda: any(DAMAGED_SAVE in line for line in page.lines()), 10)
+
+    def menu_after_first_run():  # the progress is gone, so the first-run screen asks again
+        ok = page.button(CONSENT_OK)
+        if ok:
+            browser.tap(*page.point(ok))
+        return page.scene() == MENU_SCENE
+    page.wait("the menu after the splash", menu_after_first_run, SPLASH_WAIT)
+    page.wait("the notice on the menu", lambda: notice_box(page), 10)
+    shot("web-10-damaged-save.png")
+
+    page.step = "a damaged data file"
+    browser.open(damaged_url)
+    page.wait("the page to refuse it", lambda: "damaged or incomplete" in status(browser), 30)
+    if browser.run("return !!(window.Module && Module.calledRun)"):
+        raise StepFailed("the game started with a damaged data file")
+    shot("web-11-damaged-file.png")
+
+    page.step = "a missing game script"
+    shutil.copy(os.path.join(good_dir, "vexlot.data"), os.path.join(damaged_dir, "vexlot.data"))
+    os.remove(os.path.join(damaged_dir, "vexlot.js"))
+    browser.open(damaged_url)
+    page.wait("the page to say so", lambda: "could not be loaded" in status(browser), 30)
+    if not browser.run("return !!document.querySelector('#status button')"):
+        raise StepFailed("the page offers no retry for a missing game script")
+    return (f"a stray % ignored; installable; level 1 offline with no storage room, the notice clear of Back and the coins, "
+            f"saved once there was room; the storage deleted and written back ({UNLOCKED}, {COINS} {kept}); a refused game freed the lock; "
+            f"the canvas capped at {size[0]}x{size[1]}; a damaged progress file told; a damaged data file refused")
+
+
+def server_answers(port):
+    """The page's server: its content policy (no framing) on every answer, errors too, Vary on what
+    it may compress, no version in its name, and an idle connection closed (after 2 s here)."""
+    import http.client
+    import socket
+    seen = []
+    for path, headers, status in (("/", {"Accept-Encoding": "gzip"}, 200), ("/vexlot.wasm", {}, 200), ("/no-such-file", {}, 404),
+                                  ("/../etc/passwd", {}, 404)):
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        c.request("GET", path, headers=headers)
+        r = c.getresponse()
+        r.read()
+        c.close()
+        policy = r.getheader("Content-Security-Policy") or ""
+        if r.status != status or "frame-ancestors 'none'" not in policy or r.getheader("X-Frame-Options") != "DENY":
+            raise StepFailed(f"{path}: {r.status}, content policy '{policy}'")
+        if r.getheader("Vary") != "Accept-Encoding" and status == 200:
+            raise StepFailed(f"{path}: no Vary: Accept-Encoding on a file it may compress")
+        if re.search(r"Python|\d", r.getheader("Server") or ""):
+            raise StepFailed(f"{path}: the server names its version: {r.getheader('Server')}")
+        seen.append(f"{path} {r.status}")
+    idle = socket.create_connection(("127.0.0.1", port), timeout=10)
+    start = time.monotonic()
+    try:
+        if idle.recv(1) != b"" or time.monotonic() - start > 8:
+            raise StepFailed("the server did not close an idle connection")
+    except socket.timeout:
+        raise StepFailed("the server kept an idle connection open for 10 s")
+    finally:
+        idle.close()
+    return "the server's headers on " + ", ".join(seen) + f"; an idle connection closed after {time.monotonic() - start:.1f} s"
 
 
 class Recorder(http.server.BaseHTTPRequestHandler):
@@ -407,28 +668,43 @@ def run(args):
     recorder = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
     threading.Thread(target=recorder.serve_forever, daemon=True).start()
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", args.page,
-                               "--port", str(port), "--host", "127.0.0.1",
+                               "--port", str(port), "--host", "127.0.0.1", "--idle-seconds", "2",
                                "--analytics-endpoint", f"http://127.0.0.1:{recorder.server_port}/"], env=env, stdout=subprocess.DEVNULL)
     url = f"http://127.0.0.1:{port}/"
+
+    # The same build served elsewhere, with its data file cut short.
+    damaged = os.path.join(tmp, "damaged")
+    shutil.copytree(args.page, damaged)
+    with open(os.path.join(damaged, "vexlot.data"), "r+b") as f:
+        f.truncate(os.path.getsize(os.path.join(damaged, "vexlot.data")) // 2)
+    damaged_port = free_port()
+    damaged_server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", damaged,
+                                       "--port", str(damaged_port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
+    damaged_url = f"http://127.0.0.1:{damaged_port}/"
 
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
 
     passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order),
                                                page.wait("the level's events at the endpoint, through the forwarder", page_rows_arrived, 30),
-                                               second_tab(browser, page, url, shot), failed_read(browser, page)])),
-              ("consent form", lambda: consent_form(browser, page, url, shot))]
+                                               second_tab(browser, page, url, shot), failed_read(browser, page)]), {}),
+              ("consent form", lambda: consent_form(browser, page, url, shot), {}),
+              ("kept on a phone", lambda: "; ".join([server_answers(port),
+                                                     kept_offline(browser, page, url, order, shot, (damaged_url, damaged, args.page))]),
+               {"width": 390, "height": 844})]
+    if args.only:
+        passes = [p for p in passes if p[0] == args.only]
     browser = page = None
     name, results = "", []
     try:
         name = "forwarder"
         wait_for_server(url)
         forwarder_refusals(url)
-        for n, (name, play) in enumerate(passes):
+        for n, (name, play, size) in enumerate(passes):
             page = None
             # Each pass in a browser of its own, with a fresh profile: a first run again.
             with open(os.path.join(tmp, f"chromedriver-{n}.log"), "wb") as log:
-                browser = Browser(args.chromium, args.driver, os.path.join(tmp, f"profile-{n}"), log=log)
+                browser = Browser(args.chromium, args.driver, os.path.join(tmp, f"profile-{n}"), log=log, **size)
             page = Page(browser)
             results.append(f"{name}: {play()}; {page.ads_closed} full-screen ads closed")
             browser.close()
@@ -453,8 +729,9 @@ def run(args):
     finally:
         if browser:
             browser.close()
-        server.terminate()
-        server.wait(10)
+        for s in (server, damaged_server):
+            s.terminate()
+            s.wait(10)
         recorder.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -466,6 +743,7 @@ def main():
     ap.add_argument("--shots", default=os.path.join(ROOT, "docs", "screenshots"))
     ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     ap.add_argument("--driver", default=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    ap.add_argument("--only", help="run this pass only ('first run', 'consent form', 'kept on a phone')")
     sys.exit(run(ap.parse_args()))
 
 

@@ -5,6 +5,7 @@
 
 #include "engine/input.h"
 #include "engine/main_thread_queue.h"
+#include "engine/overlay.h"
 #include "engine/runtime.h"
 #include "sdk/ads/ads_service.h"
 
@@ -58,6 +59,7 @@ class SandboxAdNetwork::FullScreen {
   void markDestroyed() { destroyed_ = true; }
   bool destroyed() const { return destroyed_; }
   std::shared_ptr<SandboxAdNetwork> network() const { return net_.lock(); }
+  AdKind kind = AdKind::Personalised;
 
  private:
   std::weak_ptr<SandboxAdNetwork> net_;
@@ -139,10 +141,48 @@ std::shared_ptr<SandboxAdNetwork> SandboxAdNetwork::install(engine::Runtime& rt,
         auto n = weak.lock();
         return n && n->showingFullScreen();
       });
+  // Banners take the presses that start on them before the UI and game code see them. Nothing to
+  // draw here: the program draws the ads (app/ad_overlay.cpp).
+  rt.system<engine::OverlayLayer>().addModal([](engine::OverlayPainter&) {},
+                                             [weak, runtime](const engine::PointerEvent& e) {
+                                               auto n = weak.lock();
+                                               return n && n->takePointer(e, runtime->screenSize());
+                                             });
   return net;
 }
 
 // ---- choices
+
+const char* toString(AdKind k) {
+  switch (k) {
+    case AdKind::Personalised: return "personalised";
+    case AdKind::NonPersonalised: return "non-personalised";
+    case AdKind::Limited: break;
+  }
+  return "limited";
+}
+
+AdKind adKindFor(const ConsentSignals& signals) {
+  if (!signals.consentApplies) return AdKind::Personalised;
+  const std::string& p = signals.purposeConsents;
+  const bool storage = !p.empty() && p[0] == '1';
+  const bool personalised = p.size() > 1 && p[1] == '1';
+  if (storage && personalised) return AdKind::Personalised;
+  return storage ? AdKind::NonPersonalised : AdKind::Limited;
+}
+
+AdKind SandboxAdNetwork::serve(Format f) {
+  const ConsentSignals signals = options_.consent ? options_.consent() : ConsentSignals{};
+  const AdKind kind = adKindFor(signals);
+  ++served_[static_cast<size_t>(kind)];
+  if (options_.log) {
+    std::string why = !signals.consentApplies         ? "consent not required"
+                      : signals.purposeConsents.empty() ? "no consent answer"
+                                                        : "consent purposes " + signals.purposeConsents;
+    options_.log(std::string("ad network: served a ") + toString(kind) + " " + formatKey(f) + " ad (" + why + ")");
+  }
+  return kind;
+}
 
 double SandboxAdNetwork::latency() {
   if (config_.latencyMax <= config_.latencyMin) return config_.latencyMin;
@@ -267,10 +307,12 @@ void SandboxAdNetwork::loadBanner(Banner& b) {
   const uint64_t generation = ++b.loadGeneration;
   std::weak_ptr<Banner> target = b.weak_from_this();
   const bool filled = o == Outcome::Fill;
-  auto onMain = [target, generation, filled] {
+  const AdKind kind = filled ? serve(f) : AdKind::Personalised;
+  auto onMain = [target, generation, filled, kind] {
     auto p = target.lock();
     if (!p || p->destroyed() || p->loadGeneration != generation) return false;
     p->state().loaded = filled;
+    p->state().kind = kind;
     p->impressionDue = filled;
     return true;
   };
@@ -293,10 +335,53 @@ void SandboxAdNetwork::clickBanner(size_t i) {
     auto b = w.lock();
     if (!b || b->destroyed()) continue;
     if (k++ != i) continue;
-    ++clicks_;
-    schedule(now(), {}, [cb = b->events.onAdClicked] { if (cb) cb(); });
+    click(*b);
     return;
   }
+}
+
+void SandboxAdNetwork::click(Banner& b) {
+  ++clicks_;
+  schedule(now(), {}, [cb = b.events.onAdClicked] { if (cb) cb(); });
+}
+
+std::shared_ptr<SandboxAdNetwork::Banner> SandboxAdNetwork::bannerAt(engine::Vec2 point, engine::Vec2 screen) const {
+  // The newest view is drawn last, so it is the one on top.
+  for (auto it = banners_.rbegin(); it != banners_.rend(); ++it) {
+    auto b = it->lock();
+    if (b && !b->destroyed() && b->state().loaded && b->state().visible && AdLayout::banner(b->state(), screen).contains(point)) return b;
+  }
+  return nullptr;
+}
+
+bool SandboxAdNetwork::takePointer(const engine::PointerEvent& e, engine::Vec2 screen) {
+  using Kind = engine::PointerEvent::Kind;
+  if (showing_) return false;  // the full-screen ad has the focus and every tap
+  switch (e.kind) {
+    case Kind::Down: {
+      auto b = bannerAt(e.position, screen);
+      pressing_ = b != nullptr;
+      pressed_ = b;
+      return pressing_;
+    }
+    case Kind::Move: return pressing_;
+    case Kind::Up: {
+      if (!pressing_) return false;
+      pressing_ = false;
+      auto b = pressed_.lock();
+      pressed_.reset();
+      if (b && b == bannerAt(e.position, screen)) click(*b);
+      return true;
+    }
+    case Kind::Cancel: {
+      const bool mine = pressing_;
+      pressing_ = false;
+      pressed_.reset();
+      return mine;
+    }
+    case Kind::Scroll: return bannerAt(e.position, screen) != nullptr;
+  }
+  return false;
 }
 
 // ---- full-screen loads
@@ -311,10 +396,12 @@ void SandboxAdNetwork::loadFullScreen(Format f, const std::string& unitId, LoadC
   // The ad is made on the main thread when the load completes, and handed to the worker.
   auto slot = std::make_shared<std::shared_ptr<Impl>>();
   std::weak_ptr<SandboxAdNetwork> self = weak_from_this();
+  const AdKind kind = serve(f);
   schedule(
       now() + latency(),
-      [slot, self, f, unitId] {
+      [slot, self, f, unitId, kind] {
         *slot = std::make_shared<Impl>(self, f, unitId);
+        (*slot)->kind = kind;
         return true;
       },
       [cb = std::move(onLoaded), slot] { if (cb) cb(*slot, std::nullopt); });
@@ -353,7 +440,7 @@ void SandboxAdNetwork::show(const std::shared_ptr<FullScreen>& ad, std::function
   ad->markShown();
   ++shown_[static_cast<size_t>(ad->format())];
   const Format f = ad->format();
-  showing_ = ShowingAd{f, ad->unitId(), 0, f == Format::Rewarded ? config_.rewardedVideoSeconds : config_.closeAfterSeconds, false};
+  showing_ = ShowingAd{f, ad->unitId(), 0, f == Format::Rewarded ? config_.rewardedVideoSeconds : config_.closeAfterSeconds, false, ad->kind};
   showingAd_ = ad;
   showingReward_ = std::move(onReward);
   const AdValue value{config_.currency, config_.paidOf(f)};
@@ -404,7 +491,7 @@ void SandboxAdNetwork::playShowing(double seconds) {
 }
 
 void SandboxAdNetwork::tap(engine::Vec2 point, engine::Vec2 screen) {
-  if (!showing_) return;
+  if (!showing_ || showing_->elapsed < kTapGuardSeconds) return;
   if (showing_->confirmingClose) {
     if (AdLayout::confirmClose(screen).contains(point))
       close();  // closed early: the reward is lost
@@ -432,14 +519,16 @@ int ShowingAd::secondsLeft() const {
 
 float AdLayout::scale(engine::Vec2 screen) { return std::min(screen.x, screen.y) / 360.0f; }
 
-engine::Rect AdLayout::banner(const BannerState& b, engine::Vec2 screen) {
+engine::Rect AdLayout::banner(const BannerState& b, engine::Vec2 screen) { return banner(b.size, b.position, screen); }
+
+engine::Rect AdLayout::banner(AdSize size, AdPosition position, engine::Vec2 screen) {
   const float k = scale(screen);
-  const bool fullWidth = b.size.width == AdSize::kFullWidth;
-  const float w = fullWidth ? screen.x : b.size.width * k;
-  const float h = b.size.height * k;
+  const bool fullWidth = size.width == AdSize::kFullWidth;
+  const float w = fullWidth ? screen.x : size.width * k;
+  const float h = size.height * k;
   const float left = 0, centre = (screen.x - w) / 2, right = screen.x - w;
   const float bottom = 0, middle = (screen.y - h) / 2, top = screen.y - h;
-  switch (b.position) {
+  switch (position) {
     case AdPosition::Top: return {centre, top, w, h};
     case AdPosition::Bottom: return {centre, bottom, w, h};
     case AdPosition::TopLeft: return {left, top, w, h};

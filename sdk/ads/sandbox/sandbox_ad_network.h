@@ -15,9 +15,21 @@
 // The ad on screen. A full-screen ad shows until it is closed, and while it shows it holds the
 // runtime's focus: the game stands still behind it and every tap goes to the ad (the close button,
 // the confirm box of a rewarded video closed early, or the ad's body, which reports a click and
-// opens nothing). Headless, with autoFinish, it closes itself once watched (a rewarded video after
-// its length, the others when their close button comes); a harness may tap, finish or close it
-// sooner. In the window, the program draws the ads where AdLayout says.
+// opens nothing). For its first kTapGuardSeconds it takes taps and does nothing with them, so a tap
+// meant for the screen it came over is never a click. Headless, with autoFinish, it closes itself
+// once watched (a rewarded video after its length, the others when their close button comes); a
+// harness may tap, finish or close it sooner. In the window, the program draws the ads where
+// AdLayout says.
+//
+// Banners take their own taps: a press that starts on a visible banner is the banner's (its
+// release on the banner is a click, which opens nothing), and neither the UI nor game code sees
+// any of it.
+//
+// Consent. As an ad SDK reads the answer its consent SDK left on the device, the network asks
+// SandboxOptions::consent at every load that fills, and serves by it: personalised ads where
+// consent is not required or the user agreed to storage and personalised advertising,
+// non-personalised ones with storage but no personalisation, limited ones otherwise (no answer
+// in the EEA included). Each filled load says which kind it served through SandboxOptions::log.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/math.h"
 #include "engine/ui/rect.h"
 #include "sdk/ads/mobile_ads.h"
@@ -40,6 +53,20 @@ namespace sdk::ads::sandbox {
 
 enum class Delivery { Timed, Scripted };
 
+/// What the consent SDK left for ad SDKs: whether consent rules apply to this user, and the
+/// purposes agreed to, one '0' or '1' each in the consent form's order (empty: no answer).
+struct ConsentSignals {
+  bool consentApplies = false;
+  std::string purposeConsents;
+};
+
+/// Which kind of ad a load serves, by the consent signals (see above).
+enum class AdKind { Personalised, NonPersonalised, Limited };
+inline constexpr int kAdKindCount = 3;
+/// "personalised", "non-personalised", "limited".
+const char* toString(AdKind k);
+AdKind adKindFor(const ConsentSignals& signals);
+
 struct SandboxOptions {
   Delivery delivery = Delivery::Timed;
   /// Worker threads (config.workers of them); false: callbacks run on the calling thread. The
@@ -51,6 +78,11 @@ struct SandboxOptions {
 #endif
   /// A full-screen ad closes itself once watched (headless runs without a player).
   bool autoFinish = true;
+  /// The consent signals, read at each load that fills (main thread); unset: consent rules do
+  /// not apply.
+  std::function<ConsentSignals()> consent;
+  /// Receives the network's own notes (which kind of ad a load served), on the main thread.
+  std::function<void(const std::string&)> log;
 };
 
 /// The full-screen ad on screen.
@@ -62,6 +94,7 @@ struct ShowingAd {
   /// Rewarded: the video's length; the others: when the close button comes.
   double length = 0;
   bool rewardEarned = false;
+  AdKind kind = AdKind::Personalised;
   /// A rewarded video's close button was pressed before the reward: the video waits for the
   /// player to confirm (close, losing the reward) or resume.
   bool confirmingClose = false;
@@ -80,6 +113,8 @@ struct BannerState {
   AdPosition position = AdPosition::Top;
   bool visible = true;
   bool loaded = false;
+  /// The kind of the ad it holds (valid while loaded).
+  AdKind kind = AdKind::Personalised;
 };
 
 /// Where the ads are drawn on a screen of `screen` pixels (origin bottom-left), and so where taps
@@ -89,6 +124,7 @@ struct AdLayout {
   static float scale(engine::Vec2 screen);
   /// A banner at its anchor; an anchored adaptive or smart banner spans the screen's width.
   static engine::Rect banner(const BannerState& b, engine::Vec2 screen);
+  static engine::Rect banner(AdSize size, AdPosition position, engine::Vec2 screen);
   static engine::Rect closeButton(engine::Vec2 screen);
   /// The confirm box of a rewarded video closed early, and its two buttons.
   static engine::Rect confirmBox(engine::Vec2 screen);
@@ -113,6 +149,9 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   // ---- MobileAds
   void initialize(std::function<void(const InitializationStatus&)> onComplete) override;
   std::shared_ptr<BannerView> createBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  [[nodiscard]] engine::Rect bannerFrame(AdSize size, AdPosition position, engine::Vec2 screen) const override {
+    return AdLayout::banner(size, position, screen);
+  }
   void loadInterstitial(const std::string& adUnitId, const AdRequest& request, LoadCallback<InterstitialAd> onLoaded) override;
   void loadRewarded(const std::string& adUnitId, const AdRequest& request, LoadCallback<RewardedAd> onLoaded) override;
   void loadAppOpen(const std::string& adUnitId, ScreenOrientation orientation, const AdRequest& request,
@@ -146,13 +185,18 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   void clickShowing();
   /// Plays it on by `seconds` (as advance does), without closing it.
   void playShowing(double seconds);
-  /// A tap at `point` of a screen of `screen` pixels while the ad shows (see AdLayout).
+  /// A tap at `point` of a screen of `screen` pixels while the ad shows (see AdLayout); within
+  /// the ad's first kTapGuardSeconds on screen it does nothing.
   void tap(engine::Vec2 point, engine::Vec2 screen);
+  static constexpr double kTapGuardSeconds = 0.5;
 
   // ---- banners (main thread)
   std::vector<BannerState> banners() const;
   /// A tap on the live banner at index i of banners(): reports a click and opens nothing.
   void clickBanner(size_t i);
+  /// A pointer event on a screen of `screen` pixels, before the UI sees it: true when a banner
+  /// takes it (see above). install() routes the runtime's pointer events here.
+  bool takePointer(const engine::PointerEvent& e, engine::Vec2 screen);
 
   // ---- what was asked of the network, for tests and read-outs
   int requests(Format f) const { return requests_[static_cast<size_t>(f)]; }
@@ -168,6 +212,8 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   int rewardsEarned() const { return rewardsEarned_; }
   /// Clicks reported, all formats.
   int clicks() const { return clicks_; }
+  /// Loads that filled, by the kind of ad they served.
+  int served(AdKind k) const { return served_[static_cast<size_t>(k)]; }
 
  private:
   class Banner;
@@ -194,6 +240,10 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
 
   enum class Outcome { Fill, NoFill, NetworkError, UnknownUnit };
   Outcome decideLoad(Format f, const std::string& unitId);
+  /// The kind a filled load serves now; counts and notes it.
+  AdKind serve(Format f);
+  std::shared_ptr<Banner> bannerAt(engine::Vec2 point, engine::Vec2 screen) const;
+  void click(Banner& b);
   AdError loadError(Outcome o, const std::string& unitId) const;
   double latency();
   double now() const { return clock_(); }
@@ -230,7 +280,11 @@ class SandboxAdNetwork final : public MobileAds, public std::enable_shared_from_
   int appearances_[kFormatCount] = {};
   int rewardsEarned_ = 0;
   int clicks_ = 0;
+  int served_[kAdKindCount] = {};
   int initializeCalls_ = 0;
+  /// The banner a press started on, until it ends.
+  std::weak_ptr<Banner> pressed_;
+  bool pressing_ = false;
 };
 
 }  // namespace sdk::ads::sandbox

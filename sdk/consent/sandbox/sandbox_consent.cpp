@@ -13,6 +13,7 @@ constexpr const char* kDeviceIdKey = "device_id";
 constexpr const char* kStatusKey = "status";
 constexpr const char* kChoiceKey = "choice";
 constexpr const char* kPurposesKey = "purposes";
+constexpr const char* kAppliesKey = "consent_applies";
 
 std::string newDeviceId() {
   std::random_device seed;
@@ -75,7 +76,7 @@ SandboxConsent::SandboxConsent(SandboxOptions options) : options_(std::move(opti
   store_ = ConsentStore::open(options_.storePath, &warning);
   if (!warning.empty()) note(warning);
   if (options_.reset) {
-    for (const char* key : {kStatusKey, kChoiceKey, kPurposesKey}) store_->remove(key);
+    for (const char* key : {kStatusKey, kChoiceKey, kPurposesKey, kAppliesKey}) store_->remove(key);
     note("consent: stored consent information reset");
   }
   deviceId_ = options_.deviceId;
@@ -129,6 +130,7 @@ void SandboxConsent::requestConsentInfoUpdate(const ConsentRequestParameters& pa
           formAvailable_ = !parameters.tagForUnderAgeOfConsent && (eea || options_.formOutsideEea);
           updated_ = true;
           save(kStatusKey, std::to_string(static_cast<int>(status_)));
+          save(kAppliesKey, eea ? "1" : "0");
           if (debug.debugGeography != DebugGeography::Disabled && !testDevice)
             note("consent: debug geography ignored; to use it on this device, list its id " + deviceId_ + " among the test devices");
         }
@@ -148,20 +150,36 @@ ConsentStatus SandboxConsent::consentStatus() const {
 }
 
 void SandboxConsent::loadConsentForm(LoadFn onLoaded) {
+  loadForm(std::move(onLoaded), [this]() -> std::optional<FormError> {
+    if (!updated_) return FormError{FormError::Code::InvalidOperation, "request a consent information update before loading a form"};
+    if (!formAvailable_) return FormError{FormError::Code::InvalidOperation, "no consent form is available for this user"};
+    return std::nullopt;
+  });
+}
+
+void SandboxConsent::loadPrivacyOptionsForm(LoadFn onLoaded) {
+  loadForm(std::move(onLoaded), [] { return std::optional<FormError>(); });
+}
+
+void SandboxConsent::reset() {
+  std::lock_guard lock(mutex_);
+  for (const char* key : {kStatusKey, kChoiceKey, kPurposesKey, kAppliesKey}) store_->remove(key);
+  status_ = ConsentStatus::Unknown;
+  updated_ = false;
+  formAvailable_ = false;
+  note("consent: stored consent information reset");
+}
+
+void SandboxConsent::loadForm(LoadFn onLoaded, std::function<std::optional<FormError>()> refusal) {
   worker_.post(
-      [this, done = std::move(onLoaded)] {
+      [this, done = std::move(onLoaded), refusal = std::move(refusal)] {
         std::optional<FormError> error;
         uint64_t id = 0;
         {
           std::lock_guard lock(mutex_);
-          if (!updated_)
-            error = FormError{FormError::Code::InvalidOperation, "request a consent information update before loading a form"};
-          else if (!formAvailable_)
-            error = FormError{FormError::Code::InvalidOperation, "no consent form is available for this user"};
-          else if (options_.failLoad)
-            error = FormError{FormError::Code::Internal, "the consent form failed to load"};
-          else
-            id = ++lastFormId_;
+          error = refusal();
+          if (!error && options_.failLoad) error = FormError{FormError::Code::Internal, "the consent form failed to load"};
+          if (!error) id = ++lastFormId_;
         }
         if (error) {
           done(nullptr, error);
@@ -218,7 +236,8 @@ bool SandboxConsent::finishForm(std::optional<Choice> choice, const PurposeSwitc
       for (bool on : purposes) bits += on ? '1' : '0';
       const bool choiceSaved = save(kChoiceKey, choiceName(*choice));
       const bool purposesSaved = save(kPurposesKey, bits);
-      status_ = ConsentStatus::Obtained;
+      // An answer given where consent is not required (the privacy options form) leaves it so.
+      if (status_ != ConsentStatus::NotRequired) status_ = ConsentStatus::Obtained;
       save(kStatusKey, std::to_string(static_cast<int>(status_)));
       if (choiceSaved && purposesSaved) note(std::string("consent: answer stored: ") + choiceName(*choice) + " (purposes " + bits + ")");
     }
@@ -236,6 +255,11 @@ std::optional<Choice> SandboxConsent::storedChoice() const {
 std::string SandboxConsent::storedPurposes() const {
   std::lock_guard lock(mutex_);
   return store_->get(kPurposesKey).value_or("");
+}
+
+bool SandboxConsent::storedConsentApplies() const {
+  std::lock_guard lock(mutex_);
+  return store_->get(kAppliesKey).value_or("0") == "1";
 }
 
 std::string SandboxConsent::deviceId() const {

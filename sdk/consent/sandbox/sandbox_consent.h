@@ -77,6 +77,8 @@ class SandboxConsent final : public ConsentInformation {
   bool isConsentFormAvailable() const override;
   void loadConsentForm(LoadFn onLoaded) override;
   ConsentStatus consentStatus() const override;
+  void loadPrivacyOptionsForm(LoadFn onLoaded) override;
+  void reset() override;
 
   // ---- the presenting side (any thread)
   /// True while a form is on screen.
@@ -91,6 +93,9 @@ class SandboxConsent final : public ConsentInformation {
   std::optional<Choice> storedChoice() const;
   /// The stored purpose switches ("1010": first and third on), empty when none are stored.
   std::string storedPurposes() const;
+  /// Whether the last update found that consent rules apply to this user (kept in the store),
+  /// false when none has; with storedPurposes() it is what the device holds for ad SDKs.
+  bool storedConsentApplies() const;
   std::string deviceId() const;
   int formsLoaded() const { return formsLoaded_; }
   int formsShown() const { return formsShown_; }
@@ -107,6 +112,9 @@ class SandboxConsent final : public ConsentInformation {
     SandboxConsent* owner = nullptr;
   };
   void showForm(uint64_t formId, CompletionFn onDismissed);
+  /// Loads a form on the worker; `refusal` (under the lock) names why none may be loaded, or is
+  /// empty.
+  void loadForm(LoadFn onLoaded, std::function<std::optional<FormError>()> refusal);
   bool finishForm(std::optional<Choice> choice, const PurposeSwitches& purposes);
   void note(const std::string& line) const;
   bool save(const std::string& key, const std::string& value);

@@ -15,6 +15,7 @@ using ::testing::UnorderedElementsAre;
 struct GateCase {
   const char* name;
   bool gateIsBody;
+  friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GateTest : public PhysicsTest, public ::testing::WithParamInterface<GateCase> {};
@@ -121,6 +122,7 @@ struct PairCase {
   bool secondBody;    // a Body on the second collider's own object
   bool secondTrigger;
   size_t expectedLines;
+  friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PairRuleTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
@@ -159,6 +161,7 @@ TEST_F(PhysicsTest, BodyAddedLaterMakesStaticCollidersTouch) {
 struct OffCase {
   const char* name;
   void (*switchOff)(engine::Runtime&, Object& car, Object& gate);
+  friend void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SwitchOffTest : public PhysicsTest, public ::testing::WithParamInterface<OffCase> {};

@@ -50,6 +50,7 @@ struct RayCase {
   RayQuery query;
   const char* expected;  // null: no hit
   float distance;
+  friend void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RaycastCases : public RaycastTest, public ::testing::WithParamInterface<RayCase> {};

@@ -1,0 +1,26 @@
+#pragma once
+// How the level scene's top-down camera frames a lot: the lot's ground fills the screen's width,
+// or the height left between the heads-up display at the top and the banner strip at the bottom,
+// whichever it meets first, centred in that band. A small lot so comes closer, and every car is as
+// large on screen as its lot allows.
+#include "engine/math.h"
+
+struct LotView {
+  /// Share of the screen's height kept for the heads-up display at the top.
+  float hudShare = 0.14f;
+  /// Height of the bottom strip (the anchored banner's), as a share of the screen's width: 50 of
+  /// the 360 units a portrait phone is wide.
+  float stripShare = 50.0f / 360.0f;
+  /// World units kept round the ground.
+  float margin = 0.3f;
+  /// The camera's vertical field of view, degrees.
+  float fieldOfView = 60.0f;
+};
+
+/// Where a camera looking straight down (screen up = +z) stands so the ground lo..hi ([x, z])
+/// fills a screen of `screen` pixels as described above.
+engine::Vec3 frameLot(engine::Vec2 lo, engine::Vec2 hi, engine::Vec2 screen, const LotView& view);
+
+/// Screen pixels per world unit at height `y` seen from a camera looking straight down from
+/// `cameraHeight`, on a screen `screenHeight` pixels tall.
+float pixelsPerUnit(float cameraHeight, float y, float screenHeight, float fieldOfView);

@@ -1,0 +1,63 @@
+#pragma once
+// `PrivacySettings`: the privacy panel of the menu's settings. It opens and closes the panel and
+// carries its three controls:
+//   - PrivacyOpen: the privacy policy page (`PrivacyLink`), through the system, online or not;
+//   - ChangeAdChoices: the consent SDK's privacy options form, loaded and shown in any geography;
+//     the answer the player gives there is stored by the SDK and the ad network serves the next
+//     ads it loads by it;
+//   - WithdrawConsent: withdrawConsent() (services/withdraw_consent.h): the first-run consent
+//     screen and the SDK's form ask again at the next launch.
+// `statusText` (optional) says what the last control did.
+//
+// Threads: the SDK's callbacks arrive on its worker thread; they show the loaded form (the SDK
+// allows that from any thread) and post anything else to the main thread, tied to this behaviour.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+#include "sdk/consent/consent_information.h"
+
+namespace engine {
+class Text;
+class TypeRegistry;
+}  // namespace engine
+class MainThreadLink;
+
+class PrivacySettings : public engine::Behaviour {
+ public:
+  // ---- editor fields
+  engine::Ref<engine::Object> privacyPanel;  ///< the panel, switched on by Open
+  engine::Ref<engine::Object> btnClickSound;  ///< carries the AudioSource of the button click (optional)
+  engine::Ref<engine::Text> statusText;       ///< what the last control did (optional)
+  std::string PrivacyLink;                    ///< the privacy policy page
+
+  ~PrivacySettings() override;
+  void onDestroy() override;
+
+  // ---- buttons
+  void Open();
+  void Close();
+  void PrivacyOpen();
+  void ChangeAdChoices();
+  void WithdrawConsent();
+
+  static constexpr const char* kWithdrawnLine = "Consent withdrawn. You will be asked again the next time the game starts.";
+  static constexpr const char* kFormOpenLine = "Your new choice applies to the next ads the game loads.";
+  static constexpr const char* kNoFormLine = "The ad choices form cannot be opened right now. Try again later.";
+
+ private:
+  void playClick();
+  void say(const std::string& line);
+  struct Target {
+    engine::Ref<PrivacySettings> self;
+    engine::Ref<engine::Behaviour> behaviour;
+  };
+  /// Posts an error line and the "cannot be opened" status to the main thread (any thread).
+  static void reportFormError(const std::shared_ptr<MainThreadLink>& link, const Target& target, const std::string& line);
+  std::shared_ptr<MainThreadLink> link_;
+};
+
+/// Registers "PrivacySettings" with its editor fields and button methods.
+void registerPrivacySettings(engine::TypeRegistry& registry);
