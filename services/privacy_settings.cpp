@@ -6,19 +6,11 @@
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "sdk/consent/consent_service.h"
-#include "services/main_thread_link.h"
+#include "engine/main_thread_port.h"
 #include "services/withdraw_consent.h"
 
 using sdk::consent::ConsentForm;
 using sdk::consent::FormError;
-
-PrivacySettings::~PrivacySettings() {
-  if (link_) link_->cut();
-}
-
-void PrivacySettings::onDestroy() {
-  if (link_) link_->cut();
-}
 
 void PrivacySettings::playClick() {
   if (btnClickSound)
@@ -53,27 +45,27 @@ void PrivacySettings::ChangeAdChoices() {
     console().error("PrivacySettings: no consent SDK is installed; the ad choices form cannot be shown");
     return;
   }
-  if (!link_) link_ = std::make_shared<MainThreadLink>(console(), runtime().mainThread());
-  // Both made here, on the main thread; the worker only copies them.
-  Target target{engine::Ref<PrivacySettings>(this), engine::Ref<engine::Behaviour>(this)};
-  sdk->loadPrivacyOptionsForm([link = link_, target](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
+  // Made here, on the main thread; the worker only copies it.
+  std::shared_ptr<engine::MainThreadPort> port = this->port();
+  sdk->loadPrivacyOptionsForm([port, self = this](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
     // On the SDK's worker: the form is shown from here, everything else goes to the main thread.
     if (error || !form) {
-      reportFormError(link, target, "ad choices form failed to load: " +
-                                    sdk::consent::describe(error.value_or(FormError{FormError::Code::Internal, "no form"})));
+      reportFormError(port, self, "ad choices form failed to load: " +
+                                      sdk::consent::describe(error.value_or(FormError{FormError::Code::Internal, "no form"})));
       return;
     }
-    form->show([link, target](std::optional<FormError> dismissError) {
-      if (dismissError) reportFormError(link, target, "ad choices form failed: " + sdk::consent::describe(*dismissError));
+    form->show([port, self](std::optional<FormError> dismissError) {
+      if (dismissError) reportFormError(port, self, "ad choices form failed: " + sdk::consent::describe(*dismissError));
     });
   });
   say(kFormOpenLine);
 }
 
-void PrivacySettings::reportFormError(const std::shared_ptr<MainThreadLink>& link, const Target& target, const std::string& line) {
-  link->post(target.behaviour, [me = target.self, line] {
-    me->console().error("PrivacySettings: " + line);
-    me->say(kNoFormLine);
+void PrivacySettings::reportFormError(const std::shared_ptr<engine::MainThreadPort>& port, PrivacySettings* self, const std::string& line) {
+  // `self` is only touched on the main thread, where the port runs the task only while it lives.
+  port->post("ad choices form", [self, line] {
+    self->console().error("PrivacySettings: " + line);
+    self->say(kNoFormLine);
   });
 }
 

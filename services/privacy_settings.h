@@ -22,8 +22,8 @@
 namespace engine {
 class Text;
 class TypeRegistry;
+class MainThreadPort;
 }  // namespace engine
-class MainThreadLink;
 
 class PrivacySettings : public engine::Behaviour {
  public:
@@ -32,9 +32,6 @@ class PrivacySettings : public engine::Behaviour {
   engine::Ref<engine::Object> btnClickSound;  ///< carries the AudioSource of the button click (optional)
   engine::Ref<engine::Text> statusText;       ///< what the last control did (optional)
   std::string PrivacyLink;                    ///< the privacy policy page
-
-  ~PrivacySettings() override;
-  void onDestroy() override;
 
   // ---- buttons
   void Open();
@@ -50,13 +47,9 @@ class PrivacySettings : public engine::Behaviour {
  private:
   void playClick();
   void say(const std::string& line);
-  struct Target {
-    engine::Ref<PrivacySettings> self;
-    engine::Ref<engine::Behaviour> behaviour;
-  };
-  /// Posts an error line and the "cannot be opened" status to the main thread (any thread).
-  static void reportFormError(const std::shared_ptr<MainThreadLink>& link, const Target& target, const std::string& line);
-  std::shared_ptr<MainThreadLink> link_;
+  /// Posts an error line and the "cannot be opened" status to the main thread (any thread), through
+  /// the behaviour's port: it runs only while the behaviour lives.
+  static void reportFormError(const std::shared_ptr<engine::MainThreadPort>& port, PrivacySettings* self, const std::string& line);
 };
 
 /// Registers "PrivacySettings" with its editor fields and button methods.

@@ -339,7 +339,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   std::snprintf(buf, sizeof buf, "autoplay: %d of %d levels completed, %d taps, %.0f s of play in %.0f s of game time", completed, last - first,
                 taps, seconds, rt.time().time - startTime);
   out << buf << "\n";
-  const int clicksBefore = options.adClicks ? options.adClicks() : 0;
+  if (options.adClicks) out << "autoplay: " << options.adClicks() - clicksBefore << " accidental ad clicks\n";
   if (options.resume || options.patience > 0)
     out << "autoplay: session: " << completed << " completed, " << fails << " failed" << (gaveUp ? ", gave up for the day" : "") << "\n";
   if (!failure.empty()) out << "autoplay: stopped: " << failure << "\n";

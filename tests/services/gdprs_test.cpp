@@ -130,6 +130,8 @@ class BrokenConsent : public sdk::consent::ConsentInformation {
   bool isConsentFormAvailable() const override { throw std::runtime_error("the consent SDK broke"); }
   void loadConsentForm(sdk::consent::LoadFn) override {}
   sdk::consent::ConsentStatus consentStatus() const override { return ConsentStatus::Unknown; }
+  void loadPrivacyOptionsForm(sdk::consent::LoadFn) override {}
+  void reset() override {}
   void settle() {
     if (worker_.joinable()) worker_.join();
   }

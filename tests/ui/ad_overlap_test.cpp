@@ -20,6 +20,7 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
 #include "state/constantss.h"
+#include "state/scene_index.h"
 #include "tests/support/ad_state.h"
 #include "ui/vexlot_ui_manager.h"
 
@@ -143,8 +144,8 @@ class AdOverlap : public ::testing::TestWithParam<Shape> {
 
 TEST_P(AdOverlap, NoButtonTextOrTutorialBubbleMeetsAShownAd) {
   // Start scene (it carries the ad manager) to the menu.
-  h->loadScene(app::kStartScene);
-  ASSERT_TRUE(h->runUntil([&] { return rt().currentScene()->buildIndex() == app::kMenuBuildIndex; }, 20));
+  h->loadScene(kStartScene);
+  ASSERT_TRUE(h->runUntil([&] { return rt().currentScene()->buildIndex() == kMenuScene; }, 20));
   waitOutFullScreen();  // the app-open ad of the hand-off
   h->advance(1.5);      // the banner's load
   checkFor("menu", 1);
@@ -162,7 +163,7 @@ TEST_P(AdOverlap, NoButtonTextOrTutorialBubbleMeetsAShownAd) {
   checkFor("level selection", 2);
   click("OnPlayBtn");
   checkFor("before a level", 4);
-  ASSERT_TRUE(h->runUntil([&] { return rt().currentScene()->buildIndex() == app::kLevelBuildIndex; }, 8));
+  ASSERT_TRUE(h->runUntil([&] { return rt().currentScene()->buildIndex() == kLevelScene; }, 8));
   h->stepFrames(2);
   ASSERT_TRUE(active("Canvas/TutorialHand/Hint First")) << "the first level's tutorial";
   checkFor("level 1 with its tutorial", 2);
