@@ -52,7 +52,7 @@ struct Player {
 std::vector<Player> makePlayers(const FleetOptions& o, const fs::path& dir) {
   std::mt19937_64 rng(o.seed);
   std::normal_distribution<double> skill(0.3, 0.15);
-  std::uniform_int_distribution<int> patience(1, 5), levels(2, 4);
+  std::uniform_int_distribution<int> patience(1, 5), levels(std::min(2, o.levelsPerSession), o.levelsPerSession);
   std::uniform_real_distribution<double> comeBack(0.7, 0.97);
   std::vector<Player> players(static_cast<size_t>(o.players));
   for (int i = 0; i < o.players; ++i) {

@@ -26,6 +26,9 @@ struct FleetOptions {
   std::string dir;
   /// The game; empty: `vexlot` next to this tool's folder.
   std::string game;
+  /// Most levels a player plays in one session (each player's own number is drawn from 2 up to
+  /// this, or is this when it is below 2).
+  int levelsPerSession = 4;
   /// Players run at once; 0: the machine's cores.
   int jobs = 0;
   /// A shell command run after each day, with VEXLOT_FLEET_DAY set (tests kill and restart

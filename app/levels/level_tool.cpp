@@ -342,6 +342,7 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   fleet->add_option("--seed", fl.seed, "Random seed of the players");
   fleet->add_option("--dir", fl.dir, "Folder for the players' data folders (default: a new temporary folder)");
   fleet->add_option("--game", fl.game, "The game's program (default: vexlot beside this tool)");
+  fleet->add_option("--levels", fl.levelsPerSession, "Most levels a player plays in one session")->check(CLI::Range(1, 40));
   fleet->add_option("--jobs", fl.jobs, "Players at a time (default: the cores)")->check(CLI::Range(1, 1024));
   fleet->add_option("--after-day", fl.afterDay, "Shell command run after each day (VEXLOT_FLEET_DAY is the day)");
 

@@ -163,6 +163,19 @@ LocalClient::Upload LocalClient::nextUpload() {
   return u;
 }
 
+bool LocalClient::mayUpload() {
+  if (options_.uploadEndpoint.empty()) return false;
+  if (!isUploadEndpoint(options_.uploadEndpoint)) {
+    warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
+    return false;
+  }
+  if (!store_) {
+    warn("analytics: upload is off: there is no event store to upload from");
+    return false;
+  }
+  return true;
+}
+
 void LocalClient::warn(const std::string& line) {
   if (options_.console) options_.console->warning(line);
 }

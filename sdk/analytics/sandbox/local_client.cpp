@@ -22,16 +22,10 @@ LocalClient::LocalClient(ClientOptions options)
   openStore();
   openInstall();
   writer_ = std::thread([this] { writerLoop(); });
-  if (!options_.uploadEndpoint.empty()) {
-    if (!isUploadEndpoint(options_.uploadEndpoint)) {
-      warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
-    } else if (!store_) {
-      warn("analytics: upload is off: there is no event store to upload from");
-    } else {
-      insertUrl_ = insertUrl(options_.uploadEndpoint);
-      if (!options_.transport) options_.transport = curlTransport(options_.curl);
-      uploader_ = std::thread([this] { uploadLoop(); });
-    }
+  if (mayUpload()) {
+    insertUrl_ = insertUrl(options_.uploadEndpoint);
+    if (!options_.transport) options_.transport = curlTransport(options_.curl);
+    uploader_ = std::thread([this] { uploadLoop(); });
   }
 }
 

@@ -182,6 +182,8 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool enqueue(std::string_view name, int64_t timeMs);
   /// Queues a studio row, whatever the collection switch; the same answer. Under mutex_ likewise.
   bool enqueueRow(const StudioRow& row, int64_t timeMs);
+  /// Whether an endpoint was given and can be uploaded to (one warning when not).
+  bool mayUpload();
   /// Reads the install id from the store, or makes one, and records this run's origin. Before
   /// the threads start.
   void openInstall();

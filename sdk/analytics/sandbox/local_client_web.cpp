@@ -73,17 +73,11 @@ LocalClient::LocalClient(ClientOptions options)
   openStore();
   openInstall();
   live().insert(this);
-  if (!options_.uploadEndpoint.empty()) {
-    if (!isUploadEndpoint(options_.uploadEndpoint)) {
-      warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
-    } else if (!store_) {
-      warn("analytics: upload is off: there is no event store to upload from");
-    } else {
-      pageUpload_ = true;
-      backoff_ = options_.backoffFirst;
-      uploadScheduled_ = true;
-      emscripten_set_timeout(onUploadDue, 0, this);
-    }
+  if (mayUpload()) {
+    pageUpload_ = true;
+    backoff_ = options_.backoffFirst;
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
   }
 }
 
