@@ -318,8 +318,9 @@ int run(int argc, char** argv) {
         return app::kExitBadGameFile;
       }
       installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      app::AnalyticsSession analytics({harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)},
-                                      harness.console());
+      app::AnalyticsSession analytics(
+          {harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset), std::chrono::milliseconds(0)},
+          harness.console());
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
       if (o.sessionLevels > 0) {

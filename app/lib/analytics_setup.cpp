@@ -16,6 +16,7 @@ AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Cons
   }
   o.uploadEndpoint = options.endpoint;
   o.clockOffset = options.clockOffset;
+  o.checkDelay = options.checkDelay;
   o.console = &console;
   client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
   previous_ = sdk::analytics::install(client_);

@@ -41,6 +41,9 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
   --dir "$dir/fleet1" 2> "$dir/fleet1.err" > "$dir/fleet1.out" || { cat "$dir/fleet1.err" "$dir/fleet1.out"; fail "50 players: stores and cluster disagree"; }
 cat "$dir/fleet1.out"
 grep -q "50 installs, 0 disagree" "$dir/fleet1.out" || fail "50 players: not 50 installs in agreement"
+# The games reported their levels: a level started and completed is three events at least.
+events="$(sed -n 's/.*stores: \([0-9]*\) events.*/\1/p' "$dir/fleet1.out")"
+[ "${events:-0}" -ge 150 ] || fail "50 players stored only ${events:-no} events"
 # Both shards hold rows: the Distributed tables placed installs on each.
 for url in "$node1" "$node2"; do
   n="$(curl -sS --data-binary "SELECT count() FROM vexlot_shard.events" "$url")"
