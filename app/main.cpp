@@ -31,8 +31,10 @@
 #include "engine/quit_signal.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
+#include "engine/web_address.h"
 #include "engine/web_request.h"
 #include "services/firebase_handler.h"
+#include "state/saved_keys.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "engine/render/frame_driver.h"
 #include "engine/render/game_loop.h"
@@ -86,7 +88,13 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
   if (frames <= 0) frames = static_cast<long>(seconds * 60.0 + 0.5);
   long done = 0;
   for (; done < frames && !engine::quitRequested(); ++done) {
-    if (replay) replay->apply(rt);
+    if (replay) {
+      replay->apply(rt);
+      if (!replay->failure().empty()) {
+        std::fprintf(stderr, "vexlot: %s\n", replay->failure().c_str());
+        return app::kExitBadReplay;
+      }
+    }
     rt.step(engine::Runtime::kFixedDelta);
   }
   std::printf("headless run: %ld frames, %.2f s of game time%s\n", done, rt.time().time, engine::quitRequested() ? " (stopped)" : "");
@@ -94,15 +102,34 @@ int runHeadless(engine::Runtime& rt, const Options& o) {
 }
 
 
-// One line at start when progress cannot be written, or was found damaged and put aside (the
-// window also shows it on the menu).
+// One line at start when progress cannot be written, or was found damaged and repaired or put
+// aside (the window also shows it on the menu).
 void warnIfUnsaved(const engine::Prefs& prefs) {
   if (!prefs.writable())
     std::fprintf(stderr, "vexlot: progress is not being saved: %s cannot be written (%s)\n", prefs.path().c_str(),
                  prefs.unwritableReason().c_str());
-  if (!prefs.movedAside().empty())
+  if (!prefs.repaired().empty())
+    std::fprintf(stderr, "vexlot: saved progress in %s was damaged and has been repaired: %s\n", prefs.path().c_str(),
+                 prefs.repaired().c_str());
+  else if (!prefs.movedAside().empty())
     std::fprintf(stderr, "vexlot: saved progress %s was damaged and could not be read; starting afresh (the damaged copy is %s)\n",
                  prefs.path().c_str(), prefs.movedAside().c_str());
+}
+
+// Every run logs to vexlot.log in its data folder.
+void openGameLog(engine::Console& console, const std::string& dataDir, bool verbose) {
+  std::string logProblem;
+  const std::string logPath = dataDir + "/vexlot.log";
+  if (!console.openLogFile(logPath, &logProblem)) {
+    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
+    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
+    console.setStdout(true);
+    console.warning("cannot open the log file " + logPath + ": " + logProblem);
+  } else {
+    // The game's console lines belong in its log; the terminal gets them on request, or when the
+    // log cannot be written (nothing is lost).
+    console.setStdout(verbose);
+  }
 }
 
 #ifdef VEXLOT_HAVE_WINDOW
@@ -110,8 +137,8 @@ void warnIfUnsaved(const engine::Prefs& prefs) {
 void addStoreNoticeSpots(engine::Runtime& rt) {
   for (bool end : {false, true})
     engine::render::addPageSpot(end ? "store notice end" : "store notice", [&rt, end](engine::Vec2 screen, engine::Vec2& out) {
-      if (app::storeNotice(rt, kMenuScene).empty()) return false;
-      const engine::Rect band = app::storeNoticeBand(screen);
+      if (app::storeNotice(rt, kMenuScene, kLevelScene).empty()) return false;
+      const engine::Rect band = app::storeNoticeBand(screen, app::storeNoticeAtFoot(rt, kLevelScene));
       out = end ? engine::Vec2(band.x + band.width, band.y + band.height) : engine::Vec2(band.x, band.y);
       return true;
     });
@@ -154,22 +181,12 @@ int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
   const std::string dataDir = o.dataDir.empty() ? app::defaultDataDir() : o.dataDir;
   auto lock = engine::DataDirLock::acquire(dataDir);
-  std::string logProblem;
-  const std::string logPath = dataDir + "/vexlot.log";
-  if (!rt.console().openLogFile(logPath, &logProblem)) {
-    // A link is refused outright (it points at someone else's file); any other problem costs the log only.
-    if (logProblem.find("symbolic link") != std::string::npos) throw engine::StoreError("the log file " + logPath + ": " + logProblem);
-    rt.console().warning("cannot open the log file " + logPath + ": " + logProblem);
-  } else {
-    // The game's console lines belong in its log; the terminal gets them on request, or when the
-    // log cannot be written (nothing is lost).
-    rt.console().setStdout(o.verbose);
-  }
-  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console()));
+  openGameLog(rt.console(), dataDir, o.verbose);
+  auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
   app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
-  app::addUnsavedProgressNotice(rt, kMenuScene);
+  app::addUnsavedProgressNotice(rt, kMenuScene, kLevelScene);
   auto device = std::make_shared<engine::Device>(&rt.console());
   if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
   if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
@@ -268,10 +285,13 @@ int run(int argc, char** argv) {
       ->check([](const std::string& s) { return sdk::analytics::parseDependencyStatus(s) ? "" : "unknown status '" + s + "'"; });
   cli.add_option("--analytics-endpoint", o.analyticsEndpoint,
                  "Upload analytics events to this ClickHouse HTTP address (e.g. http://127.0.0.1:8123); off by default")
-      ->check([](const std::string& s) { return sdk::analytics::sandbox::isUploadEndpoint(s) ? "" : "not an http or https address"; });
-  cli.add_option("--probe-url", o.probeUrl, "Address of the connectivity probe (a page that answers 200 to a GET)");
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
+  cli.add_option("--probe-url", o.probeUrl,
+                 "Address of the connectivity probe (an http or https page that answers 200 to a GET); by default only a "
+                 "window probes (the scenes' address), a headless run does not")
+      ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(app::finiteRange(0, 1));
   cli.add_option("--session-levels", o.sessionLevels,
                  "Autoplay: one session of a returning player: from the saved level on, at most this many levels")
       ->check(CLI::Range(1, 1000))
@@ -288,7 +308,6 @@ int run(int argc, char** argv) {
 
   engine::installQuitSignals();
   engine::WebRequest::globalInit();
-  if (!o.probeUrl.empty()) FirebaseHandler::overrideProbeUrl(o.probeUrl);
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
@@ -300,12 +319,24 @@ int run(int argc, char** argv) {
     return app::kExitNoWindow;
   }
 #endif
+  // The probe reaches beyond this machine only in a window, or where the command line asks for it;
+  // a page asks its own server.
+  if (!o.probeUrl.empty())
+    FirebaseHandler::overrideProbeUrl(o.probeUrl);
+  else if (headless)
+    FirebaseHandler::overrideProbeUrl("");
+#ifdef __EMSCRIPTEN__
+  else
+    FirebaseHandler::overrideProbeUrl(app::kPageProbePath);
+#endif
   try {
     if (o.autoplay) {
       engine::HarnessOptions harnessOptions;
       harnessOptions.dataDir = o.dataDir;
       harnessOptions.echoConsole = o.verbose;
+      harnessOptions.knownPrefKeys = savedStateKeys();
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
+      openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
       if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
       if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));

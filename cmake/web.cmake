@@ -44,16 +44,18 @@ function(vexlot_web_page)
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
   set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  # "probe" is the file the page's connectivity probe asks its own server for (no service worker
+  # keeps it: offline, the probe fails as it should).
   # The icons, the manifest, the list of files with their sizes and hashes, and the service
   # worker with that list are made from the copied files (scripts/web_page.py).
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_target(vexlot_web ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXLOT_WEB_OUT}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:vexlot>/vexlot.js $<TARGET_FILE_DIR:vexlot>/vexlot.wasm
-            $<TARGET_FILE_DIR:vexlot>/vexlot.data ${page}/index.html ${page}/loader.js ${VEXLOT_WEB_OUT}/
+            $<TARGET_FILE_DIR:vexlot>/vexlot.data ${page}/index.html ${page}/loader.js ${page}/probe ${VEXLOT_WEB_OUT}/
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/web_page.py --out ${VEXLOT_WEB_OUT} --page ${page}
             --scene ${CMAKE_SOURCE_DIR}/assets/scenes/start.json
-    DEPENDS vexlot ${page}/index.html ${page}/loader.js ${page}/sw.js ${CMAKE_SOURCE_DIR}/scripts/web_page.py
+    DEPENDS vexlot ${page}/index.html ${page}/loader.js ${page}/probe ${page}/sw.js ${CMAKE_SOURCE_DIR}/scripts/web_page.py
             ${CMAKE_SOURCE_DIR}/assets/scenes/start.json
     COMMENT "The page in ${VEXLOT_WEB_OUT}")
 endfunction()

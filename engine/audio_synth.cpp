@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace engine {
 
@@ -203,6 +204,17 @@ void renderNote(Mix& mix, const Note& n, const std::vector<Partial>& partials) {
   renderSteady(mix, n, partials, env, first);
 }
 
+// Notes of one shape one after another, `step` seconds apart from the shape's start.
+void renderRun(Mix& mix, std::initializer_list<int> midiNotes, double step, Note shape, const std::vector<Partial>& partials) {
+  const double start = shape.start;
+  int i = 0;
+  for (int m : midiNotes) {
+    shape.start = start + step * i++;
+    shape.freq = midiFreq(m);
+    renderNote(mix, shape, partials);
+  }
+}
+
 // A filtered noise burst: one-pole low-pass with coefficient `lowpass` (1: none); with
 // highpass, what the low-pass removes instead.
 struct Burst {
@@ -349,6 +361,18 @@ std::shared_ptr<AudioClip> makeCoin() {
   return finish("coin", mix, 0.7f, true);
 }
 
+// A soft twinkle, three quick high notes falling and rising: a glint, not the coin's chime.
+std::shared_ptr<AudioClip> makeSparkle() {
+  Mix mix(0.45, false);
+  Note shape;
+  shape.amp = 0.45f;
+  shape.attack = 0.003;
+  shape.release = 0.04;
+  shape.decay = 0.09;
+  renderRun(mix, {100, 95, 103}, 0.06, shape, bell());  // E7, B6, G7
+  return finish("sparkle", mix, 0.5f, true);
+}
+
 std::shared_ptr<AudioClip> makeConfetti() {
   Mix mix(0.9, false);
   Burst pop;
@@ -390,18 +414,13 @@ const std::vector<Partial>& brass() {
 
 std::shared_ptr<AudioClip> makeWin() {
   Mix mix(1.8, false);
-  const int run[] = {72, 76, 79};  // C5 E5 G5, then a held C major chord
-  for (int i = 0; i < 3; ++i) {
-    Note n;
-    n.start = 0.12 * i;
-    n.freq = midiFreq(run[i]);
-    n.amp = 0.5f;
-    n.attack = 0.01;
-    n.hold = 0.1;
-    n.release = 0.08;
-    n.decay = 0.25;
-    renderNote(mix, n, brass());
-  }
+  Note shape;
+  shape.amp = 0.5f;
+  shape.attack = 0.01;
+  shape.hold = 0.1;
+  shape.release = 0.08;
+  shape.decay = 0.25;
+  renderRun(mix, {72, 76, 79}, 0.12, shape, brass());  // C5 E5 G5, then a held C major chord
   for (int m : {72, 76, 79, 84}) {
     Note n;
     n.start = 0.4;
@@ -508,12 +527,12 @@ std::shared_ptr<AudioClip> makeLevelMusic() {
 }  // namespace
 
 const std::vector<std::string>& builtinClipNames() {
-  static const std::vector<std::string> names{"engine", "hit", "click", "coin", "confetti", "win", "music_menu", "music_level"};
+  static const std::vector<std::string> names{"engine", "hit", "click", "coin", "confetti", "win", "music_menu", "music_level", "sparkle"};
   return names;
 }
 
 std::vector<std::shared_ptr<AudioClip>> makeBuiltinClips() {
-  return {makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(), makeMenuMusic(), makeLevelMusic()};
+  return {makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(), makeMenuMusic(), makeLevelMusic(), makeSparkle()};
 }
 
 void registerBuiltinClips(AudioClipLibrary& library) {

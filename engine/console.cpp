@@ -44,6 +44,14 @@ void Console::write(LogLevel level, std::string_view text) {
   }
 }
 
+void Console::notice(std::string_view text) {
+  write(LogLevel::Warning, text);
+  if (stdout_ || !enabled_) return;  // already on the terminal, or dropped with every warning
+  std::lock_guard lock(mutex_);
+  std::fprintf(stderr, "vexlot: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+}
+
 namespace {
 
 // Opens a regular file for appending without following a link at the path (nor waiting on a

@@ -32,6 +32,9 @@ class Console {
   void warning(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
+  /// A warning the player must see (progress that is not being saved): written as warning()
+  /// writes it, and to the terminal (stderr) also while the terminal is off for game lines.
+  void notice(std::string_view text);
 
   /// Opens (appends to) a log file; returns false when it cannot, with the reason in `why` when
   /// given, else in a warning line. A symbolic link at `path` is refused, never followed. Once the

@@ -1,13 +1,15 @@
 #pragma once
 // One game process per data folder. Two processes on one folder would each keep their own copy of
 // the saved state and write back stale values over each other's progress, so the folder is locked
-// for the life of the process: an advisory lock (flock) on "<dir>/vexlot.lock", released by the
-// kernel when the process ends however it ends.
+// for the life of the process: an advisory lock (flock) on the folder itself, which no file
+// deleted inside it can undo, released by the kernel when the process ends however it ends.
 //
 //   auto lock = engine::DataDirLock::acquire(dir);   // throws DataDirBusy, StoreError
 //
-// The lock file holds the holder's process id, and " window" when the holder has a window that
-// comes to the front on request (see acceptForwardRequests).
+// Beside it, "<dir>/vexlot.lock" names the holder's process id, for the message a second process
+// shows; it is information only (nothing is sent to the process it names) and is removed at a
+// normal exit. A holder with a window also makes the FIFO "<dir>/vexlot.front", through which a
+// second instance asks it to come to the front; it too is removed at exit.
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -19,41 +21,44 @@ namespace engine {
 /// Another process holds the folder. what() is one line naming the folder (and the holder).
 class DataDirBusy : public StoreError {
  public:
-  DataDirBusy(const std::string& what, pid_t holder, bool holderHasWindow)
-      : StoreError(what), holder_(holder), holderHasWindow_(holderHasWindow) {}
-  /// The holder's process id, 0 when unknown.
+  DataDirBusy(const std::string& what, std::string dir, pid_t holder)
+      : StoreError(what), dir_(std::move(dir)), holder_(holder) {}
+  const std::string& dir() const { return dir_; }
+  /// The process id the holder wrote down, 0 when unknown. Information only.
   pid_t holder() const { return holder_; }
-  bool holderHasWindow() const { return holderHasWindow_; }
 
  private:
+  std::string dir_;
   pid_t holder_;
-  bool holderHasWindow_;
 };
 
 class DataDirLock {
  public:
   /// Creates `dir` if needed and locks it. Throws DataDirBusy when another process (or another
-  /// DataDirLock of this one) holds it, StoreError when the folder or its lock file cannot be
-  /// made or is a link.
+  /// DataDirLock of this one) holds it, StoreError when the folder cannot be made or locked, or
+  /// its lock file is a link.
   static std::unique_ptr<DataDirLock> acquire(const std::string& dir);
+  /// Removes the lock file (and the FIFO), then lets the folder go.
   ~DataDirLock();
   DataDirLock(const DataDirLock&) = delete;
   DataDirLock& operator=(const DataDirLock&) = delete;
 
   const std::string& dir() const { return dir_; }
 
-  /// Marks the lock file so that a second instance asks this process to come forward (SIGUSR1);
-  /// forwardRequested() then reports the request once. Only a process that polls it (the window
-  /// loop) should call this: SIGUSR1 is otherwise fatal.
-  void acceptForwardRequests();
-  /// True once per request received since the last call.
+  /// Makes the FIFO through which a second instance asks this process to come forward;
+  /// forwardRequested() then reports each request once. Only a process that polls it (the window
+  /// loop) should call this. False when the FIFO cannot be made (the folder then works without).
+  bool acceptForwardRequests();
+  /// True once per request received since the last call (false in a process that accepts none).
   static bool forwardRequested();
-  /// Asks the holder named by `busy` to come forward; false when it has no window or is gone.
+  /// Asks the holder of the folder `busy` names to come forward, through its FIFO; false when it
+  /// accepts no requests (no window) or the FIFO is not a FIFO of this user's.
   static bool askHolderForward(const DataDirBusy& busy);
 
  private:
   DataDirLock() = default;
-  int fd_ = -1;
+  int dirFd_ = -1;
+  int fifoFd_ = -1;
   std::string dir_;
 };
 

@@ -10,7 +10,7 @@
 #include "engine/prefs.h"
 #include "engine/quit_signal.h"
 #include "engine/ui/button.h"
-#include "engine/web_request.h"
+#include "engine/network_switch.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
     throw;
   }
   try {
-    runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console())));
+    runtime_->setPrefs(std::shared_ptr<Prefs>(Prefs::open(dataDir_ + "/prefs.db", &runtime_->console(), harness.knownPrefKeys)));
   } catch (...) {
     lock_.reset();
     removeOwnDataDir();
@@ -49,7 +49,7 @@ Harness::Harness(RuntimeOptions options, HarnessOptions harness) : runtime_(std:
   device->setSimulateOpen(true);
   runtime_->setDevice(device);
   // Tests and tools never reach beyond this machine.
-  WebRequest::setLoopbackOnly(true);
+  NetworkSwitch::setLoopbackOnly(true);
 }
 
 Harness::~Harness() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/runtime.h"
 
@@ -17,6 +18,9 @@ struct HarnessOptions {
   std::string dataDir;
   /// Echo console lines to stdout (off in tests, to keep their output readable).
   bool echoConsole = false;
+  /// The keys a damaged store hands to the fresh one when it is repaired (Prefs::open); empty:
+  /// every key.
+  std::vector<std::string> knownPrefKeys{};
 };
 
 class DataDirLock;

@@ -9,8 +9,12 @@ namespace engine {
 namespace {
 
 std::atomic<int> gSignal{0};
+std::atomic<int> gRequests{0};
 
-void onSignal(int sig) { gSignal.store(sig); }
+void onSignal(int sig) {
+  gSignal.store(sig);
+  gRequests.fetch_add(1);
+}
 
 }  // namespace
 
@@ -28,8 +32,12 @@ void installQuitSignals() {
 }
 
 bool quitRequested() { return gSignal.load() != 0; }
+int quitRequests() { return gRequests.load(); }
 int quitSignal() { return gSignal.load(); }
 int quitExitCode() { return 128 + gSignal.load(); }
-void requestQuit(int signal) { gSignal.store(signal); }
+void requestQuit(int signal) {
+  gSignal.store(signal);
+  gRequests.fetch_add(1);
+}
 
 }  // namespace engine

@@ -8,6 +8,9 @@ namespace engine {
 void installQuitSignals();
 /// A stop was asked for since the program started.
 bool quitRequested();
+/// How many stops were asked for so far: work at exit that may take a moment (the last upload)
+/// gives up when another one comes.
+int quitRequests();
 /// The signal that asked for it (SIGINT, SIGTERM), 0 when none did.
 int quitSignal();
 /// The exit status for a run stopped by quitSignal(): 128 + its number.

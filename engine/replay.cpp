@@ -43,6 +43,8 @@ Replay Replay::parse(const nlohmann::json& json, const std::string& label) {
     auto it = json.find("actions");
     if (it == json.end()) throw ReplayError(label + ": expected a list of actions or {\"actions\": [...]}");
     list = &*it;
+    for (auto& [key, value] : json.items())
+      if (key != "actions") throw ReplayError(label + ": unknown key \"" + key + "\" beside \"actions\"");
   }
   if (!list->is_array()) throw ReplayError(label + ": expected a list of actions");
   Replay r;
@@ -53,8 +55,12 @@ Replay Replay::parse(const nlohmann::json& json, const std::string& label) {
     auto at = e.find("at");
     if (at == e.end() || !at->is_number() || !(at->get<double>() >= 0 && at->get<double>() <= kMaxReplaySeconds))
       throw ReplayError(where + ": \"at\" must be a number of seconds from 0 to " + std::to_string(static_cast<long>(kMaxReplaySeconds)));
+    for (auto& [key, value] : e.items())
+      if (key != "at" && key != "tap" && key != "tapScreen" && key != "click")
+        throw ReplayError(where + ": unknown key \"" + key + "\" (an action has \"at\" and one of \"tap\", \"tapScreen\", \"click\")");
     ReplayAction a;
     a.at = at->get<double>();
+    a.index = i;
     int kinds = 0;
     if (auto t = e.find("tap"); t != e.end()) {
       a.kind = ReplayAction::Kind::Tap;
@@ -75,11 +81,18 @@ Replay Replay::parse(const nlohmann::json& json, const std::string& label) {
     if (kinds != 1) throw ReplayError(where + ": expected exactly one of \"tap\", \"tapScreen\", \"click\"");
     r.actions_.push_back(std::move(a));
   }
+  r.label_ = label;
   std::stable_sort(r.actions_.begin(), r.actions_.end(), [](const ReplayAction& x, const ReplayAction& y) { return x.at < y.at; });
   return r;
 }
 
 void Replay::apply(Harness& h) { apply(h.runtime()); }
+
+void Replay::fail(Runtime& rt, const ReplayAction& a, const std::string& why) {
+  const std::string line = "replay " + label_ + ": action " + std::to_string(a.index) + " at " + seconds(a.at) + ": " + why;
+  rt.console().error(line);
+  if (failure_.empty()) failure_ = line;
+}
 
 void Replay::apply(Runtime& rt) {
   // The coming frame's time; a tiny slack keeps sums of 1/60 from missing an exact time.
@@ -90,7 +103,7 @@ void Replay::apply(Runtime& rt) {
     if (a.kind == ReplayAction::Kind::Tap) {
       Canvas* canvas = rt.findObjectOfType<Canvas>();
       if (!canvas) {
-        rt.console().error("replay: tap at " + seconds(a.at) + " needs a canvas, and there is none");
+        fail(rt, a, "a tap needs a canvas, and there is none");
         continue;
       }
       screen = canvas->canvasToScreen(a.point);
@@ -98,7 +111,7 @@ void Replay::apply(Runtime& rt) {
       Object* o = rt.find(a.path);
       RectTransform* t = o ? o->get<RectTransform>() : nullptr;
       if (!o || !o->activeInHierarchy() || !t) {
-        rt.console().error("replay: click at " + seconds(a.at) + ": no active UI object at '" + a.path + "'");
+        fail(rt, a, "no active UI object at '" + a.path + "' to click");
         continue;
       }
       screen = t->screenRect().center();

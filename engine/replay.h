@@ -9,7 +9,10 @@
 //   "tapScreen": [x, y]    a tap at a point in the runtime's screen pixels (origin bottom-left)
 //   "click": "Canvas/Next" a tap at the centre of that UI object's rectangle on screen
 // An action is delivered in the first frame whose time reaches "at", as a pointer down and up in
-// that frame. Actions run in file order (sorted by "at", ties keep file order).
+// that frame. Actions run in file order (sorted by "at", ties keep file order). Any other key, in
+// an action or beside "actions", makes the file broken: it is refused at load, naming the action.
+// An action that cannot be played when it is due (a click on an object that is not there) breaks
+// the replay too: failure() says which, and the run stops with the bad-replay exit code.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@ class ReplayError : public std::runtime_error {
 struct ReplayAction {
   enum class Kind { Tap, TapScreen, Click } kind = Kind::Tap;
   double at = 0;
+  size_t index = 0;  ///< its place in the file, for messages
   Vec2 point{0, 0};
   std::string path;
 };
@@ -47,9 +51,14 @@ class Replay {
 
   /// Queues, as pointer events for rt's next frame, every action not yet delivered that is due by
   /// the time of that frame. Call it before each Runtime::step. A click on a missing or inactive
-  /// object, or a canvas tap without a canvas, writes one console error line and is skipped.
+  /// object, or a canvas tap without a canvas, writes one console error line, is skipped, and
+  /// sets failure() (the first such action's).
   void apply(Runtime& rt);
   void apply(Harness& h);
+
+  /// Empty while every action due so far could be played; otherwise one line naming the file,
+  /// the action (its place in the file and its time) and what was wrong.
+  const std::string& failure() const { return failure_; }
 
   const std::vector<ReplayAction>& actions() const { return actions_; }
   /// Every action was delivered.
@@ -60,6 +69,9 @@ class Replay {
  private:
   std::vector<ReplayAction> actions_;
   size_t next_ = 0;
+  std::string label_;
+  std::string failure_;
+  void fail(Runtime& rt, const ReplayAction& a, const std::string& why);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/console_outlet.h"
 #include "engine/device.h"
 #include "engine/main_thread_queue.h"
 #include "engine/prefs.h"
@@ -17,6 +18,7 @@ Runtime::Runtime(RuntimeOptions options)
 }
 
 Runtime::~Runtime() {
+  if (consoleOutlet_) consoleOutlet_->cut();
   if (current_) unloadScene(current_);
   if (survivors_) unloadScene(survivors_);
   // Routines whose owners are gone still hold coroutine frames.
@@ -24,6 +26,11 @@ Runtime::~Runtime() {
     if (e->handle) e->handle.destroy();
   routines_.clear();
   repeatedErrors_.endAll([this](const std::string& line, uint64_t n) { writeRepeats(line, n); });
+}
+
+const std::shared_ptr<ConsoleOutlet>& Runtime::consoleOutlet() {
+  if (!consoleOutlet_) consoleOutlet_ = std::make_shared<ConsoleOutlet>(*console_);
+  return consoleOutlet_;
 }
 
 std::string Runtime::assetPath(const std::string& relative) const {

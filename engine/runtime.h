@@ -32,6 +32,7 @@ namespace engine {
 class Prefs;
 class Device;
 class MainThreadQueue;
+class ConsoleOutlet;
 class Runtime;
 
 /// An engine subsystem with a part in the frame (physics, UI pointer handling, 2D triggers).
@@ -150,6 +151,8 @@ class Runtime {
 
   // ---- services
   Console& console() { return *console_; }
+  /// Error lines from any thread while this runtime lives (engine/console_outlet.h).
+  const std::shared_ptr<ConsoleOutlet>& consoleOutlet();
   Input& input() { return input_; }
   Prefs& prefs();
   void setPrefs(std::shared_ptr<Prefs> p) { prefs_ = std::move(p); }
@@ -263,6 +266,7 @@ class Runtime {
   std::shared_ptr<Prefs> prefs_;
   std::shared_ptr<Device> device_;
   std::unique_ptr<MainThreadQueue> mainThread_;
+  std::shared_ptr<ConsoleOutlet> consoleOutlet_;
 
   std::unique_ptr<Scene> current_;
   std::unique_ptr<Scene> survivors_;

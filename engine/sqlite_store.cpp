@@ -257,7 +257,8 @@ struct SqliteStoreOpener {
     if (sqlite3_prepare_v2(s.db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
       version = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    if (exec(("PRAGMA user_version=" + std::to_string(version)).c_str()) != SQLITE_OK) s.unwritableReason_ = s.error_;
+    if (int rc = exec(("PRAGMA user_version=" + std::to_string(version)).c_str()); rc != SQLITE_OK)
+      s.unwritableReason_ = s.writeFailure(rc);
   }
 };
 
@@ -329,5 +330,20 @@ int SqliteStore::exec(const std::string& sql) {
 }
 
 void SqliteStore::noteError() { error_ = sqlite3_errmsg(db_); }
+
+std::string SqliteStore::writeFailure(int rc) const {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_READONLY: return "the file is read-only";
+    case SQLITE_IOERR: {
+      int sys = sqlite3_system_errno(db_);
+      if (sys == ENOSPC) return "the disk is full";
+      if (sys == EROFS) return "the file is read-only";
+      return std::string("an I/O error (") + (sys != 0 ? std::strerror(sys) : sqlite3_errstr(rc)) + ")";
+    }
+    case SQLITE_CANTOPEN: return "the file cannot be opened for writing";
+    default: return sqlite3_errmsg(db_);
+  }
+}
 
 }  // namespace engine

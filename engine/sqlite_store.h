@@ -74,6 +74,12 @@ class SqliteStore {
   const std::string& lastError() const { return error_; }
   /// Records a failure of the caller's own statement (its message) as lastError().
   void noteError();
+  /// Why a write that failed with `rc` failed, in words fit for the player: "the disk is full",
+  /// "the file is read-only", "an I/O error (...)", else SQLite's message.
+  std::string writeFailure(int rc) const;
+  /// A write has gone through since open() found the store unwritable: the reason found then no
+  /// longer holds (one that says the files do not last stays).
+  void noteWritten() { unwritableReason_.clear(); }
 
  private:
   SqliteStore() = default;

@@ -20,4 +20,21 @@ bool hostIsLoopback(const std::string& url) {
   return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
+bool isHttpAddress(const std::string& url) {
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  const size_t host = url.find("://") + 3;
+  return host < url.size() && url[host] != '/' && url[host] != '?' && url[host] != '#';
+}
+
+bool isSameOriginPath(const std::string& url) {
+  if (url.empty() || url.rfind("//", 0) == 0) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f || c == '\\') return false;
+  // A scheme is letters before a colon that comes ahead of any slash, query or fragment.
+  const size_t colon = url.find(':');
+  return colon == std::string::npos || colon > url.find_first_of("/?#");
+}
+
 }  // namespace engine

@@ -1,9 +1,6 @@
 #include "engine/web_request.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <mutex>
@@ -12,30 +9,12 @@
 
 #include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
-#include "engine/web_address.h"
+#include "engine/network_switch.h"
 
 namespace engine {
 
 namespace {
 constexpr long kMaxRedirects = 5;
-
-bool isLoopback(const sockaddr* addr) {
-  if (addr->sa_family == AF_INET) {
-    auto* in = reinterpret_cast<const sockaddr_in*>(addr);
-    return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
-  }
-  if (addr->sa_family == AF_INET6) {
-    auto* in6 = reinterpret_cast<const sockaddr_in6*>(addr);
-    return IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
-  }
-  return false;
-}
-
-// Refuses to open a socket to anything but loopback (redirects included).
-curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
-  if (!isLoopback(&address->addr)) return CURL_SOCKET_BAD;
-  return socket(address->family, address->socktype, address->protocol);
-}
 
 }  // namespace
 
@@ -94,7 +73,7 @@ struct WebRequest::Worker {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot");
-    if (WebRequest::loopbackOnly()) curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
+    NetworkSwitch::guardCurl(curl);
 
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
@@ -148,10 +127,10 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
   request->worker_ = worker;
   // Addresses of other schemes go on to curl, which refuses them on its own.
   const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  if (WebRequest::loopbackOnly() && web && !hostIsLoopback(url)) {
+  if (std::string why = NetworkSwitch::refusal(url); web && !why.empty()) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
-    r.error = "only loopback addresses are reachable in this process";
+    r.error = why;
     worker->deliver(std::move(r));
     return request;
   }

@@ -2,6 +2,7 @@
 // One GET through libcurl on a worker thread. The result is posted to the main-thread queue and
 // read there; a timed routine awaits it with `co_await until(...)` on done(). A request made for a
 // behaviour is tied to it: if the behaviour is gone when the result arrives, the result is dropped.
+// Every request goes through the network switch (engine/network_switch.h).
 #include <memory>
 #include <string>
 
@@ -43,10 +44,6 @@ class WebRequest {
 
   /// Once per process, before any request (main() does this).
   static void globalInit();
-  /// While on, requests reach 127.0.0.0/8 and ::1 only; any other address fails as a network
-  /// error without a connection (the headless harness turns this on: tests and tools stay local).
-  static void setLoopbackOnly(bool on);
-  static bool loopbackOnly();
 
  private:
   WebRequest() = default;

@@ -7,6 +7,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/main_thread_queue.h"
+#include "engine/network_switch.h"
 #include "engine/web_address.h"
 #include "engine/web_request.h"
 
@@ -85,17 +86,18 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
   worker->owner = request;
   worker->requester = requester;
   request->worker_ = worker;
-  if (!httpAddress(url)) {
+  // A path of the page's own server (the connectivity probe's default) resolves against the page.
+  if (!httpAddress(url) && !isSameOriginPath(url)) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
     r.error = "unsupported protocol";
     worker->deliver(std::move(r));
     return request;
   }
-  if (WebRequest::loopbackOnly() && !hostIsLoopback(url)) {
+  if (std::string why = NetworkSwitch::refusal(url); !why.empty()) {
     WebResult r;
     r.status = WebResult::Status::NetworkError;
-    r.error = "only loopback addresses are reachable in this process";
+    r.error = why;
     worker->deliver(std::move(r));
     return request;
   }

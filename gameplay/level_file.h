@@ -14,10 +14,11 @@
 //   Loading the scene reads and checks the file (a broken one fails the load, naming both files);
 //   the lot itself is built by LevelContent when the level object is first switched on, so a
 //   scene of many levels loads fast and only the level played has cars.
-//   The level needs a main camera that sees its board: the boards lie on the ground plane (y = 0)
-//   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board).
+//   The level needs a main camera that sees its lot: the boards lie on the ground plane (y = 0)
+//   around the origin within x -6..6, z -10..10 (cars drive on beyond the exits, off the board);
+//   a LotCamera on the camera frames each lot's ground (lotGroundBounds) on the screen.
 //   The level object's children: "Confetti" (VexlotLevelManager.ParticleConfetti) and, once
-//   built, "Lot" with "Ground", "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>", "Exits/<exit>",
+//   built, "Lot" with "Ground" (one piece of asphalt on a kerb), "Bays/<car>", "Paths/<car>/<n>", "Cars/<car>", "Exits/<exit>",
 //   "Coins/<n>", "Lanes/<n>" (the roads the cars drive, drawn under the bays). Each car's "Arrow"
 //   (its CarController.pointingArrow) is a bent arrow in the shape of its route.
 //

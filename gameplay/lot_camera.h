@@ -1,7 +1,9 @@
 #pragma once
 // `LotCamera`: keeps its object's camera framed on the lot of the level being played (see
-// gameplay/lot_framing.h), looking straight down. It follows the screen's size, so a resized
-// window or a turned phone frames the lot again.
+// gameplay/lot_framing.h), looking straight down, between the heads-up display and the banner
+// strip the ads keep (the reserved area "banner", engine/ui/reserved_areas.h; a strip as high as
+// the anchored banner where none is kept, for the tutorial's card). It follows the screen's size
+// and the reserved area, so a resized window, a turned phone or a taller banner frame it again.
 #include "engine/behaviour.h"
 #include "engine/ref.h"
 #include "gameplay/lot_framing.h"
@@ -14,7 +16,6 @@ class LevelContent;
 class LotCamera : public engine::Behaviour {
  public:
   float hudShare = LotView{}.hudShare;
-  float stripShare = LotView{}.stripShare;
   float margin = LotView{}.margin;
 
   void onLateUpdate() override;
@@ -25,5 +26,5 @@ class LotCamera : public engine::Behaviour {
   engine::Vec2 lo_{0, 0}, hi_{0, 0};
 };
 
-/// Registers "LotCamera" with its fields hudShare, stripShare and margin.
+/// Registers "LotCamera" with its fields hudShare and margin.
 void registerLotCamera(engine::TypeRegistry& registry);

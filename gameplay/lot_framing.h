@@ -8,9 +8,6 @@
 struct LotView {
   /// Share of the screen's height kept for the heads-up display at the top.
   float hudShare = 0.14f;
-  /// Height of the bottom strip (the anchored banner's), as a share of the screen's width: 50 of
-  /// the 360 units a portrait phone is wide.
-  float stripShare = 50.0f / 360.0f;
   /// World units kept round the ground.
   float margin = 0.3f;
   /// The camera's vertical field of view, degrees.
@@ -18,8 +15,14 @@ struct LotView {
 };
 
 /// Where a camera looking straight down (screen up = +z) stands so the ground lo..hi ([x, z])
-/// fills a screen of `screen` pixels as described above.
-engine::Vec3 frameLot(engine::Vec2 lo, engine::Vec2 hi, engine::Vec2 screen, const LotView& view);
+/// fills a screen of `screen` pixels as described above, with `strip` pixels at the bottom and
+/// `above` pixels over the heads-up display at the top kept by something drawn over the game (an
+/// ad's banner).
+engine::Vec3 frameLot(engine::Vec2 lo, engine::Vec2 hi, engine::Vec2 screen, const LotView& view, float strip, float above = 0);
+
+/// The anchored banner's strip on a phone screen of `screen` pixels: 50 of the 360 units its
+/// shorter side is.
+float phoneBannerStrip(engine::Vec2 screen);
 
 /// Screen pixels per world unit at height `y` seen from a camera looking straight down from
 /// `cameraHeight`, on a screen `screenHeight` pixels tall.

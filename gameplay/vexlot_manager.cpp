@@ -71,6 +71,11 @@ engine::Routine VexlotManager::CarFind() {
   if (TotalNumberCars > 0 && CarCounter >= TotalNumberCars) startCompletion();
 }
 
+int32_t VexlotManager::carsLeft() const {
+  const int32_t started = std::max(TotalNumberCars, static_cast<int32_t>(startingCars_.size()));
+  return std::max(0, started - CarCounter);
+}
+
 void VexlotManager::onUpdate() {
   if (!input().pointerDown()) return;
   if (failed_ || won_) return;

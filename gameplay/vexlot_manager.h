@@ -50,6 +50,9 @@ class VexlotManager : public engine::Behaviour {
   bool levelFailed() const { return failed_; }
   /// True once the last car is out and the completion sequence has started; taps are not taken.
   bool levelWon() const { return won_; }
+  /// The cars the level started with that have not been counted out yet (before the count at
+  /// 2 s: those seen when the level was activated).
+  int32_t carsLeft() const;
 
   /// First activation: the 2-second car count starts (once per manager).
   void onActivate() override;

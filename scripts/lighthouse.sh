@@ -13,7 +13,12 @@ out="$root/build/lighthouse"
 version=12.2.3  # the last that runs on Debian 12's Node 18
 chromium="$(command -v chromium || echo /usr/bin/chromium)"
 [ -x "$chromium" ] || { echo "lighthouse.sh: no Chromium (VEXLOT_WITH_BROWSER=1 scripts/install-deps.sh installs it)" >&2; exit 1; }
-command -v npm > /dev/null || { echo "lighthouse.sh: no npm (scripts/install-deps.sh installs it)" >&2; exit 1; }
+if ! command -v npm > /dev/null; then
+  echo "lighthouse.sh: installing Debian's npm"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+fi
 
 [ "$build" = 1 ] && "$root/scripts/web.sh"
 mkdir -p "$out"

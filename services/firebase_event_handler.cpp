@@ -31,7 +31,7 @@ void FirebaseEventHandler::initializeFB() {
   std::shared_ptr<sdk::analytics::PendingCheck> check;
   try {
     check = sdk::analytics::current()->checkAndFixDependencies();
-  } catch (const std::exception&) {
+  } catch (...) {  // whatever the SDK throws: it is an SDK of the platform's, not ours
     Logging::Log(console(), "E_Firebase_Initialization");
     return;
   }

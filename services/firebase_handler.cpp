@@ -62,8 +62,13 @@ bool FirebaseHandler::CheckInternet() {
     std::lock_guard lock(overrideMutex());
     if (probeOverride()) url = *probeOverride();
   }
+  const bool last = NetworkService;
+  if (url.empty()) {
+    NetworkService = false;  // no probe in this run: nothing is known to be reachable
+    return last;
+  }
   startRoutine(probe(std::move(url)));
-  return NetworkService;
+  return last;
 }
 
 engine::Routine FirebaseHandler::probe(std::string url) {

@@ -37,10 +37,12 @@ class FirebaseHandler : public engine::Behaviour {
   /// online or not, one connectivity probe.
   void FireBaseInit();
   /// Starts one connectivity probe and returns the result of the last one that completed (false
-  /// before the first).
+  /// before the first). With no probe address (headless runs) no request is made and the result
+  /// is false.
   bool CheckInternet();
 
-  /// The probe's address in place of every scene's (command line, tests); nullopt: the scene's.
+  /// The probe's address in place of every scene's (command line, tests, the page's own server);
+  /// "": no probe at all; nullopt: the scene's.
   static void overrideProbeUrl(std::optional<std::string> url);
   [[nodiscard]] bool networkService() const { return NetworkService; }
 

@@ -2,11 +2,11 @@
 
 #include "engine/audio.h"
 #include "engine/device.h"
+#include "engine/main_thread_port.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "sdk/consent/consent_service.h"
-#include "engine/main_thread_port.h"
 #include "services/withdraw_consent.h"
 
 using sdk::consent::ConsentForm;
@@ -39,34 +39,31 @@ void PrivacySettings::PrivacyOpen() {
 
 void PrivacySettings::ChangeAdChoices() {
   playClick();
-  auto sdk = sdk::consent::installed(runtime());
-  if (!sdk) {
+  sdk_ = sdk::consent::installed(runtime());
+  if (!sdk_) {
     say(kNoFormLine);
     console().error("PrivacySettings: no consent SDK is installed; the ad choices form cannot be shown");
     return;
   }
-  // Made here, on the main thread; the worker only copies it.
-  std::shared_ptr<engine::MainThreadPort> port = this->port();
-  sdk->loadPrivacyOptionsForm([port, self = this](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
-    // On the SDK's worker: the form is shown from here, everything else goes to the main thread.
-    if (error || !form) {
-      reportFormError(port, self, "ad choices form failed to load: " +
-                                      sdk::consent::describe(error.value_or(FormError{FormError::Code::Internal, "no form"})));
-      return;
-    }
-    form->show([port, self](std::optional<FormError> dismissError) {
-      if (dismissError) reportFormError(port, self, "ad choices form failed: " + sdk::consent::describe(*dismissError));
-    });
-  });
+  sdk_->loadPrivacyOptionsForm(port()->callback<std::shared_ptr<ConsentForm>, std::optional<FormError>>(
+      "ad choices form loaded",
+      [this](const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) { onFormLoaded(form, error); }));
   say(kFormOpenLine);
 }
 
-void PrivacySettings::reportFormError(const std::shared_ptr<engine::MainThreadPort>& port, PrivacySettings* self, const std::string& line) {
-  // `self` is only touched on the main thread, where the port runs the task only while it lives.
-  port->post("ad choices form", [self, line] {
-    self->console().error("PrivacySettings: " + line);
-    self->say(kNoFormLine);
-  });
+void PrivacySettings::onFormLoaded(const std::shared_ptr<ConsentForm>& form, const std::optional<FormError>& error) {
+  if (error || !form) {
+    reportFormError("ad choices form failed to load", error.value_or(FormError{FormError::Code::Internal, "no form"}));
+    return;
+  }
+  form->show(port()->callback<std::optional<FormError>>("ad choices form dismissed", [this](const std::optional<FormError>& dismissError) {
+    if (dismissError) reportFormError("ad choices form failed", *dismissError);
+  }));
+}
+
+void PrivacySettings::reportFormError(const std::string& what, const FormError& error) {
+  console().error("PrivacySettings: " + what + ": " + sdk::consent::describe(error));
+  say(kNoFormLine);
 }
 
 void PrivacySettings::WithdrawConsent() {
@@ -74,7 +71,6 @@ void PrivacySettings::WithdrawConsent() {
   withdrawConsent(runtime());
   say(kWithdrawnLine);
 }
-
 void registerPrivacySettings(engine::TypeRegistry& registry) {
   registry.add<PrivacySettings>("PrivacySettings")
       .field("privacyPanel", &PrivacySettings::privacyPanel)

@@ -9,8 +9,8 @@
 //     screen and the SDK's form ask again at the next launch.
 // `statusText` (optional) says what the last control did.
 //
-// Threads: the SDK's callbacks arrive on its worker thread; they show the loaded form (the SDK
-// allows that from any thread) and post anything else to the main thread, tied to this behaviour.
+// Threads: the SDK's answers come in through this behaviour's main-thread port
+// (engine/main_thread_port.h) and are handled on the main thread, while it lives.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +22,6 @@
 namespace engine {
 class Text;
 class TypeRegistry;
-class MainThreadPort;
 }  // namespace engine
 
 class PrivacySettings : public engine::Behaviour {
@@ -47,9 +46,9 @@ class PrivacySettings : public engine::Behaviour {
  private:
   void playClick();
   void say(const std::string& line);
-  /// Posts an error line and the "cannot be opened" status to the main thread (any thread), through
-  /// the behaviour's port: it runs only while the behaviour lives.
-  static void reportFormError(const std::shared_ptr<engine::MainThreadPort>& port, PrivacySettings* self, const std::string& line);
+  void onFormLoaded(const std::shared_ptr<sdk::consent::ConsentForm>& form, const std::optional<sdk::consent::FormError>& error);
+  void reportFormError(const std::string& what, const sdk::consent::FormError& error);
+  std::shared_ptr<sdk::consent::ConsentInformation> sdk_;
 };
 
 /// Registers "PrivacySettings" with its editor fields and button methods.

@@ -43,7 +43,7 @@ constexpr float kEdge = 0.08f;
 // The mark's sizes are for a lot seen as close as the first level's (this many world units from
 // the screen's top to its bottom); a lot framed from further off gets them grown to match, so the
 // mark reads as well on thirty cars as on three.
-constexpr float kReferenceView = 17.0f;
+constexpr float kReferenceView = 15.0f;
 constexpr size_t kMaxArrows = 48;
 
 // A yellow piece on a dark edge, so it reads on the asphalt, on lanes and on yellow cars alike.

@@ -2,6 +2,7 @@
 
 #include "state/reward_pref.h"
 #include "ui/complete_fanfare.h"
+#include "ui/failed_cars_left.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/level_hint.h"
 #include "ui/vexlot_ui_manager.h"
@@ -10,6 +11,7 @@ void registerUiScreens(engine::TypeRegistry& registry) {
   registerVexlotUiManager(registry);
   registerRewardPref(registry);
   registerCompleteFanfare(registry);
+  registerFailedCarsLeft(registry);
   registerTutorialPointer(registry);
   registerLevelHint(registry);
 }

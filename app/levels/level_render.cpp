@@ -20,7 +20,8 @@ const Rgb kAsphalt = rgbOf("#4a5060");
 const Rgb kBoard = rgbOf("#545b6c");
 const Rgb kPaint = rgbOf("#c9ccd4");
 const Rgb kGate = rgbOf("#35c06a");
-const Rgb kCoin = rgbOf("#f5c542");
+const Rgb kSparkle = rgbOf("#e8f7ff");
+const Rgb kSparkleCore = rgbOf("#8fd3ff");
 const Rgb kInk = rgbOf("#1d1e22");
 const Rgb kWhite = rgbOf("#ffffff");
 
@@ -77,9 +78,13 @@ Raster renderLevel(const CheckedLevel& checked, const RenderOptions& o) {
     arrowHead(img, last.centre + last.forward * 0.5f, last.forward, 0.55f, shade(c, -0.25f), o);
   }
 
+  // The sparkle props, as the level scene draws them: a pale four-point star.
   for (const LevelCoin& coin : level.coins) {
-    img.fillCircle(renderPixel(coin.at, o), 0.3f * o.scale, shade(kCoin, -0.3f));
-    img.fillCircle(renderPixel(coin.at, o), 0.24f * o.scale, kCoin);
+    const Vec2 c = coin.at;
+    const float reach = 0.36f, waist = 0.09f;
+    img.fillConvex(pixels({c + Vec2(0, reach), c + Vec2(waist, 0), c - Vec2(0, reach), c - Vec2(waist, 0)}, o), kSparkle);
+    img.fillConvex(pixels({c + Vec2(reach, 0), c + Vec2(0, waist), c - Vec2(reach, 0), c - Vec2(0, waist)}, o), kSparkle);
+    img.fillCircle(renderPixel(c, o), 0.07f * o.scale, kSparkleCore);
   }
 
   for (size_t i = 0; i < level.cars.size(); ++i) {

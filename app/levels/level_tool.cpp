@@ -29,12 +29,12 @@ namespace {
 constexpr engine::Vec2 kPhoneGame{390, 390 * 16 / 9.0f};
 
 // The narrowest car's width on that phone, in CSS px, at its roof (what a tap's ray meets first),
-// with the lot framed as the level scene frames it.
+// with the lot framed as the level scene frames it over the banner strip.
 float smallestTapWidth(const LevelDesc& level) {
   engine::Vec2 lo, hi;
   lotGroundBounds(level, lo, hi);
   const LotView view;
-  const engine::Vec3 camera = frameLot(lo, hi, kPhoneGame, view);
+  const engine::Vec3 camera = frameLot(lo, hi, kPhoneGame, view, phoneBannerStrip(kPhoneGame));
   float narrowest = 1e9f;
   for (const LevelCar& car : level.cars) narrowest = std::min(narrowest, std::min(car.size.x, car.size.y));
   return narrowest * pixelsPerUnit(camera.y, LevelMeasures::kCarHeight, kPhoneGame.y, view.fieldOfView);

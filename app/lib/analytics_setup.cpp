@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/console.h"
+#include "engine/quit_signal.h"
+#include "engine/quit_signal.h"
 
 namespace app {
 
@@ -27,6 +29,10 @@ AnalyticsSession::~AnalyticsSession() {
   sdk::analytics::install(previous_);
   sdk::analytics::installStudio(previousStudio_);
   client_->flushAndWait();
+  // The end of the session is what a funnel is for: one short try to send it now rather than at
+  // the next launch, which may never come; a second quit request ends the wait.
+  const int asked = engine::quitRequests();
+  client_->deliverPending(kExitUploadLimit, [asked] { return engine::quitRequests() > asked; });
 }
 
 void installQuietAnalytics() {

@@ -29,8 +29,14 @@ struct AnalyticsOptions {
   std::chrono::milliseconds checkDelay{10};
 };
 
-/// Installs the client; destroying the session commits what is queued and puts back the client
-/// installed before. Warnings go to `console`, which must outlive the session.
+/// How long the last upload at exit may wait for its answer. An upload still running then is
+/// cancelled, which libcurl notices within about half a second more, so a run ends at most about
+/// 1.5 s later than it would without an upload.
+inline constexpr std::chrono::milliseconds kExitUploadLimit{1000};
+
+/// Installs the client; destroying the session commits what is queued, makes one attempt (at most
+/// kExitUploadLimit, cut short by another quit request) to upload what is pending, and puts back
+/// the client installed before. Warnings go to `console`, which must outlive the session.
 class AnalyticsSession {
  public:
   AnalyticsSession(const AnalyticsOptions& options, engine::Console& console);

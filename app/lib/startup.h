@@ -15,6 +15,10 @@ void registerAllTypes();
 /// The game's build list (state/scene_index.h names its indices) and asset folder.
 engine::RuntimeOptions gameRuntimeOptions();
 
+/// The connectivity probe of the page: a file next to the page on its own server (a cross-origin
+/// probe could not read its answer).
+inline constexpr const char* kPageProbePath = "probe";
+
 /// Opens level `number` (1 for the first) in the level scene now, as the menu's level selection
 /// does: it becomes the saved level to play ("Level1", in level mode 0), unlocked or not.
 /// std::out_of_range, naming the levels there are, when the game has no such level;

@@ -44,6 +44,12 @@
   var onAbort = function(what) {
     if (stopped) return;
     stopped = true;
+    if (box.dataset.held) {
+      // The game said why before it stopped (its picture lost, say): that stays on the page.
+      console.error('page: the game stopped: ' + what);
+      if (window.Module && Module['vexlotGameStopped']) Module['vexlotGameStopped']();
+      return;
+    }
     fail('The game stopped because of a fault it could not recover from. Reload the page to play on; your saved progress is kept.',
          'the game stopped: ' + what);
   };
@@ -51,9 +57,6 @@
     // A script or an image that failed to load fires here too, without an error; those are handled where they load.
     if (e.error === undefined && !e.message) return;
     onAbort(e.message || String(e.error));
-  });
-  window.addEventListener('unhandledrejection', function(e) {
-    if (window.Module && Module.calledRun) onAbort(String(e.reason && (e.reason.stack || e.reason)));
   });
 
   // The loader's own lines until the game's first frame; nothing after it but what is held.

@@ -101,6 +101,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   // A scene loaded on the last step is shown once its first frame has run, as the window does.
   while (rt.time().unscaledTime + Runtime::kFrameSlack < options.screenshotAt || rt.sceneAwaitsFirstFrame()) {
     replay.apply(rt);
+    if (!replay.failure().empty()) return report(replay.failure());
     rt.step(Runtime::kFixedDelta);
     if (rt.time().frame % 60 == 0) {
       for (const WindowEvent& e : window->pollEvents())  // also keeps the window system answered
@@ -158,6 +159,9 @@ class WindowSession {
     }
   }
 
+  /// Why the replay broke off the run; empty while it plays.
+  const std::string& replayFailure() const { return replay_.failure(); }
+
   /// Opens the window, renderer and sound; false (after a console error) when there is no window.
   bool open() {
     try {
@@ -206,6 +210,12 @@ class WindowSession {
         continue;
       }
       if (e.kind == WindowEvent::Kind::Quit) continue;
+      if (e.kind == WindowEvent::Kind::Key) {
+        if (!focus_) focus_ = std::make_unique<KeyboardFocus>(rt_);
+        focus_->key(e.key);
+        redraw_ = true;
+        continue;
+      }
       Vec2 screen;
       bool inside = windowToScreen(e.position, window.windowSize(), window.drawableSize(), vp_, screen);
       if (e.kind == WindowEvent::Kind::Wheel) {
@@ -235,6 +245,7 @@ class WindowSession {
     const auto stepsFrom = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
       replay_.apply(rt_);
+      if (!replay_.failure().empty()) return false;  // runGame reports it
       rt_.step(Runtime::kFixedDelta);
     }
     const auto drawFrom = std::chrono::steady_clock::now();
@@ -299,6 +310,7 @@ class WindowSession {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<FrameTarget> target_;
   SessionGuard guard_{rt_};
+  std::unique_ptr<KeyboardFocus> focus_;  // made at the first key that moves it
   ViewShake shake_;
   float aspect_ = 0;
   GameViewport vp_;
@@ -330,7 +342,12 @@ int runGame(Runtime& rt, const WindowOptions& options) {
   }
   auto session = std::make_unique<WindowSession>(rt, options, std::move(replay));
   if (!session->open()) return kRunNoWindow;
-  runFrames([owned = std::shared_ptr<WindowSession>(std::move(session))] { return owned->frame(); });
+  std::shared_ptr<WindowSession> owned(std::move(session));
+  runFrames([owned] { return owned->frame(); });
+  if (!owned->replayFailure().empty()) {
+    fail(rt, owned->replayFailure());
+    return kRunBadReplay;
+  }
   return quitRequested() ? quitExitCode() : kRunOk;
 }
 

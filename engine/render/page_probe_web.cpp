@@ -12,6 +12,7 @@
 #include "engine/render/frame_driver.h"
 #include "engine/runtime.h"
 #include "engine/object.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/ui.h"
 
 namespace engine::render {
@@ -75,6 +76,13 @@ EMSCRIPTEN_KEEPALIVE const char* vexlot_page_point(const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* vexlot_page_button(const char* method) {
   if (!shown) return "";
   engine::render::answer = engine::buttonBoundTo(*shown, method);
+  return engine::render::answer.c_str();
+}
+
+/// The path of the button the keyboard's focus is on; "" when none is.
+EMSCRIPTEN_KEEPALIVE const char* vexlot_page_focus() {
+  const engine::KeyboardFocus* focus = engine::KeyboardFocus::latest();
+  engine::render::answer = focus ? focus->focused() : "";
   return engine::render::answer.c_str();
 }
 

@@ -129,9 +129,19 @@ std::vector<WindowEvent> Window::pollEvents() {
       case SDL_QUIT:
         out.push_back({WindowEvent::Kind::Quit});
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE) out.push_back({WindowEvent::Kind::Quit});
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_ESCAPE) out.push_back({WindowEvent::Kind::Quit});
+        WindowEvent k{WindowEvent::Kind::Key};
+        if (key == SDLK_TAB) {
+          k.key = (e.key.keysym.mod & KMOD_SHIFT) ? FocusKey::Previous : FocusKey::Next;
+          out.push_back(k);
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
+          k.key = FocusKey::Press;
+          out.push_back(k);
+        }
         break;
+      }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.push_back({WindowEvent::Kind::Resized});
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)

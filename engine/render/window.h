@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/render/letterbox.h"
 
 namespace engine::render {
@@ -45,9 +46,10 @@ struct WindowEvent {
   /// Hidden: minimized or hidden; Shown: back on screen.
   /// Wheel: the mouse wheel turned by `wheel` notches (positive away from the user) at `position`.
   /// PointerCancel: the press ended without a release (a page's touch the browser took over).
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel } kind;
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel, Key } kind;
   Vec2 position{0, 0};
   float wheel = 0;
+  FocusKey key = FocusKey::Next;  // Key: Tab, Shift+Tab, Enter or Space
 };
 
 /// The name of the renderer behind the current GL context ("llvmpipe (LLVM 15.0.6, 256 bits)",

@@ -35,6 +35,13 @@ EM_JS(int, largestSide, (), {
   return Math.min(gl.getParameter(gl.MAX_TEXTURE_SIZE), gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), dims[0], dims[1]);
 });
 
+// Where the canvas's top-left corner is on the page, in page pixels.
+EM_JS(void, canvasCorner, (double* left, double* top), {
+  var r = Module['canvas'].getBoundingClientRect();
+  HEAPF64[left >> 3] = r.left;
+  HEAPF64[top >> 3] = r.top;
+});
+
 // The drawing buffer the browser gave: past its own limit it gives a smaller one than asked.
 EM_JS(void, drawingBuffer, (int* w, int* h), {
   var gl = GLctx;
@@ -97,7 +104,11 @@ struct Window::Impl {
 
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<Impl*>(user);
-    Vec2 p(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
+    // The release is heard on the whole document (a press may end off the canvas), so points are
+    // taken from the page's corner, less where the canvas sits (inside the safe area).
+    double left = 0, top = 0;
+    canvasCorner(&left, &top);
+    Vec2 p(static_cast<float>(e->clientX - left), static_cast<float>(e->clientY - top));
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
       if (e->button != 0) return EM_FALSE;
       self->mouseDown = true;
@@ -161,6 +172,23 @@ struct Window::Impl {
     return EM_FALSE;
   }
 
+  // Tab and Shift+Tab move through the game's buttons, Enter and Space press the one chosen; the
+  // canvas keeps the keys it uses (no scrolling, no focus leaving mid-screen).
+  static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    WindowEvent k{WindowEvent::Kind::Key};
+    const std::string key = e->key;
+    if (key == "Tab") {
+      k.key = e->shiftKey ? FocusKey::Previous : FocusKey::Next;
+    } else if (key == "Enter" || key == " ") {
+      k.key = FocusKey::Press;
+    } else {
+      return EM_FALSE;
+    }
+    if (e->repeat) return EM_TRUE;
+    static_cast<Impl*>(user)->events.push_back(k);
+    return EM_TRUE;
+  }
+
   static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
     static_cast<Impl*>(user)->events.push_back({WindowEvent::Kind::Resized});
     return EM_FALSE;
@@ -198,6 +226,7 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::onResize);
   emscripten_set_visibilitychange_callback(self, EM_FALSE, Impl::onVisibility);
   emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, Impl::onWheel);
+  emscripten_set_keydown_callback(kCanvas, self, EM_TRUE, Impl::onKey);
   emscripten_set_webglcontextlost_callback(kCanvas, self, EM_FALSE, Impl::onContextLost);
   impl_->start = emscripten_get_now();
 }

@@ -105,14 +105,16 @@ TEST_F(Handlers, EventHandlerStartsAtItsFirstFrameAndSendsItsFormats) {
 TEST_F(Handlers, EventsBeforeASuccessfulCheckAreDroppedSilently) {
   struct Case {
     DependencyStatus status;
-    bool throws;
+    bool throws, throwsOther;
     std::string line;
   };
-  for (const Case& c : {Case{DependencyStatus::UnavailableMissing, false,
+  for (const Case& c : {Case{DependencyStatus::UnavailableMissing, false, false,
                              " ZQ >>Could not resolve all Firebase dependencies: UnavailableMissing"},
-                        Case{DependencyStatus::Available, true, "E_Firebase_Initialization"}}) {
+                        Case{DependencyStatus::Available, true, false, "E_Firebase_Initialization"},
+                        Case{DependencyStatus::Available, false, true, "E_Firebase_Initialization"}}) {
     sdk->status = c.status;
     sdk->checkThrows = c.throws;
+    sdk->checkThrowsOther = c.throwsOther;
     LoopbackServer server;
     start(server.url());
     // Before the check completes, and (failing) for the rest of the handler's life.
@@ -226,6 +228,21 @@ TEST_F(Handlers, OfflineAtInitNoCheckButTheProbeRuns) {
   EXPECT_EQ(sdk->checks.load(), 1);
   EXPECT_EQ(sdk->defaultApps.load(), 0);
   EXPECT_FALSE(FirebaseHandler::instance->networkService());
+}
+
+// Headless runs probe nothing unless asked: with no probe address the scene's is not used, no
+// request is made, and the result is false.
+TEST_F(Handlers, WithoutAProbeAddressNothingIsRequested) {
+  LoopbackServer server;
+  FirebaseHandler::overrideProbeUrl("");
+  start(server.url());
+  h->advance(4.1);
+  FirebaseHandler& handler = *FirebaseHandler::instance;
+  EXPECT_FALSE(handler.CheckInternet());
+  waitFor([] { return false; }, 100);
+  FirebaseHandler::overrideProbeUrl(std::nullopt);
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_FALSE(handler.networkService());
 }
 
 TEST_F(Handlers, ProbeOfAHandlerSwitchedOffLeavesTheResult) {

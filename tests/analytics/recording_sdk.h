@@ -20,6 +20,8 @@ class RecordingSdk : public sdk::analytics::Analytics {
  public:
   sdk::analytics::DependencyStatus status = sdk::analytics::DependencyStatus::Available;
   bool checkThrows = false;
+  /// Starting a check throws something that is not a std::exception (an SDK's own error type).
+  bool checkThrowsOther = false;
   bool logThrows = false;
 
   ~RecordingSdk() override {
@@ -28,7 +30,11 @@ class RecordingSdk : public sdk::analytics::Analytics {
   }
 
   std::shared_ptr<sdk::analytics::PendingCheck> checkAndFixDependencies() override {
+    struct SdkFault {
+      int code;
+    };
     if (checkThrows) throw std::runtime_error("no analytics on this device");
+    if (checkThrowsOther) throw SdkFault{7};
     ++checks;
     auto check = std::make_shared<sdk::analytics::PendingCheck>();
     checks_.push_back(check);

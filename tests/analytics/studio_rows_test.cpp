@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "client_fixture.h"
 #include "sdk/analytics/sandbox/event_store.h"
@@ -16,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using sdk::analytics::StudioRow;
+using testutil::Answer;
 using testutil::LoopbackServer;
 using testutil::Request;
 
@@ -112,6 +115,39 @@ TEST_F(ClientTest, StudioRowsGoUpAfterTheEventsOneBatchPerTable) {
   EXPECT_EQ(lines[1].at("seq"), 4);
   for (const StoredRow& r : studioRows(storePath())) EXPECT_TRUE(r.uploaded);
   EXPECT_EQ(c->stats().uploaded, 4);
+}
+
+// A server without the studio's table refuses its rows: the events still go up, the rows wait, and
+// each says once what fails (no "works again" for the events between two refusals).
+TEST_F(ClientTest, AStudioTableTheServerRefusesHoldsOnlyItsOwnRows) {
+  LoopbackServer server([](const Request& r, size_t) {
+    return Answer{r.target.find("vexlot.hints") != std::string::npos ? 404 : 200};
+  });
+  auto o = options();
+  o.uploadEndpoint = server.url("/");
+  o.backoffFirst = 5ms;
+  o.backoffCap = 20ms;
+  auto c = client(o);
+  // Until every event of the store is uploaded (the client's threads; real time, bounded).
+  auto eventsUp = [&](size_t n) {
+    for (int i = 0; i < 2000; ++i) {
+      const std::vector<Row> rows = readStore(storePath());
+      if (rows.size() == n && std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.uploaded; })) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  for (int i = 0; i < 4; ++i) {
+    c->record({"hints", {{"level", int64_t{i}}}});
+    c->logEvent("_Startlevel_" + std::to_string(i));
+    ASSERT_TRUE(c->flushAndWait());
+    ASSERT_TRUE(eventsUp(static_cast<size_t>(i) + 1)) << "event " << i;
+  }
+  for (const StoredRow& r : studioRows(storePath())) EXPECT_FALSE(r.uploaded);
+  EXPECT_GT(c->stats().uploadFailures, 1);
+  const std::vector<std::string> w = warnings();
+  ASSERT_EQ(w.size(), 1u) << w.back();
+  EXPECT_NE(w[0].find("upload of the studio table 'hints' to http://127.0.0.1:"), std::string::npos) << w[0];
 }
 
 // The store is a file on the device: a row changed there to a name or fields that are not the

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "client_fixture.h"
+#include "engine/network_switch.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refusing_port.h"
 
@@ -130,6 +132,67 @@ TEST_F(Upload, EndpointThatIsNotHttpTurnsUploadOff) {
     EXPECT_FALSE(c->uploading()) << bad;
     ASSERT_EQ(warnings().size(), 1u) << bad;
   }
+}
+
+// At exit the uploader, paused for a minute after a failure, makes one attempt at once and the
+// end of the session reaches the server; against a server that does not answer, a second quit
+// request ends the wait, and what was not sent stays for the next run.
+TEST_F(Upload, AtExitOneAttemptDeliversWhatIsPending) {
+  std::atomic<int> answered{0};
+  LoopbackServer server([&](const Request&, size_t) { return answered++ == 0 ? Answer{500} : Answer{200}; });
+  auto o = uploading(server.url("/"));
+  o.backoffFirst = 60s;
+  o.backoffCap = 60s;
+  {
+    auto c = client(o);
+    c->logEvent("_Startlevel_3");
+    ASSERT_TRUE(c->flushAndWait());
+    for (int i = 0; i < 1000 && c->stats().uploadFailures == 0; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(c->stats().uploadFailures, 1);
+    c->logEvent("_Faillevel_3");  // the moment the player left
+    EXPECT_TRUE(c->deliverPending(1500ms));
+    EXPECT_EQ(c->stats().uploaded, 2);
+  }
+  EXPECT_EQ(rowsSent(server).size(), 3u) << "the failed batch and the last one";
+  for (const Row& r : readStore(storePath())) EXPECT_TRUE(r.uploaded) << r.name;
+
+  std::filesystem::remove(storePath());
+  LoopbackServer frozen([](const Request&, size_t) { return Answer{200, 0ms, true}; });
+  {
+    auto c = client(uploading(frozen.url("/")));
+    c->logEvent("_Completelevel_3");
+    std::atomic<bool> secondQuit{false};
+    std::thread asks([&] {
+      std::this_thread::sleep_for(50ms);
+      secondQuit = true;
+    });
+    EXPECT_FALSE(c->deliverPending(60s, [&] { return secondQuit.load(); }));
+    asks.join();
+  }
+  ASSERT_EQ(readStore(storePath()).size(), 1u);
+  EXPECT_FALSE(readStore(storePath())[0].uploaded) << "kept for the next run";
+}
+
+// The upload goes through the process's network switch like every request: held to loopback, an
+// address elsewhere is never connected to, its events stay for later, and loopback still works.
+TEST_F(Upload, LoopbackOnlySwitchHoldsTheUploadToThisMachine) {
+  const bool before = engine::NetworkSwitch::loopbackOnly();
+  engine::NetworkSwitch::setLoopbackOnly(true);
+  {
+    auto c = client(uploading("http://192.0.2.1:8123/"));
+    c->logEvent("_Startlevel_0");
+    ASSERT_TRUE(c->flushAndWait());
+    for (int i = 0; i < 400 && c->stats().uploadFailures == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_GE(c->stats().uploadFailures, 1);
+    ASSERT_FALSE(warnings().empty());
+    EXPECT_NE(warnings()[0].find("only loopback addresses are reachable in this process"), std::string::npos) << warnings()[0];
+    EXPECT_EQ(c->stats().uploaded, 0);
+  }
+  LoopbackServer server;
+  auto local = client(uploading(server.url("/")));
+  EXPECT_TRUE(local->waitUploaded(10s)) << "what the refused upload kept goes to loopback";
+  EXPECT_EQ(rowsSent(server).size(), 1u);
+  engine::NetworkSwitch::setLoopbackOnly(before);
 }
 
 }  // namespace

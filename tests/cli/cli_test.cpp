@@ -59,6 +59,10 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
       {"--memory-mb", "0"},
       {"--level", "0"},
       {"--level", "41"},
+      {"--mistakes", "nan"},
+      {"--mistakes", "-nan"},
+      {"--mistakes", "NaN"},
+      {"--mistakes", "1.01"},
   };
   for (auto args : cases) {
     SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
@@ -67,6 +71,38 @@ TEST(Cli, NumbersOutOfRangeAreUsageErrorsNamingTheOption) {
     Finished f = run(args);
     EXPECT_EQ(f.status, 64) << f.out << f.err;
     EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
+  }
+}
+
+// Addresses the game is to reach are http or https, or the run does not start.
+TEST(Cli, AddressesThatAreNotHttpAreUsageErrorsNamingTheOption) {
+  TempDir data;
+  for (const char* option : {"--probe-url", "--analytics-endpoint"}) {
+    for (const char* address : {"file:///etc/passwd", "data:text/plain,ok", "javascript:alert(1)", "gopher://127.0.0.1/",
+                                "", "http://", "http:///path", "//127.0.0.1/"}) {
+      SCOPED_TRACE(std::string(option) + " '" + address + "'");
+      Finished f = run({"--headless", "--frames", "1", "--data-dir", data.path, option, address});
+      EXPECT_EQ(f.status, 64) << f.out << f.err;
+      EXPECT_NE(f.err.find(option), std::string::npos) << f.err;
+      EXPECT_NE(f.err.find("not an http or https address"), std::string::npos) << f.err;
+    }
+  }
+}
+
+// A replay that cannot be played is a broken replay: exit code 4, naming the step at fault.
+TEST(Cli, ReplayClickingWhatIsNotThereOrWithUnknownKeysExitsFour) {
+  TempDir data;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"([{"at": 0.5, "click": "Canvas/NoSuchButton"}])", "action 0 at 0.50 s: no active UI object at 'Canvas/NoSuchButton'"},
+      {R"([{"at": 0.5, "tap": [1, 2], "wait": 3}])", "action 0: unknown key \"wait\""},
+  };
+  for (auto& [text, says] : cases) {
+    SCOPED_TRACE(text);
+    const std::string path = data.path + "/replay.json";
+    std::ofstream(path) << text;
+    Finished f = run({"--headless", "--seconds", "2", "--data-dir", data.path + "/d", "--replay", path});
+    EXPECT_EQ(f.status, 4) << f.out << f.err;
+    EXPECT_NE(f.err.find(says), std::string::npos) << f.err;
   }
 }
 
@@ -139,13 +175,13 @@ TEST(Cli, UnusableStoreIsOneLineAndExitCodeSixForEveryEntryPoint) {
   struct Case {
     const char* what;
     std::function<void(const std::string& dir, const std::string& outside)> make;
-    bool autoplayToo = true;  // autoplay keeps no log
+    bool autoplayToo = true;
     bool asNobody = false;    // run without root, so file permissions apply
   };
   const Case cases[] = {
       {"prefs.db is a folder", [](auto& dir, auto&) { fs::create_directory(dir + "/prefs.db"); }},
       {"prefs.db links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/prefs.db"); }},
-      {"vexlot.log links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/vexlot.log"); }, false},
+      {"vexlot.log links elsewhere", [](auto& dir, auto& outside) { fs::create_symlink(outside, dir + "/vexlot.log"); }},
       {"the data folder is read-only", [](auto& dir, auto&) { fs::permissions(dir, fs::perms(0555)); }, true, true},
       {"the data folder is a file", [](auto& dir, auto&) {
          fs::remove(dir);
@@ -218,10 +254,13 @@ TEST(Cli, ReadOnlyStoreWarnsAtStartAndStillRuns) {
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(lines(f.err), 1) << f.err;
   EXPECT_NE(f.err.find("progress is not being saved"), std::string::npos) << f.err;
-  // Autoplay says so too; it then stops where the level advance cannot be saved.
+  // Autoplay says so too, and still plays every level the menu opens: what was set is what is read.
+  // Its lines go to the log like every run's.
+  fs::remove(data.path + "/vexlot.log");
   f = run({"--autoplay", "--data-dir", data.path}, [&] { testutil::dropRootFor(data.path); });
   EXPECT_EQ(f.err.rfind("vexlot: progress is not being saved", 0), 0u) << f.err;
-  EXPECT_TRUE(f.status == 0 || f.status == 1) << f.status << f.err;
+  EXPECT_EQ(f.status, 0) << f.out << f.err;
+  EXPECT_NE(readFile(data.path + "/vexlot.log").find("fb__Startlevel_39"), std::string::npos);
 }
 
 }  // namespace

@@ -93,6 +93,19 @@ class PrefsTest : public ::testing::Test {
       if (l.level == level) out.push_back(l);
     return out;
   }
+  // An empty folder whose store file another program made with `sql`; its bytes.
+  std::string freshStoreFrom(const std::string& sql) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    console_.clear();
+    rawExec(sql);
+    return readFile(path_);
+  }
+  bool saidSomething(const std::string& part) const {
+    for (auto& l : console_.lines())
+      if (l.text.find(part) != std::string::npos) return true;
+    return false;
+  }
 
   std::string dir_;
   std::string path_;
@@ -183,32 +196,70 @@ TEST_F(PrefsTest, CreatesParentDirectories) {
 
 // A write the disk refuses leaves memory and disk as they were and says so on the console. The
 // disk fills up in a child process (a file size limit), which reports what it saw.
-TEST_F(PrefsTest, FailedWriteKeepsOldValue) {
-  const std::vector<std::pair<const char*, std::function<bool(Prefs&)>>> ops = {
-      {"setInt", [](Prefs& p) { return p.setInt("guarded", 2); }},
-      {"setString", [](Prefs& p) { return p.setString("guarded", "two"); }},
-      {"deleteKey", [](Prefs& p) { return p.deleteKey("guarded"); }},
-      {"deleteAll", [](Prefs& p) { return p.deleteAll(); }},
+// Writes start failing (the disk fills up) while the game runs: what was set is what is read for
+// the rest of the run, one warning says why, and the first set after the disk has room again
+// writes everything held meanwhile.
+TEST_F(PrefsTest, FailedWritesKeepWhatWasSetAndAreSavedOnceWritesWorkAgain) {
+  struct Case {
+    const char* name;
+    std::function<bool(Prefs&)> op;
+    int32_t guardedAfter;  // what "guarded" reads after the op
   };
-  for (auto& [name, op] : ops) {
-    SCOPED_TRACE(name);
+  const std::vector<Case> cases = {
+      {"setInt", [](Prefs& p) { return p.setInt("guarded", 2); }, 2},
+      {"setString", [](Prefs& p) { return p.setString("guarded", "two"); }, 0},
+      {"deleteKey", [](Prefs& p) { return p.deleteKey("guarded"); }, 0},
+      {"deleteAll", [](Prefs& p) { return p.deleteAll(); }, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::string seen = testutil::inChild([&]() -> std::string {
       auto p = open();
-      if (!p->setInt("guarded", 1)) return "first write failed";
+      if (!p->setInt("guarded", 1) || !p->setString("kept", "yes")) return "first writes failed";
       console_.clear();
       testutil::limitFileSizeTo({path_, path_ + "-wal"});
-      if (op(*p)) return "the write was reported as done";
-      if (p->getInt("guarded") != 1) return "memory changed";
-      auto errors = linesOf(LogLevel::Error);
-      if (errors.size() != 1) return std::to_string(errors.size()) + " error lines";
-      if (errors[0].text.find("guarded") == std::string::npos && std::string(name) != "deleteAll") return errors[0].text;
+      if (c.op(*p)) return "the write was reported as done";
+      if (p->getInt("guarded") != c.guardedAfter) return "memory does not hold what was set";
+      if (p->setInt("Level1", 0)) return "a second write was reported as done";
+      if (p->getInt("Level1", 7) != 0) return "the second value is not read back";
+      if (p->writable()) return "reported writable";
+      if (p->unwritableReason().rfind("an I/O error", 0) != 0) return "reason: " + p->unwritableReason();
+      auto warnings = linesOf(LogLevel::Warning);
+      if (warnings.size() != 1 || warnings[0].text.find("progress is not being saved") == std::string::npos ||
+          warnings[0].text.find(p->unwritableReason()) == std::string::npos)
+        return std::to_string(warnings.size()) + " warning lines";
+      if (!linesOf(LogLevel::Error).empty()) return "error lines";
+      testutil::liftFileSizeLimit();
+      if (!p->setInt("TotalCash", 300)) return "the write after the disk had room failed";
+      if (!p->writable() || p->unsaved() != 0) return "still unsaved";
+      if (!saidSomething("can be written again")) return "no line on the recovery";
       return "";
     });
     EXPECT_EQ(seen, "");
-    EXPECT_EQ(open()->getInt("guarded"), 1);
+    auto again = open();
+    EXPECT_EQ(again->getInt("guarded"), c.guardedAfter);
+    EXPECT_EQ(again->getString("guarded"), std::string(c.name) == "setString" ? "two" : "");
+    EXPECT_EQ(again->hasKey("kept"), std::string(c.name) != "deleteAll");
+    EXPECT_TRUE(again->hasKey("Level1"));
+    EXPECT_EQ(again->getInt("TotalCash"), 300);
   }
+}
+
+// Closing the store is one more try for what failed to reach the disk.
+TEST_F(PrefsTest, WhatFailedToReachTheDiskIsTriedAgainAtClose) {
+  EXPECT_EQ(testutil::inChild([&]() -> std::string {
+              auto p = open();
+              if (!p->setInt("TotalCash", 150)) return "first write failed";
+              testutil::limitFileSizeTo({path_, path_ + "-wal"});
+              if (p->setInt("TotalCash", 300)) return "the write was reported as done";
+              testutil::liftFileSizeLimit();
+              p.reset();
+              return "";
+            }),
+            "");
+  EXPECT_EQ(open()->getInt("TotalCash"), 300);
 }
 
 TEST_F(PrefsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
@@ -313,12 +364,7 @@ TEST_F(PrefsTest, ForeignSchemaIsMovedAside) {
   }
   for (auto& [name, sql] : cases) {
     SCOPED_TRACE(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    console_.clear();
-    rawExec(sql);
-    const std::string original = readFile(path_);
-
+    const std::string original = freshStoreFrom(sql);
     auto p = open();
     ASSERT_TRUE(isAsideNameFor(p->movedAside(), path_)) << p->movedAside();
     EXPECT_EQ(readFile(p->movedAside()), original);
@@ -329,6 +375,53 @@ TEST_F(PrefsTest, ForeignSchemaIsMovedAside) {
     auto again = open();
     EXPECT_EQ(again->getInt("TotalCash"), 150);
     EXPECT_EQ(again->movedAside(), "");
+  }
+}
+
+// A store moved aside for something harmless beside an intact `prefs` table (a view, an extra
+// column) hands its known keys to the fresh store; one that is damaged, or whose `prefs` is not
+// ours to read, hands over nothing.
+TEST_F(PrefsTest, StoreMovedAsideForAHarmlessExtraCarriesItsKnownKeysOver) {
+  const std::string ours =
+      "CREATE TABLE prefs ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, text_value TEXT);";
+  const std::string rows =
+      "INSERT INTO prefs (key, type, int_value, text_value) VALUES ('TotalCash', 0, 6000, NULL), ('Music', 1, NULL, 'MusicOff'),"
+      " ('stranger', 0, 9, NULL), ('Level1', 0, 99999999999, NULL);";
+  const std::vector<std::pair<const char*, std::string>> carried = {
+      {"an extra view", ours + rows + "CREATE VIEW rich AS SELECT * FROM prefs WHERE int_value > 1000;"},
+      {"an extra column", "CREATE TABLE prefs ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER,"
+                          " text_value TEXT, note TEXT);" + rows},
+      {"an extra table", ours + rows + "CREATE TABLE notes (t TEXT);"},
+  };
+  for (auto& [name, sql] : carried) {
+    SCOPED_TRACE(name);
+    const std::string original = freshStoreFrom(sql);
+    auto p = Prefs::open(path_, &console_, {"TotalCash", "Music", "Level1"});
+    ASSERT_TRUE(isAsideNameFor(p->movedAside(), path_)) << p->movedAside();
+    EXPECT_EQ(readFile(p->movedAside()), original) << "the old file is kept as it was";
+    EXPECT_NE(p->repaired().find("2 saved values"), std::string::npos) << p->repaired();
+    EXPECT_NE(p->repaired().find(p->movedAside()), std::string::npos) << p->repaired();
+    EXPECT_TRUE(saidSomething("repaired"));
+    p.reset();
+    auto again = open();
+    EXPECT_EQ(again->getInt("TotalCash"), 6000);
+    EXPECT_EQ(again->getString("Music"), "MusicOff");
+    EXPECT_FALSE(again->hasKey("stranger")) << "a key the game does not know stays behind";
+    EXPECT_FALSE(again->hasKey("Level1")) << "a value the game cannot read stays behind";
+    EXPECT_EQ(again->repaired(), "");
+  }
+  const std::vector<std::pair<const char*, std::string>> notCarried = {
+      {"prefs is a view", "CREATE TABLE t (key, type, int_value, text_value); INSERT INTO t VALUES ('TotalCash', 0, 6000, NULL);"
+                          " CREATE VIEW prefs AS SELECT * FROM t;"},
+      {"prefs of other columns", "CREATE TABLE prefs (k TEXT, v BLOB); INSERT INTO prefs VALUES ('TotalCash', 6000);"},
+  };
+  for (auto& [name, sql] : notCarried) {
+    SCOPED_TRACE(name);
+    freshStoreFrom(sql);
+    auto p = Prefs::open(path_, &console_, {"TotalCash"});
+    EXPECT_NE(p->movedAside(), "");
+    EXPECT_EQ(p->repaired(), "");
+    EXPECT_EQ(p->getInt("TotalCash"), 0);
   }
 }
 

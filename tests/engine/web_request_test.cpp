@@ -1,4 +1,5 @@
 #include "engine/web_request.h"
+#include "engine/network_switch.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -191,8 +192,8 @@ namespace {
 // without a connection, loopback still answers.
 TEST(WebRequestLoopbackOnly, OtherHostsFailWithoutAConnection) {
   WebRequest::globalInit();
-  const bool before = WebRequest::loopbackOnly();
-  WebRequest::setLoopbackOnly(true);
+  const bool before = NetworkSwitch::loopbackOnly();
+  NetworkSwitch::setLoopbackOnly(true);
   TinyServer server;
   for (const std::string& url : {std::string("http://192.0.2.1/"), std::string("https://www.example.com/"),
                                  std::string("http://user@192.0.2.1/x"), std::string("http://127.0.0.1.example.com/")}) {
@@ -207,7 +208,7 @@ TEST(WebRequestLoopbackOnly, OtherHostsFailWithoutAConnection) {
   auto local = WebRequest::get(server.url("/ok"), queue);
   ASSERT_TRUE(drainUntilDone(queue, *local));
   EXPECT_EQ(local->result().responseCode, 200);
-  WebRequest::setLoopbackOnly(before);
+  NetworkSwitch::setLoopbackOnly(before);
 }
 
 }  // namespace

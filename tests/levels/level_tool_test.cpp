@@ -1,6 +1,8 @@
 // vexlot-levels on good and bad input: a broken level file is rejected by validate (and by solve
 // and render) with one error line naming the file, the car and the field, the tool exits non-zero,
 // and a bad command line is told apart from a bad file.
+#include "engine/file_read.h"
+#include "gameplay/level_file.h"
 #include "level_workbench.h"
 
 namespace levelstest {
@@ -54,6 +56,33 @@ TEST_F(LevelTool, BrokenFilesAreRejectedWithOneErrorNamingFileCarAndField) {
       for (const char* m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << command << " should name " << m << ": " << r.err;
     }
   }
+}
+
+TEST_F(LevelTool, FitMovesTheGatesToTheLotSoAGrazingRouteClearsItsGate) {
+  // x turns north at x = -5.25, its nose swinging into the west gate that y leaves by; nothing
+  // uses the east gate; the north gate spans the whole board for one car.
+  const std::string file = writeFile("grazing.json", R"({"comment": "kept", "moves": 4,
+      "cars": [{"id": "x", "spot": [-2, 0], "heading": 270, "path": [[-5.25, 0], [-5.25, 20]]},
+               {"id": "y", "spot": [1.5, 0], "heading": 270, "path": [[-20, 0]]}],
+      "exits": [{"id": "north", "at": [0, 9.8], "size": [12, 0.6], "heading": 0},
+                {"id": "west", "at": [-6.35, 0], "size": [2.7, 0.6], "heading": 270},
+                {"id": "east", "at": [6.35, 0], "size": [2.7, 0.6], "heading": 90}]})");
+  ASSERT_EQ(tool({"validate", file}).status, 1);
+  const ToolRun fit = tool({"fit", file});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  const ToolRun again = tool({"validate", file});
+  EXPECT_EQ(again.status, 0) << again.err;
+
+  const LevelDesc level = loadLevelFile(file);
+  ASSERT_EQ(level.exits.size(), 2u) << "the east gate no car uses is gone";
+  const LevelExit& north = level.exits[0];
+  EXPECT_EQ(north.id, "north");
+  EXPECT_LT(north.size.x, 3.0f) << "cut to the one car that drives through it";
+  EXPECT_NEAR(north.at.x, -5.25f, 0.01f);
+  EXPECT_LT(north.at.y, 9.8f) << "moved in to the lot's edge";
+  EXPECT_EQ(level.exits[1].id, "west");
+  EXPECT_LE(level.exits[1].at.x + level.exits[1].size.y / 2, -5.25f - 1.35f) << "its inner face past the turn's swing";
+  EXPECT_NE(engine::readBoundedFile(file).find("\"kept\""), std::string::npos) << "the comment stays";
 }
 
 TEST_F(LevelTool, OneBadFileAmongGoodOnesFailsTheRunAndTheOthersAreStillReported) {

@@ -107,6 +107,8 @@ TEST_F(ReplayTest, BrokenFilesAreRejectedNamingTheAction) {
       {R"([{"at": 1, "tap": [1]}])", "action 0: tap: expected [x, y]"},
       {R"([{"at": 1}, {"at": 2, "tap": [1, 2], "click": "A"}])", "action 0: expected exactly one"},
       {R"([{"at": 1, "click": 3}])", "click: expected an object path"},
+      {R"([{"at": 1, "tap": [1, 2]}, {"at": 2, "clik": "A", "tap": [1, 2]}])", "action 1: unknown key \"clik\""},
+      {R"({"actions": [], "speed": 2})", "unknown key \"speed\" beside \"actions\""},
   };
   for (const Case& c : cases) {
     std::string path = write("bad.json", c.text);
@@ -119,14 +121,22 @@ TEST_F(ReplayTest, BrokenFilesAreRejectedNamingTheAction) {
   }
 }
 
-TEST_F(ReplayTest, AClickOnAMissingObjectIsReportedAndSkipped) {
+TEST_F(ReplayTest, AClickOnAMissingObjectBreaksTheReplayNamingTheAction) {
   engine::Harness h;
   buildScene(h.runtime());
-  engine::Replay replay = engine::Replay::parse(nlohmann::json::parse(R"([{"at": 0, "click": "Canvas/Gone"}])"), "inline");
+  engine::Replay replay =
+      engine::Replay::parse(nlohmann::json::parse(R"([{"at": 0, "click": "Canvas/Next"}, {"at": 0.5, "click": "Canvas/Gone"}])"), "inline");
   replay.apply(h);
   h.stepFrames(1);
+  EXPECT_EQ(replay.failure(), "");
+  for (int i = 0; i < 40; ++i) {
+    replay.apply(h);
+    h.stepFrames(1);
+  }
   EXPECT_TRUE(replay.finished());
-  EXPECT_TRUE(h.console().contains("replay: click at 0.00 s: no active UI object at 'Canvas/Gone'"));
+  const std::string line = "replay inline: action 1 at 0.50 s: no active UI object at 'Canvas/Gone' to click";
+  EXPECT_EQ(replay.failure(), line);
+  EXPECT_TRUE(h.console().contains(line));
 }
 
 }  // namespace

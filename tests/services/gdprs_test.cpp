@@ -154,5 +154,44 @@ TEST(GdprsThreads, AThrowingConsentCallbackIsOneErrorLineOnTheMainThread) {
   EXPECT_EQ(h.console().texts(), std::vector<std::string>{gdprs.describe() + ": consent information updated: the consent SDK broke"});
 }
 
+// A consent SDK that keeps its answer to the update until the test gives it, from its own thread.
+class SlowConsent : public sdk::consent::ConsentInformation {
+ public:
+  void requestConsentInfoUpdate(const sdk::consent::ConsentRequestParameters&, sdk::consent::CompletionFn onComplete) override {
+    onComplete_ = std::move(onComplete);
+  }
+  bool isConsentFormAvailable() const override { return false; }
+  void loadConsentForm(sdk::consent::LoadFn) override {}
+  sdk::consent::ConsentStatus consentStatus() const override { return ConsentStatus::Unknown; }
+  void loadPrivacyOptionsForm(sdk::consent::LoadFn) override {}
+  void reset() override {}
+  void answerLate(sdk::consent::FormError error) {
+    std::thread([fn = onComplete_, error] { fn(error); }).join();
+  }
+
+ private:
+  sdk::consent::CompletionFn onComplete_;
+};
+
+// The start scene is gone (the menu took its place) when the SDK reports its error: the error line
+// is written all the same, once, and nothing of the gone GDPRS runs.
+TEST(GdprsThreads, AnErrorArrivingAfterTheStartSceneUnloadedStillWritesItsLine) {
+  registerGDPRS(engine::TypeRegistry::instance());
+  engine::Harness h;
+  h.console().setStdout(false);
+  auto sdk = std::make_shared<SlowConsent>();
+  sdk::consent::install(h.runtime(), sdk);
+  h.runtime().newScene("start").create("Consent").add<GDPRS>();
+  h.stepFrames(1);  // onStart asks for the update
+  h.runtime().newScene("menu");
+  h.stepFrames(1);
+  sdk->answerLate({sdk::consent::FormError::Code::Network, "the network is down"});
+  h.stepFrames(2);
+  size_t lines = 0;
+  for (const engine::LogLine& l : h.console().lines())
+    lines += l.level == engine::LogLevel::Error && l.text.find("GDPRS: consent information update failed") != std::string::npos;
+  EXPECT_EQ(lines, 1u) << testing::PrintToString(h.console().texts());
+}
+
 }  // namespace
 }  // namespace starttest

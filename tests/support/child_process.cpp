@@ -51,7 +51,16 @@ void limitFileSizeTo(const std::vector<std::string>& files) {
     if (!ec) size = std::max(size, s);
   }
   signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(size);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void liftFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 

@@ -14,6 +14,8 @@ std::string inChild(const std::function<std::string()>& fn);
 /// In a child: no file may grow past the size the largest of `files` has now (writes beyond it
 /// fail as on a full disk).
 void limitFileSizeTo(const std::vector<std::string>& files);
+/// Undoes limitFileSizeTo: the disk has room again.
+void liftFileSizeLimit();
 
 /// In a child running as root: hands `dir` (recursively) to the unprivileged user and becomes
 /// that user, so file permissions apply. Does nothing for a non-root runner.

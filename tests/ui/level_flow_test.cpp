@@ -13,6 +13,7 @@
 #include "gameplay/vexlot_level_manager.h"
 #include "gameplay/vexlot_manager.h"
 #include "level_screen_fixture.h"
+#include "ui/failed_cars_left.h"
 #include "ui/tutorial_pointer.h"
 #include "ui/vexlot_ui_manager.h"
 
@@ -230,6 +231,34 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FailedScreen,
                          ::testing::Values(FailedCase{"Restart", "Canvas/LevelFailed/Panel/RestartButton", kLevelScene},
                                            FailedCase{"Home", "Canvas/LevelFailed/Panel/HomeButton", kMenuScene}),
                          ByName());
+
+// Level 38: the blue car beside the purple one goes left, then down its column into the red car.
+// No gate stands where it turns, so it is not counted out: it backs into its bay and stays.
+TEST_F(LevelScreen, ACarThatRunsIntoAnotherIsNeverCountedOut) {
+  startLevel(37);
+  tapCar(37, "Ex1");  // purple, straight out to the west
+  ASSERT_TRUE(h->runUntil([] { return VexlotManager::instance->CarCounter == 1; }, 3));
+  h->advance(0.5);
+  const engine::Vec3 spot = car(37, "Ex2").transform().position();
+  tapCar(37, "Ex2");
+  h->advance(3);
+  EXPECT_EQ(VexlotManager::instance->CarCounter, 1);
+  EXPECT_TRUE(car(37, "Ex2").activeInHierarchy());
+  EXPECT_LT(glm::distance(car(37, "Ex2").transform().position(), spot), 0.01f) << "back in its bay";
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST_F(LevelScreen, TheFailedScreenSaysHowManyCarsAreLeft) {
+  startLevel(1);  // six cars
+  tapCar(1, "a");
+  h->advance(3);  // a is out
+  VexlotLevelManager::instance->MoveToComplete = 1;
+  tapCar(1, "b");  // the last move: b is on its way but not out yet
+  ASSERT_TRUE(active("Canvas/LevelFailed"));
+  EXPECT_EQ(text("Canvas/LevelFailed/Panel/Text"), "5 cars are still in the lot. Try again?");
+  EXPECT_EQ(FailedCarsLeft::lineFor(1), "1 car is still in the lot. Try again?");
+  EXPECT_EQ(errorLines(), 0u);
+}
 
 /// Stands for the shipped level count in the table below: the first index past the list.
 constexpr int kPastTheLast = INT_MIN;

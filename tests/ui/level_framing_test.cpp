@@ -1,10 +1,12 @@
 // The level scene frames each lot on a 390 x 693 phone screen (a 390 CSS px page at the game's
-// 9:16): the ground fills the width, or the height between the heads-up display and the bottom
-// strip, and stays inside that band; a small lot comes close enough that its cars are at least
-// 44 px wide, and a dense one no smaller than the fixed camera used to show every lot.
+// 9:16): the ground fills the width, or the height between the heads-up display and the banner
+// strip the ads keep, and stays inside that band; a small lot comes close enough that its cars are
+// at least 44 px wide, and a dense one no smaller than the fixed camera used to show every lot.
+// A taller banner strip moves the lot up; without one the lot keeps a strip as high.
 #include <algorithm>
 
 #include "engine/physics/camera.h"
+#include "engine/ui/reserved_areas.h"
 #include "gameplay/level_content.h"
 #include "gameplay/level_file.h"
 #include "gameplay/lot_framing.h"
@@ -34,6 +36,13 @@ engine::Vec4 onScreen(const engine::Camera& camera, engine::Vec2 screen, engine:
 TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
   const engine::Vec2 screen(390, 390 * 16 / 9.0f);
   h->runtime().setScreenSize(screen);
+  // The banner strip as the ad manager keeps it: a phone's anchored banner, or taller.
+  float bannerHeight = phoneBannerStrip(screen);
+  auto strip = [&](engine::Vec2 on) { return std::max(bannerHeight, phoneBannerStrip(on)); };
+  h->runtime().system<engine::ReservedAreas>().set("banner", [&](engine::Vec2 on) -> std::optional<engine::Rect> {
+    if (bannerHeight <= 0) return std::nullopt;
+    return engine::Rect{0, 0, on.x, bannerHeight};
+  });
   startLevel(GetParam().levelIndex);
   const engine::Camera* camera = engine::Camera::main(h->runtime());
   ASSERT_NE(camera, nullptr);
@@ -42,18 +51,36 @@ TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
 
   engine::Vec2 lo, hi;
   lotGroundBounds(*level, lo, hi);
-  const engine::Vec4 ground = onScreen(*camera, screen, lo, hi, 0);
   const LotView view;
-  const float bandBottom = view.stripShare * screen.x, bandTop = screen.y * (1 - view.hudShare);
-  EXPECT_GE(ground.x, -0.5f);
-  EXPECT_LE(ground.z, screen.x + 0.5f);
-  EXPECT_GE(ground.y, bandBottom - 0.5f);
-  EXPECT_LE(ground.w, bandTop + 0.5f);
-  // It meets the screen's sides, or the band's top and bottom: no room is left on both.
-  const float margin = 2 * view.margin * (ground.z - ground.x) / (hi.x - lo.x);
-  const bool fillsWidth = ground.z - ground.x >= screen.x - margin - 1;
-  const bool fillsBand = ground.w - ground.y >= bandTop - bandBottom - margin - 1;
-  EXPECT_TRUE(fillsWidth || fillsBand) << "ground " << ground.x << ".." << ground.z << " x " << ground.y << ".." << ground.w;
+  auto expectFramed = [&](engine::Vec2 on) {
+    const engine::Vec4 ground = onScreen(*camera, on, lo, hi, 0);
+    const float bandBottom = strip(on), bandTop = on.y * (1 - view.hudShare);
+    EXPECT_GE(ground.x, -0.5f);
+    EXPECT_LE(ground.z, on.x + 0.5f);
+    EXPECT_GE(ground.y, bandBottom - 0.5f);
+    EXPECT_LE(ground.w, bandTop + 0.5f);
+    // It meets the screen's sides, or the band's top and bottom: no room is left on both.
+    const float margin = 2 * view.margin * (ground.z - ground.x) / (hi.x - lo.x);
+    const bool fillsWidth = ground.z - ground.x >= on.x - margin - 1;
+    const bool fillsBand = ground.w - ground.y >= bandTop - bandBottom - margin - 1;
+    EXPECT_TRUE(fillsWidth || fillsBand) << "ground " << ground.x << ".." << ground.z << " x " << ground.y << ".." << ground.w;
+  };
+  expectFramed(screen);
+  // A window made wider and shorter frames it again.
+  h->runtime().setScreenSize({800, 600});
+  h->stepFrames(1);
+  expectFramed({800, 600});
+  h->runtime().setScreenSize(screen);
+  h->stepFrames(1);
+  // A taller strip (a larger banner) frames it again above; ads switched off keep the phone's.
+  bannerHeight = 130;
+  h->stepFrames(1);
+  expectFramed(screen);
+  bannerHeight = 0;
+  h->stepFrames(1);
+  expectFramed(screen);
+  bannerHeight = phoneBannerStrip(screen);
+  h->stepFrames(1);
 
   // Every car's roof, where a tap's ray meets it first.
   float narrowest = 1e9f;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/device.h"
+#include "engine/physics/camera.h"
+#include "engine/shape.h"
 #include "engine/runtime.h"
 #include "gameplay/level_content.h"
 #include "gameplay/vexlot_level_manager.h"
@@ -80,6 +82,41 @@ struct Hint : LevelScreen {
     return best;
   }
 };
+
+// On screen, px: the width of the mark's first outline bar and of its first route arrow.
+struct MarkOnScreen {
+  float bar = 0, arrow = 0;
+};
+
+TEST_F(Hint, TheMarkReadsAsWellOnTheDensestLotAsOnTheFirst) {
+  auto measure = [&](int levelIndex) {
+    prefs().setInt("TotalCash", 250);
+    prefs().setInt("Tutorial", 1);
+    startLevel(levelIndex);
+    EXPECT_TRUE(h->runUntil([&] { return active(kHintButton); }, 3));
+    click(kHintButton);
+    engine::Object* mark = hint().mark();
+    EXPECT_NE(mark, nullptr);
+    MarkOnScreen m;
+    if (!mark) return m;
+    const engine::Camera& camera = *engine::Camera::main(h->runtime());
+    auto width = [&](const engine::Object& piece) {
+      const float w = piece.get<engine::Shape>()->size.x;  // the edge under the yellow
+      const engine::Vec3 at = piece.transform().position(), side = piece.transform().right() * w;
+      const engine::Vec3 a = camera.worldToScreenPoint(at, h->runtime().screenSize());
+      const engine::Vec3 b = camera.worldToScreenPoint(at + side, h->runtime().screenSize());
+      return glm::distance(engine::Vec2(a), engine::Vec2(b));
+    };
+    m.bar = width(mark->find("Outline")->child(0));
+    m.arrow = width(mark->find("Route")->child(0));
+    return m;
+  };
+  const MarkOnScreen first = measure(0);
+  const MarkOnScreen densest = measure(39);  // 30 cars, framed from furthest off
+  EXPECT_GE(densest.bar, 0.85f * first.bar) << first.bar;
+  EXPECT_GE(densest.arrow, 0.85f * first.arrow) << first.arrow;
+  EXPECT_GE(densest.bar, 4.0f);
+}
 
 TEST_F(Hint, WithEnoughCoinsMarksAFreeCarForFiveSecondsAndSpendsNoMove) {
   startTutorial(250);

@@ -78,8 +78,10 @@ COINS_SHOWN = "Canvas/CoinBar"  # where the menu shows the coins
 PREFS_FILE = "/data/vexlot/prefs.db"  # the progress store, as the page's storage keys it
 STORAGE_CLOSED = "the browser closed its storage under the game"
 DAMAGED_SAVE = "was damaged and could not be read"
+PHONE = (390, 844)
 SAFE_TOP, SAFE_BOTTOM = 47, 34  # a 390x844 phone's notch and home bar, in page pixels
-NO_LEVEL = "?level=999"  # a level that does not exist: the game refuses to start
+NO_LEVEL = "?level=999"
+TAB, ENTER = "\ue004", "\ue007"  # WebDriver's key values  # a level that does not exist: the game refuses to start
 
 
 class StepFailed(Exception):
@@ -135,12 +137,18 @@ class Page:
     def active(self, path):
         return self.call("vexlot_page_active", "number", ["string"], path) == 1
 
+    def canvas_at(self):
+        """Where the canvas's top-left corner is in the page (inside the safe area)."""
+        r = self.b.run("var r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top];")
+        return r[0], r[1]
+
     def point(self, path):
         v = self.call("vexlot_page_point", "string", ["string"], path)
         if not v:
             raise StepFailed(f"the page cannot place {path}")
         x, y = (float(t) for t in v.split())
-        return x, y
+        left, top = self.canvas_at()
+        return x + left, y + top
 
     def button(self, method):
         return self.call("vexlot_page_button", "string", ["string"], method) or ""
@@ -164,7 +172,11 @@ class Page:
 
     def spot(self, name):
         v = self.call("vexlot_page_spot", "string", ["string"], name)
-        return tuple(float(t) for t in v.split()) if v else None
+        if not v:
+            return None
+        left, top = self.canvas_at()
+        x, y = (float(t) for t in v.split())
+        return x + left, y + top
 
     def close_ad(self):
         """A full-screen ad on screen (the app-open ad after the splash, say) is closed with its X,
@@ -269,11 +281,19 @@ def first_run(browser, page, url, shot, order):
     browser.tap(x, y, touch=True)
     page.wait("the level selection to close after a tap on Back", lambda: not page.active(LEVEL_SELECTION), 5)
 
+    return (f"cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
+            "both kept after the reload; a cancelled touch no tap")
+
+
+def graphics_lost(browser, page):
+    """The browser takes the page's graphics back: the page says to reload, progress kept."""
     page.step = "the graphics lost"
     browser.run("document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext()")
-    page.wait("the page to say so", lambda: "Reload the page" in browser.run("return document.getElementById('status').textContent"), 5)
-    return (f"cars {' '.join(order)}; {UNLOCKED} {unlocked} -> {after}, {COINS} {coins} -> {won}, "
-            "both kept after the reload; a cancelled touch no tap; lost graphics reported")
+    page.wait("the page to say so", lambda: "Reload the page" in status(browser), 5)
+    time.sleep(0.5)
+    if "Reload the page" not in status(browser):
+        raise StepFailed(f"the page's word on the lost graphics was replaced: {status(browser)}")
+    return "lost graphics reported"
 
 
 def cdp(browser, cmd, **params):
@@ -398,15 +418,16 @@ def consent_form(browser, page, url, shot):
 def notice_box(page):
     """The menu's notice band as (left, top, right, bottom) on the page, or None."""
     a, b = page.spot(NOTICE), page.spot(NOTICE_END)
-    return (a[0], a[1], b[0], b[1]) if a and b else None
+    return (min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) if a and b else None
 
 
 def status(browser):
     return browser.run("var b = document.getElementById('status'); return b ? b.textContent : ''") or ""
 
 
-def covers(box, point):
-    return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
+def covers(box, point, margin):
+    """Whether the box comes within `margin` of the point (a button's centre: its half height)."""
+    return box[0] - margin <= point[0] <= box[2] + margin and box[1] - margin <= point[1] <= box[3] + margin
 
 
 def storage_state(browser):
@@ -416,6 +437,7 @@ def storage_state(browser):
 def next_to_menu(browser, page):
     page.step = "Next, back to the menu"
     page.wait("the Next button", lambda: page.active(NEXT), 15)
+    time.sleep(0.6)  # the complete panel comes in
     browser.tap(*page.point(NEXT))
     page.wait("the menu", lambda: page.scene() == MENU_SCENE, 20)
 
@@ -432,6 +454,8 @@ def kept_offline(browser, page, url, order, shot, damaged):
     damaged_url, damaged_dir, good_dir = damaged  # the build elsewhere, its data file cut short; its folder; the build's
     origin = url.rstrip("/")
     page.step = "a stray % in the address, on a phone with a notch and a home bar"
+    # A phone's screen (a desktop window has a minimum width), with its safe area.
+    cdp(browser, "Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1, mobile=True)
     cdp(browser, "Emulation.setSafeAreaInsetsOverride", insets={"top": SAFE_TOP, "bottom": SAFE_BOTTOM})
     browser.open(url + "?level=1&ref=100%&a=%FF")
     page.first_frame()
@@ -473,8 +497,10 @@ def kept_offline(browser, page, url, order, shot, damaged):
     box = page.wait("the notice on the menu", lambda: notice_box(page), 10)
     shot("web-9-not-saved.png")
     for name, path in (("Back", LEVEL_SELECTION_BACK), ("the coins", COINS_SHOWN)):
-        if page.active(path) and covers(box, page.point(path)):
-            raise StepFailed(f"the notice {box} covers {name}")
+        if not page.active(path):
+            raise StepFailed(f"{name} ({path}) is not on the menu with the notice")
+        if covers(box, page.point(path), 0.03 * browser.run("return innerHeight")):
+            raise StepFailed(f"the notice {box} covers {name} at {page.point(path)}")
     problem = storage_state(browser).get("problem", "")
     if "Error" in problem or "room" not in problem:
         raise StepFailed(f"the notice's reason is not in plain words: '{problem}'")
@@ -513,7 +539,6 @@ def kept_offline(browser, page, url, order, shot, damaged):
         raise StepFailed(f"the canvas at 1440x3000, pixel ratio 4: {size}, the page says: {status(browser)}")
     if page.scene() != LEVEL_SCENE:
         raise StepFailed("the game stopped with the canvas past the drawing-buffer limit")
-    cdp(browser, "Emulation.clearDeviceMetricsOverride")
     browser.call("DELETE", browser.s("/window"))
     browser.call("POST", browser.s("/window"), {"handle": first})
 
@@ -529,12 +554,23 @@ def kept_offline(browser, page, url, order, shot, damaged):
     page.first_frame()
     page.wait("the page's line about it", lambda: any(DAMAGED_SAVE in line for line in page.lines()), 10)
 
-    def menu_after_first_run():  # the progress is gone, so the first-run screen asks again
-        ok = page.button(CONSENT_OK)
-        if ok:
-            browser.tap(*page.point(ok))
-        return page.scene() == MENU_SCENE
-    page.wait("the menu after the splash", menu_after_first_run, SPLASH_WAIT)
+    # The progress is gone, so the first-run screen asks again: answered with the keyboard.
+    ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
+    page.step = "the consent screen's OK with Tab and Enter"
+    browser.run("document.getElementById('canvas').focus()")
+    focus = lambda: page.call("vexlot_page_focus", "string", []) or ""
+    for _ in range(8):
+        before = focus()
+        browser.keys([TAB])
+        now = page.wait("the focus to move (the next frame)", lambda: focus() != before and focus(), 5)
+        if now == ok:
+            break
+    else:
+        raise StepFailed(f"Tab never reached {ok}")
+    shot("web-13-keyboard.png")
+    browser.keys([ENTER])
+    page.wait("the consent screen to go", lambda: not page.button(CONSENT_OK), 10)
+    page.wait("the menu after the splash", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
     page.wait("the notice on the menu", lambda: notice_box(page), 10)
     shot("web-10-damaged-save.png")
 
@@ -544,6 +580,15 @@ def kept_offline(browser, page, url, order, shot, damaged):
     if browser.run("return !!(window.Module && Module.calledRun)"):
         raise StepFailed("the game started with a damaged data file")
     shot("web-11-damaged-file.png")
+    page.step = "the service worker offered the damaged data file"
+    worker = browser.run_async(
+        "var done = arguments[0]; navigator.serviceWorker.register('sw.js').then(function(r) {"
+        " var w = r.installing || r.waiting || r.active; if (!w || w.state === 'activated') return done(w ? w.state : 'none');"
+        " w.addEventListener('statechange', function() { if (w.state === 'redundant' || w.state === 'activated') done(w.state); });"
+        " }, function(e) { done('not registered: ' + e); });")
+    caches = browser.run_async("var done = arguments[0]; caches.keys().then(function(k) { done(k.join(',')); });")
+    if worker != "redundant" or "vexlot-" in caches:
+        raise StepFailed(f"the service worker took a damaged build: it is {worker}, the caches are '{caches}'")
 
     page.step = "a missing game script"
     shutil.copy(os.path.join(good_dir, "vexlot.data"), os.path.join(damaged_dir, "vexlot.data"))
@@ -554,7 +599,8 @@ def kept_offline(browser, page, url, order, shot, damaged):
         raise StepFailed("the page offers no retry for a missing game script")
     return (f"a stray % ignored; installable; level 1 offline with no storage room, the notice clear of Back and the coins, "
             f"saved once there was room; the storage deleted and written back ({UNLOCKED}, {COINS} {kept}); a refused game freed the lock; "
-            f"the canvas capped at {size[0]}x{size[1]}; a damaged progress file told; a damaged data file refused")
+            f"the canvas capped at {size[0]}x{size[1]}; a damaged progress file told; a damaged data file refused by the loader and "
+            "the service worker; a missing script reported")
 
 
 def server_answers(port):
@@ -588,6 +634,39 @@ def server_answers(port):
     finally:
         idle.close()
     return "the server's headers on " + ", ".join(seen) + f"; an idle connection closed after {time.monotonic() - start:.1f} s"
+
+
+def next_launch(browser, page, url, folder):
+    """A new build on the server while the game is open: the page goes on with the build it has,
+    even after a reload (the new one waits, fetched and checked), and takes the new one at the
+    next launch, once no tab of the old one is open."""
+    page.step = "a new build while the game is open"
+    title = lambda: browser.run("return document.title")
+    browser.open(url + "?level=1")
+    page.first_frame()
+    page.wait("the service worker", lambda: browser.run(
+        "return navigator.serviceWorker.getRegistration().then(function(r) { return !!(r && r.active && r.active.state === 'activated'); })"), 30)
+    old = title()
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html.replace("<title>", "<title>New build: "))
+    subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "web_page.py"), "--out", folder, "--page",
+                    os.path.join(ROOT, "app", "web"), "--scene", os.path.join(ROOT, "assets", "scenes", "start.json")],
+                   check=True, stdout=subprocess.DEVNULL)
+    browser.refresh()
+    page.first_frame()
+    page.wait("the new build fetched and waiting", lambda: browser.run(
+        "return navigator.serviceWorker.getRegistration().then(function(r) { return !!(r && r.waiting); })"), 30)
+    if title() != old:
+        raise StepFailed(f"a reload took the new build in the middle of a session: '{title()}'")
+    browser.open("about:blank")  # the last tab of the old build closes
+    time.sleep(1)
+    browser.open(url + "?level=1")
+    page.first_frame()
+    if not title().startswith("New build: "):
+        raise StepFailed(f"the next launch still has the old build: '{title()}'")
+    return "a new build waited for the next launch"
 
 
 class Recorder(http.server.BaseHTTPRequestHandler):
@@ -681,17 +760,25 @@ def run(args):
     damaged_server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", damaged,
                                        "--port", str(damaged_port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
     damaged_url = f"http://127.0.0.1:{damaged_port}/"
+    # And a copy whose build changes while the game is open.
+    updated = os.path.join(tmp, "updated")
+    shutil.copytree(args.page, updated)
+    updated_port = free_port()
+    updated_server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", updated,
+                                       "--port", str(updated_port), "--host", "127.0.0.1"], env=env, stdout=subprocess.DEVNULL)
 
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
 
     passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order),
                                                page.wait("the level's events at the endpoint, through the forwarder", page_rows_arrived, 30),
-                                               second_tab(browser, page, url, shot), failed_read(browser, page)]), {}),
+                                               second_tab(browser, page, url, shot),
+                                               failed_read(browser, page), graphics_lost(browser, page)]), {}),
               ("consent form", lambda: consent_form(browser, page, url, shot), {}),
               ("kept on a phone", lambda: "; ".join([server_answers(port),
-                                                     kept_offline(browser, page, url, order, shot, (damaged_url, damaged, args.page))]),
-               {"width": 390, "height": 844})]
+                                                     kept_offline(browser, page, url, order, shot, (damaged_url, damaged, args.page)),
+                                                     next_launch(browser, page, f"http://127.0.0.1:{updated_port}/", updated)]),
+               {"width": 500, "height": 900})]
     if args.only:
         passes = [p for p in passes if p[0] == args.only]
     browser = page = None
@@ -718,6 +805,7 @@ def run(args):
             print(f"  forwarded: {query[:60]}... {len(batch)} rows", file=sys.stderr)
         if page:
             try:
+                print("  the page says: " + status(browser), file=sys.stderr)
                 for line in page.lines()[-30:]:
                     print("  page: " + line, file=sys.stderr)
                 for line in page.log()[-30:]:
@@ -729,7 +817,7 @@ def run(args):
     finally:
         if browser:
             browser.close()
-        for s in (server, damaged_server):
+        for s in (server, damaged_server, updated_server):
             s.terminate()
             s.wait(10)
         recorder.shutdown()

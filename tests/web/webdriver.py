@@ -80,6 +80,10 @@ class Browser:
     def run(self, script, *args):
         return self.call("POST", self.s("/execute/sync"), {"script": script, "args": list(args)})
 
+    def run_async(self, script, *args):
+        """A script that ends by calling its last argument with the answer."""
+        return self.call("POST", self.s("/execute/async"), {"script": script, "args": list(args)})
+
     def screenshot(self, path):
         png = base64.b64decode(self.call("GET", self.s("/screenshot")))
         with open(path, "wb") as f:
@@ -103,6 +107,14 @@ class Browser:
         actions = {"actions": [{"type": "pointer", "id": "finger" if touch else "mouse",
                                 "parameters": {"pointerType": kind}, "actions": steps}]}
         self.call("POST", self.s("/actions"), actions)
+        self.call("DELETE", self.s("/actions"))
+
+    def keys(self, values):
+        """Each key pressed and released in turn (WebDriver key values: "\ue004" is Tab)."""
+        steps = []
+        for v in values:
+            steps += [{"type": "keyDown", "value": v}, {"type": "keyUp", "value": v}]
+        self.call("POST", self.s("/actions"), {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
         self.call("DELETE", self.s("/actions"))
 
     def touch_cancelled(self, x, y):

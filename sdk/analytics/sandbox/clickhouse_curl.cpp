@@ -1,5 +1,8 @@
-// The upload's transport on the desktop: one POST through libcurl.
+// The upload's transport on the desktop: one POST through libcurl, through the process's
+// network switch like every other request.
 #include <curl/curl.h>
+
+#include "engine/network_switch.h"
 
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
 
@@ -18,6 +21,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 Transport curlTransport(CurlTransportOptions options) {
   return [options](const std::string& url, const std::string& body, const std::atomic<bool>& cancel) {
     PostResult r;
+    if (r.error = engine::NetworkSwitch::refusal(url); !r.error.empty()) return r;
     CURL* curl = curl_easy_init();
     if (!curl) {
       r.error = curl_easy_strerror(CURLE_FAILED_INIT);
@@ -38,6 +42,7 @@ Transport curlTransport(CurlTransportOptions options) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot-analytics");
+    engine::NetworkSwitch::guardCurl(curl);
     CURLcode rc = curl_easy_perform(curl);
     if (rc == CURLE_OK) {
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/web_address.h"
 #include "sdk/analytics/studio.h"
 
 namespace sdk::analytics::sandbox {
@@ -21,16 +22,9 @@ void addOrigin(nlohmann::json& row, const RowOrigin& origin) {
   row["platform"] = origin.platform;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
-bool isUploadEndpoint(const std::string& endpoint) {
-  if (!startsWith(endpoint, "http://") && !startsWith(endpoint, "https://")) return false;
-  for (unsigned char c : endpoint)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return endpoint.find("://") + 3 < endpoint.size();
-}
+bool isUploadEndpoint(const std::string& endpoint) { return engine::isHttpAddress(endpoint); }
 
 std::string urlEncode(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";

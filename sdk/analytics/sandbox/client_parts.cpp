@@ -104,7 +104,7 @@ bool LocalClient::enqueue(std::string_view name, int64_t timeMs) {
     return false;
   }
   ++stats_.logged;
-  lastQueuedSeq_ = nextSeq_;
+  ++queued_;
   queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}, runId_});
   return queue_.size() == 1;
 }
@@ -113,7 +113,7 @@ bool LocalClient::enqueueRow(const StudioRow& row, int64_t timeMs) {
   nlohmann::json fields = nlohmann::json::object();
   for (const auto& [name, value] : row.fields) std::visit([&, n = name](const auto& v) { fields[n] = v; }, value);
   ++stats_.studioRows;
-  lastQueuedSeq_ = nextSeq_;
+  ++queued_;
   queue_.push_back(Queued{fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nextSeq_++, timeMs, row.table, runId_});
   return queue_.size() == 1;
 }
@@ -122,6 +122,21 @@ int64_t LocalClient::highestSeq(const std::vector<Queued>& batch) {
   int64_t last = 0;
   for (const Queued& q : batch) last = std::max(last, q.seq);
   return last;
+}
+
+bool LocalClient::noteBatch(const std::vector<Queued>& batch, bool ok) {
+  const auto n = static_cast<int64_t>(batch.size());
+  done_ += n;
+  doneSeq_ = std::max(doneSeq_, highestSeq(batch));
+  if (ok) {
+    stats_.committed += n;
+    storeFailing_ = false;
+    return false;
+  }
+  stats_.lost += n;
+  const bool newStreak = !storeFailing_;
+  storeFailing_ = true;
+  return newStreak;
 }
 
 bool LocalClient::writeBatch(std::vector<Queued>& batch, std::string& error) {

@@ -1,6 +1,7 @@
 #include "sdk/analytics/sandbox/local_client.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "engine/console.h"
@@ -89,7 +90,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
+  queued_ += static_cast<int64_t>(held_.size());
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
   held_.clear();
@@ -158,10 +159,10 @@ void LocalClient::flush() {
 
 bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  int64_t target = lastQueuedSeq_;
+  int64_t target = queued_;
   flushRequested_ = true;
   queueCv_.notify_one();
-  return committedCv_.wait_for(lock, timeout, [&] { return doneSeq_ >= target; });
+  return committedCv_.wait_for(lock, timeout, [&] { return done_ >= target; });
 }
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
@@ -172,6 +173,25 @@ bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
       if (!store_ || store_->countPendingUpload() == 0) return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool LocalClient::deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  if (!flushAndWait(limit)) return false;
+  if (!uploading()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    uploadNow_ = true;
+  }
+  uploadCv_.notify_all();
+  for (;;) {
+    {
+      std::lock_guard lock(storeMutex_);
+      if (store_->countPendingUpload() == 0) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -214,25 +234,18 @@ void LocalClient::writerLoop() {
 }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   {
     std::lock_guard lock(storeMutex_);
     if (store_) ok = writeBatch(batch, error);
   }
-  bool warnNow = false;
+  bool warnNow;
+  int64_t last;
   {
     std::lock_guard lock(mutex_);
-    if (ok) {
-      stats_.committed += static_cast<int64_t>(batch.size());
-      storeFailing_ = false;
-    } else {
-      stats_.lost += static_cast<int64_t>(batch.size());
-      warnNow = !storeFailing_;
-      storeFailing_ = true;
-    }
-    doneSeq_ = std::max(doneSeq_, last);
+    warnNow = noteBatch(batch, ok);
+    last = doneSeq_;
     newCommits_ = newCommits_ || ok;
   }
   if (warnNow) warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
@@ -244,17 +257,21 @@ void LocalClient::commit(std::vector<Queued>& batch) {
 
 void LocalClient::uploadLoop() {
   auto backoff = options_.backoffFirst;
-  bool failing = false;
+  // What is failing now (the events, or a studio table): each says once that it fails and once
+  // that it works again, however the batches of the others fare in between.
+  std::set<std::string> failing;
   const std::string where = endpointForLog(options_.uploadEndpoint);
   for (;;) {
     Upload batch = nextUpload();
     if (batch.empty()) {
       std::unique_lock lock(mutex_);
-      uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_; });
+      uploadCv_.wait_for(lock, kIdlePoll, [&] { return stop_ || newCommits_ || uploadNow_; });
       newCommits_ = false;
+      uploadNow_ = false;
       if (stop_) return;
       continue;
     }
+    const std::string what = batch.events.empty() ? "of the studio table '" + shownName(batch.rows.front().table) + "' " : "";
     PostResult r;
     if (batch.body.empty())
       r.status = 204;  // every row of it damaged: nothing to send, only to mark
@@ -277,8 +294,7 @@ void LocalClient::uploadLoop() {
       if (batch.skipped > 0)
         warn("analytics: " + std::to_string(batch.skipped) + " damaged rows of the store's studio table '" + shownName(batch.rows.front().table) +
              "' are not uploaded");
-      if (failing) warn("analytics: upload to " + where + " works again");
-      failing = false;
+      if (failing.erase(what) > 0) warn("analytics: upload " + what + "to " + where + " works again");
       backoff = options_.backoffFirst;
       if (stop_) return;
       continue;
@@ -286,13 +302,16 @@ void LocalClient::uploadLoop() {
     std::unique_lock lock(mutex_);
     if (stop_) return;
     ++stats_.uploadFailures;
-    if (!failing)
-      warn("analytics: upload to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
+    if (failing.insert(what).second)
+      warn("analytics: upload " + what + "to " + where + " failed (" + r.error + "); retrying with growing pauses of up to " +
            std::to_string(options_.backoffCap.count()) + " ms");
-    failing = true;
     if (options_.onRetryPause) options_.onRetryPause(backoff);
-    uploadCv_.wait_for(lock, backoff, [&] { return stop_; });
+    uploadCv_.wait_for(lock, backoff, [&] { return stop_ || uploadNow_; });
     if (stop_) return;
+    if (uploadNow_) {
+      uploadNow_ = false;  // one attempt now; the pauses go on from where they were
+      continue;
+    }
     backoff = std::min(backoff * 2, options_.backoffCap);
   }
 }

@@ -127,6 +127,11 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool flushAndWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits until no committed event is left to upload; false when `timeout` passed first.
   bool waitUploaded(std::chrono::milliseconds timeout);
+  /// At exit: commits what is queued and makes one attempt at once to upload what is pending
+  /// (waking the uploader from a pause after failures), waiting at most `limit` in all, less when
+  /// `giveUp` turns true (a second quit request). True when it uploaded everything. What is
+  /// not delivered stays in the store for the next run, as always.
+  bool deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp = {});
 
   /// The page's upload (browser build only, driven by the browser's timers): posts the next batch
   /// to the page's own server; and the browser's answer to it (0: none arrived).
@@ -160,6 +165,9 @@ class LocalClient final : public Analytics, public StudioChannel {
   /// The highest sequence number of a batch (not always its last: held events join the queue
   /// after rows recorded meanwhile).
   static int64_t highestSeq(const std::vector<Queued>& batch);
+  /// Records a batch as committed (ok) or lost; the console warning for a new failure streak is
+  /// the caller's to write when this returns true. Under mutex_ where the client has threads.
+  bool noteBatch(const std::vector<Queued>& batch, bool ok);
   /// Writes the batch to the store (which must be open); false with `error` when it could not.
   bool writeBatch(std::vector<Queued>& batch, std::string& error);
   /// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
@@ -204,8 +212,11 @@ class LocalClient final : public Analytics, public StudioChannel {
   std::vector<Queued> queue_;
   std::vector<Queued> held_;  ///< logged while collection is off
   int64_t nextSeq_ = 1;
-  int64_t lastQueuedSeq_ = 0;  ///< highest sequence handed to the writer
-  int64_t doneSeq_ = 0;        ///< highest sequence committed or lost
+  // Counts, not sequence numbers, tell a flush when it is done: held events join the queue after
+  // studio rows recorded meanwhile, with lower sequence numbers.
+  int64_t queued_ = 0;   ///< events and rows handed to the writer
+  int64_t done_ = 0;     ///< of those, committed or lost
+  int64_t doneSeq_ = 0;  ///< highest sequence committed or lost
   bool flushRequested_ = false;
   bool stop_ = false;
   ClientStats stats_;
@@ -221,6 +232,7 @@ class LocalClient final : public Analytics, public StudioChannel {
   // Uploader.
   std::condition_variable uploadCv_;
   bool newCommits_ = false;
+  bool uploadNow_ = false;  ///< wake the uploader from its pause for one attempt
   std::atomic<bool> cancelUpload_{false};
 
   // The page's upload: the batch in flight and the pause before the next try.

@@ -9,7 +9,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -109,7 +108,7 @@ void LocalClient::setAnalyticsCollectionEnabled(bool on) {
     return;
   }
   if (held_.empty()) return;
-  lastQueuedSeq_ = std::max(lastQueuedSeq_, held_.back().seq);
+  queued_ += static_cast<int64_t>(held_.size());
   bool wasEmpty = queue_.empty();
   queue_.insert(queue_.end(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   stats_.logged += static_cast<int64_t>(held_.size());
@@ -153,6 +152,12 @@ bool LocalClient::flushAndWait(std::chrono::milliseconds) {
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds) { return !store_ || store_->countPendingUpload() == 0; }
 
+// A page uploads nothing: what is pending is committed, and that is all there is to deliver.
+bool LocalClient::deliverPending(std::chrono::milliseconds limit, const std::function<bool()>&) {
+  flushAndWait(limit);
+  return !store_ || store_->countPendingUpload() == 0;
+}
+
 void LocalClient::setDependencyStatus(DependencyStatus s) { scriptedStatus_ = s; }
 
 void LocalClient::setCheckFailsToStart(bool on) { scriptedFailToStart_ = on; }
@@ -162,21 +167,12 @@ ClientStats LocalClient::stats() const { return stats_; }
 bool LocalClient::storeOpen() const { return store_ != nullptr; }
 
 void LocalClient::commit(std::vector<Queued>& batch) {
-  int64_t last = highestSeq(batch);
   bool ok = false;
   std::string error;
   if (store_) ok = writeBatch(batch, error);
-  if (ok) {
-    stats_.committed += static_cast<int64_t>(batch.size());
-    storeFailing_ = false;
-  } else {
-    stats_.lost += static_cast<int64_t>(batch.size());
-    if (!storeFailing_)
-      warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
-    storeFailing_ = true;
-  }
-  doneSeq_ = std::max(doneSeq_, last);
-  if (ok && options_.onCommitted) options_.onCommitted(last);
+  if (noteBatch(batch, ok))
+    warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
+  if (ok && options_.onCommitted) options_.onCommitted(doneSeq_);
   if (ok && pageUpload_ && !uploadInFlight_ && !uploadScheduled_) {
     uploadScheduled_ = true;
     emscripten_set_timeout(onUploadDue, 0, this);
