@@ -18,6 +18,7 @@
 #include "app/lib/cli_checks.h"
 #include "app/lib/exit_codes.h"
 #include "app/lib/consent_setup.h"
+#include "app/lib/session.h"
 #ifdef VEXLOT_HAVE_WINDOW
 #include "app/ad_overlay.h"
 #include "app/consent_overlay.h"
@@ -60,6 +61,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  std::string shadows;  // "full", "cheap" or empty (automatic)
   bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
@@ -145,24 +147,6 @@ void addStoreNoticeSpots(engine::Runtime& rt) {
 }
 #endif
 
-// A game file (a config, a scene) that cannot be used: exit code 2.
-struct GameFileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The consent service on the data folder; its store failing is a store error (exit code 6), any
-// other failure a game file's.
-std::shared_ptr<sdk::consent::sandbox::SandboxConsent> installConsent(engine::Runtime& rt, const std::string& dataDir,
-                                                                      const app::ConsentSettings& settings) {
-  try {
-    return app::installConsentSandbox(rt, dataDir, settings);
-  } catch (const engine::StoreError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw GameFileError(e.what());
-  }
-}
-
 // One line for a second instance, and in a window build the running one comes to the front, or
 // a message box says why nothing opened.
 int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
@@ -176,6 +160,20 @@ int refuseSecondInstance(const engine::DataDirBusy& busy, bool mayShowWindow) {
   return app::kExitBusy;
 }
 
+// The session the command line asks for (the game's window, its headless run, the autoplay).
+app::SessionOptions sessionOptions(const Options& o, const std::string& dataDir, bool headless, bool window) {
+  app::SessionOptions s;
+  s.dataDir = dataDir;
+  s.memoryMB = o.memoryMB;
+  s.network = o.network;
+  s.clockOffset = std::chrono::seconds(o.clockOffset);
+  s.simulateOpen = headless;
+  s.analytics = {dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)};
+  s.ads = {o.adsConfig, o.ads, window};
+  s.consent = o.consent;
+  return s;
+}
+
 // The game in a window or headless, on the player's data folder.
 int runGame(const Options& o, bool headless) {
   engine::Runtime rt(app::gameRuntimeOptions());
@@ -183,31 +181,18 @@ int runGame(const Options& o, bool headless) {
   auto lock = engine::DataDirLock::acquire(dataDir);
   openGameLog(rt.console(), dataDir, o.verbose);
   auto prefs = std::shared_ptr<engine::Prefs>(engine::Prefs::open(dataDir + "/prefs.db", &rt.console(), savedStateKeys()));
-  app::AnalyticsSession analytics({dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)}, rt.console());
   warnIfUnsaved(*prefs);
   rt.setPrefs(prefs);
   app::addUnsavedProgressNotice(rt, kMenuScene, kLevelScene);
-  auto device = std::make_shared<engine::Device>(&rt.console());
-  if (o.memoryMB > 0) device->overrideMemoryMB(o.memoryMB);
-  if (!o.network.empty()) device->overrideReachability(engine::parseReachability(o.network));
-  device->setClockOffset(std::chrono::seconds(o.clockOffset));
-  device->setSimulateOpen(headless);
-  rt.setDevice(device);
-  try {
-    auto network = app::installAdNetwork(rt, {o.adsConfig, o.ads, !headless && o.screenshot.empty()});
+  rt.setDevice(std::make_shared<engine::Device>(&rt.console()));
+  const bool window = !headless && o.screenshot.empty();
+  app::Session session = app::buildSession(rt, sessionOptions(o, dataDir, headless, window));
 #ifdef VEXLOT_HAVE_WINDOW
-    if (!headless) {
-      app::addAdOverlay(rt, network);
-      addStoreNoticeSpots(rt);
-    }
-#endif
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexlot: %s\n", e.what());
-    return app::kExitBadGameFile;
+  if (!headless) {
+    app::addAdOverlay(rt, session.adNetwork);
+    addStoreNoticeSpots(rt);
+    app::showConsentFormsInWindow(rt, session.consent);
   }
-  auto consent = installConsent(rt, dataDir, o.consent);
-#ifdef VEXLOT_HAVE_WINDOW
-  if (!headless) app::showConsentFormsInWindow(rt, consent);
 #endif
 
   try {
@@ -233,6 +218,7 @@ int runGame(const Options& o, bool headless) {
   w.width = o.width;
   w.height = o.height;
   w.fullscreen = o.fullscreen;
+  if (!o.shadows.empty()) w.shadows = o.shadows == "full" ? 1 : 0;
   w.replayPath = o.replay;
   w.screenshotPath = o.screenshot;
   w.screenshotAt = o.screenshotAt;
@@ -271,6 +257,9 @@ int run(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(120, 8192));
   cli.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 8192));
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_option("--shadows", o.shadows,
+                 "Shadow quality: full, or cheap (a smaller map, one tap); default cheap in a window on a software renderer, else full")
+      ->check(CLI::IsMember({"full", "cheap"}));
   cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));
@@ -307,7 +296,9 @@ int run(int argc, char** argv) {
   for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::installQuitSignals();
-  engine::WebRequest::globalInit();
+  // Curl and its TLS start only for a run that uploads (its thread needs them made first); the
+  // game's own requests start them when the first one goes out.
+  if (!o.analyticsEndpoint.empty()) engine::WebRequest::globalInit();
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).
@@ -338,20 +329,11 @@ int run(int argc, char** argv) {
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
       openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
-      if (o.memoryMB > 0) harness.device().overrideMemoryMB(o.memoryMB);
-      if (!o.network.empty()) harness.device().overrideReachability(engine::parseReachability(o.network));
-      harness.device().setClockOffset(std::chrono::seconds(o.clockOffset));
-      std::shared_ptr<sdk::ads::sandbox::SandboxAdNetwork> network;
-      try {
-        network = app::installAdNetwork(harness.runtime(), {o.adsConfig, o.ads, false});
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexlot: %s\n", e.what());
-        return app::kExitBadGameFile;
-      }
-      installConsent(harness.runtime(), harness.dataDir(), o.consent);
-      app::AnalyticsSession analytics(
-          {harness.dataDir(), o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset), std::chrono::milliseconds(0)},
-          harness.console());
+      app::SessionOptions options = sessionOptions(o, harness.dataDir(), true, false);
+      // Autoplay runs frames far faster than real time: the SDK's check answers at once, or its
+      // answer would come after the scene that asked was gone.
+      options.analytics.checkDelay = std::chrono::milliseconds(0);
+      app::Session session = app::buildSession(harness.runtime(), options);
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
       if (o.sessionLevels > 0) {
@@ -359,13 +341,13 @@ int run(int argc, char** argv) {
         autoplay.count = o.sessionLevels;
       }
       autoplay.patience = o.patience;
-      autoplay.adsShown = app::adsShownReport(network);
-      autoplay.adClicks = [network] { return network->clicks(); };
+      autoplay.adsShown = app::adsShownReport(session.adNetwork);
+      autoplay.adClicks = [network = session.adNetwork] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);
       return engine::quitRequested() ? engine::quitExitCode() : status;
     }
     return runGame(o, headless);
-  } catch (const GameFileError& e) {
+  } catch (const app::GameFileError& e) {
     std::fprintf(stderr, "vexlot: %s\n", e.what());
     return app::kExitBadGameFile;
   } catch (const engine::DataDirBusy& e) {

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +25,13 @@
 #include "state/constantss.h"
 
 namespace {
+
+/// CPU time of the whole process (every thread), milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 /// Level index of the shipped level file with the most cars.
 int densestLevel(const engine::Runtime& rt) {
@@ -121,7 +129,7 @@ void BM_DensestLevelDrawnFrame(benchmark::State& state) {
   // Cars reverse and leave as they go; the level is opened afresh every half second of play.
   constexpr int kFramesPerRun = 30;
   int frame = kFramesPerRun;
-  double stepsMs = 0, drawMs = 0;
+  double stepsMs = 0, drawMs = 0, cpuMs = 0;
   size_t cars = 0;
   for (auto _ : state) {
     if (frame == kFramesPerRun) {
@@ -134,6 +142,7 @@ void BM_DensestLevelDrawnFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
     const auto from = std::chrono::steady_clock::now();
+    const double cpuFrom = processCpuMs();
     h.runtime().step(engine::Runtime::kFixedDelta);
     const auto drawFrom = std::chrono::steady_clock::now();
     target.bind(kWidth, kHeight);
@@ -143,6 +152,7 @@ void BM_DensestLevelDrawnFrame(benchmark::State& state) {
     window.swap();
     if (state.range(0)) engine::render::gl::finish();
     const auto to = std::chrono::steady_clock::now();
+    cpuMs += processCpuMs() - cpuFrom;
     stepsMs += std::chrono::duration<double, std::milli>(drawFrom - from).count();
     drawMs += std::chrono::duration<double, std::milli>(to - drawFrom).count();
     ++frame;
@@ -150,6 +160,9 @@ void BM_DensestLevelDrawnFrame(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["steps_ms"] = stepsMs / n;
   state.counters["draw_ms"] = drawMs / n;
+  // The work of a frame on every thread (the software GL driver's too): on a busy machine the
+  // wall time mostly measures the wait for a free core, this does not.
+  state.counters["cpu_ms"] = cpuMs / n;
   state.SetLabel("level " + std::to_string(level + 1) + ", " + std::to_string(cars) + " cars");
 }
 BENCHMARK(BM_DensestLevelDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

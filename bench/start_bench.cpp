@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,9 @@ void BM_LoadStartScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStartScene)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Set when a launch never showed its first frame: the program then exits with status 1.
+bool startFailed = false;
+
 /// Starts the game in a window over a fresh data folder and returns the milliseconds from the
 /// spawn to its "window: first frame" line; negative when it never came.
 double spawnToFirstFrame(const std::string& dataDir, std::string& failure) {
@@ -49,7 +53,8 @@ double spawnToFirstFrame(const std::string& dataDir, std::string& failure) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  std::vector<std::string> args = {VEXLOT_GAME_EXE, "--data-dir", dataDir, "--seconds", "30"};
+  // --verbose: the console lines, the first-frame one among them, come to the terminal too.
+  std::vector<std::string> args = {VEXLOT_GAME_EXE, "--data-dir", dataDir, "--seconds", "30", "--verbose"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -102,7 +107,10 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(tmpl, ec);
     if (ms < 0) {
+      // Loudly: an error line, the run marked as failed, and a failing exit status.
+      std::fprintf(stderr, "BM_ProcessStartToFirstFrame: %s\n", failure.c_str());
       state.SkipWithError(failure.c_str());
+      startFailed = true;
       return;
     }
     state.SetIterationTime(ms / 1000.0);
@@ -118,4 +126,10 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return startFailed ? 1 : 0;
+}

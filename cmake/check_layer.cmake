@@ -1,6 +1,8 @@
-# Refuses an include that points up the layers. Run by the build, one layer at a time:
+# Refuses an include that points up the layers, or into another layer's internals. Run by the
+# build, one layer at a time:
 #   cmake -DCONFIG=<build>/layers/<layer>.cmake -P cmake/check_layer.cmake
-# CONFIG sets LAYER, ALLOWED (the layers it may include), SOURCE_ROOT, FILE_LIST and STAMP.
+# CONFIG sets LAYER, ALLOWED (the layers it may include), SOURCE_ROOT, FILE_LIST, STAMP and
+# INTERNAL_HEADERS (the headers lower layers keep to themselves, from the root).
 # FILE_LIST_OVERRIDE and SOURCE_ROOT_OVERRIDE point the same check at other files (the test does).
 cmake_minimum_required(VERSION 3.25)
 include(${CONFIG})
@@ -54,6 +56,10 @@ foreach(file ${files})
       if(NOT target_layer STREQUAL "" AND NOT target_layer IN_LIST ALLOWED)
         string(APPEND failures
           "  ${shown} includes \"${included}\" (layer ${target_layer}); layer ${LAYER} may include only: ${allowed_text}\n")
+      elseif(NOT target_layer STREQUAL LAYER AND included IN_LIST INTERNAL_HEADERS)
+        string(APPEND failures
+          "  ${shown} includes \"${included}\", internal to layer ${target_layer} (its INTERNAL headers); "
+          "use what ${target_layer} offers instead\n")
       endif()
     elseif(line MATCHES "include[ \t]*<((SDL|GL/|AL/)[^>]*)>" AND NOT LAYER STREQUAL "render")
       string(APPEND failures
@@ -63,7 +69,8 @@ foreach(file ${files})
 endforeach()
 
 if(failures)
-  message(FATAL_ERROR "Upward include: layers depend downwards only (see docs/ARCHITECTURE.md).\n${failures}")
+  message(FATAL_ERROR "Include across the layers' lines: layers depend downwards only, on what a layer offers "
+                      "(see docs/ARCHITECTURE.md).\n${failures}")
 endif()
 if(DEFINED STAMP)
   file(TOUCH ${STAMP})

@@ -1,7 +1,7 @@
 # One static library per layer, and a build step that refuses upward includes.
 #
 #   vexlot_layer(<layer> <target> [GLOB patterns...] [EXCLUDE regex...]
-#                [PUBLIC deps...] [PRIVATE deps...])
+#                [PUBLIC deps...] [PRIVATE deps...] [INTERNAL headers...])
 #
 # makes <target> from the sources of the current folder (recursive; GLOB narrows, EXCLUDE drops
 # paths matching a regex, such as a sub-folder that is a layer of its own) and links the
@@ -11,12 +11,26 @@
 # one it may use. The layers it may use are read off the declared dependencies: those linked here,
 # plus what PUBLIC dependencies pass on (as with CMake's own usage requirements).
 #
+# INTERNAL lists the layer's own headers (relative to its folder): the line between what a layer
+# offers and its insides, as a library's include/ stands beside its src/. Every other header of
+# the layer is what it offers. The check refuses an include of another layer's internal header,
+# as it refuses an upward one. Layers are declared lowest first, so each check knows the internals
+# of every layer it may include.
+#
 # A layer's folders are mapped in cmake/check_layer.cmake; add new layers there too.
 
 set(VEXLOT_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)
 
 function(vexlot_layer layer target)
-  cmake_parse_arguments(PARSE_ARGV 2 L "" "" "GLOB;EXCLUDE;PUBLIC;PRIVATE")
+  cmake_parse_arguments(PARSE_ARGV 2 L "" "" "GLOB;EXCLUDE;PUBLIC;PRIVATE;INTERNAL")
+  foreach(h ${L_INTERNAL})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+      message(FATAL_ERROR "vexlot_layer(${layer}): the internal header ${h} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    file(RELATIVE_PATH internal ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+    set_property(GLOBAL APPEND PROPERTY VEXLOT_INTERNAL_HEADERS ${internal})
+  endforeach()
+  get_property(internal_headers GLOBAL PROPERTY VEXLOT_INTERNAL_HEADERS)
   if(NOT L_GLOB)
     set(L_GLOB *.cpp *.h)
   endif()
@@ -67,7 +81,8 @@ function(vexlot_layer layer target)
   file(WRITE ${dir}/${layer}.files "${file_lines}\n")
   file(WRITE ${config}
     "set(LAYER ${layer})\nset(ALLOWED ${allowed})\nset(SOURCE_ROOT ${CMAKE_SOURCE_DIR})\n"
-    "set(FILE_LIST ${dir}/${layer}.files)\nset(STAMP ${dir}/${layer}.ok)\n")
+    "set(FILE_LIST ${dir}/${layer}.files)\nset(STAMP ${dir}/${layer}.ok)\n"
+    "set(INTERNAL_HEADERS ${internal_headers})\n")
   add_custom_command(
     OUTPUT ${dir}/${layer}.ok
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${VEXLOT_LAYER_CHECK_SCRIPT}

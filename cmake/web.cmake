@@ -44,6 +44,9 @@ function(vexlot_web_page)
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
   set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  # The assets are packed when the game links: a changed scene or level links it again.
+  file(GLOB_RECURSE packed_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${packed_assets})
   # "probe" is the file the page's connectivity probe asks its own server for (no service worker
   # keeps it: offline, the probe fails as it should).
   # The icons, the manifest, the list of files with their sizes and hashes, and the service

@@ -3,14 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio_synth.h"
 #include "engine/registry.h"
 
 namespace engine {
 
 // ---- clip library
 
-AudioClipLibrary::AudioClipLibrary() { registerBuiltinClips(*this); }
+namespace {
+std::vector<void (*)(AudioClipLibrary&)>& defaultClips() {
+  static std::vector<void (*)(AudioClipLibrary&)> fills;
+  return fills;
+}
+}  // namespace
+
+void addDefaultClips(void (*fill)(AudioClipLibrary& library)) {
+  auto& fills = defaultClips();
+  if (fill && std::find(fills.begin(), fills.end(), fill) == fills.end()) fills.push_back(fill);
+}
+
+AudioClipLibrary::AudioClipLibrary() {
+  for (auto fill : defaultClips()) fill(*this);
+}
 
 void AudioClipLibrary::add(std::shared_ptr<AudioClip> clip) {
   if (!clip) return;
@@ -116,6 +129,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 VoiceId AudioSystem::startVoice(AudioSource& source, double offsetSeconds) {
+  if (source.clip) source.clip->ready();
   VoiceId v = backend_->start(source.clip, {}, offsetSeconds);
   if (v == 0) return 0;
   voices_.push_back({&source, v, source.clip});

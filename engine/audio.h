@@ -7,6 +7,7 @@
 // The default backend is silent: it keeps the full playback state, so headless runs see the same
 // positions and endings a device would. The window swaps in a device backend with setBackend().
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,10 +23,19 @@ namespace engine {
 class TypeRegistry;
 
 /// Mono PCM samples in -1..1. Treated as immutable once registered: sources and voices share it.
+/// A clip with a recipe (a long song) has no samples until it is first played (ready()).
 struct AudioClip {
   std::string name;
   std::vector<float> samples;
   int sampleRate = 22050;
+  std::function<std::vector<float>()> recipe;
+
+  /// Makes the samples from the recipe, once (on the main thread, where voices start).
+  void ready() {
+    if (!recipe) return;
+    samples = recipe();
+    recipe = nullptr;
+  }
 
   /// Seconds of sound; 0 for an empty clip or a non-positive sample rate.
   double lengthSeconds() const {
@@ -33,7 +43,7 @@ struct AudioClip {
   }
 };
 
-/// Clips by name. A new library already holds the built-in clips of audio_synth.h.
+/// Clips by name. A new library already holds the clips the game added with addDefaultClips.
 class AudioClipLibrary {
  public:
   AudioClipLibrary();
@@ -49,6 +59,10 @@ class AudioClipLibrary {
  private:
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
 };
+
+/// Fills every clip library made from now on with a game's own clips (the programs add theirs with
+/// their types, at start-up). Adding the same function again does nothing. Main thread.
+void addDefaultClips(void (*fill)(AudioClipLibrary& library));
 
 /// A voice handle of a backend; 0 is never a live voice.
 using VoiceId = uint32_t;

@@ -60,6 +60,9 @@ class Behaviour : public Tracked {
   std::string describe() const override;
 
   // Lifecycle, overridden by game code.
+  /// Once a scene or prefab file has filled the fields, before any other call and whether or not
+  /// the object is active: for storage sized by the fields, made while the scene loads.
+  virtual void onLoaded() {}
   virtual void onCreate() {}
   virtual void onActivate() {}
   virtual void onStart() {}

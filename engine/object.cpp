@@ -57,7 +57,24 @@ void Transform::setPosition(const Vec3& world) {
     localPosition_ = world;
     return;
   }
-  localPosition_ = Vec3(glm::inverse(p->transform().worldMatrix()) * Vec4(world, 1.0f));
+  // Undoes each parent's translate-rotate-scale, outermost first: the inverse of the parents'
+  // matrix product without building or inverting a matrix.
+  constexpr size_t kDeep = 16;
+  const Transform* chain[kDeep];
+  size_t depth = 0;
+  for (Object* a = p; a; a = a->parent()) {
+    if (depth == kDeep) {
+      localPosition_ = Vec3(glm::inverse(p->transform().worldMatrix()) * Vec4(world, 1.0f));
+      return;
+    }
+    chain[depth++] = &a->transform();
+  }
+  Vec3 local = world;
+  while (depth > 0) {
+    const Transform& t = *chain[--depth];
+    local = (glm::conjugate(t.localRotation_) * (local - t.localPosition_)) / t.localScale_;
+  }
+  localPosition_ = local;
 }
 
 void Transform::setRotation(const Quat& world) {

@@ -27,6 +27,16 @@ void ParticleEffect::stop() { emitting_ = false; }
 
 void ParticleEffect::clear() { particles_.clear(); }
 
+void ParticleEffect::onLoaded() {
+  const int most = std::clamp(maxParticles, 0, kParticleCap);
+  // A cycle's burst and rate, over as many cycles as a particle outlives.
+  const float cycle = loop ? std::max(duration, kMinLoopCycle) : std::max(duration, 0.0f);
+  const float span = std::max(lifetime, 0.0f);
+  const float cycles = loop && cycle > 0 ? std::ceil(span / cycle) + 1 : 1;
+  const float peak = cycles * static_cast<float>(std::max(burst, 0)) + std::max(rate, 0.0f) * span + 1;
+  particles_.reserve(static_cast<size_t>(std::min(static_cast<float>(most), peak)));
+}
+
 void ParticleEffect::onActivate() {
   if (playOnAwake) play();
 }

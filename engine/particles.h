@@ -64,6 +64,9 @@ class ParticleEffect : public Behaviour {
   /// Steps the simulation by dt seconds (what onUpdate does with the scaled frame time).
   void simulate(float dt);
 
+  /// Makes room for as many particles as the fields let live at once, so the first burst does not
+  /// allocate in the middle of play.
+  void onLoaded() override;
   void onActivate() override;
   void onDeactivate() override;
   void onUpdate() override;

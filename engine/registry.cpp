@@ -12,11 +12,12 @@ const FieldInfo* TypeInfo::field(const std::string& n) const {
   return nullptr;
 }
 
-const FieldInfo* TypeInfo::fieldAt(const Behaviour& b, const void* address) const {
+std::optional<std::string> TypeInfo::fieldAt(const Behaviour& b, const void* address) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (auto& f : t->fields)
-      if (f.address && f.address(b) == address) return &f;
-  return nullptr;
+      if (f.locate)
+        if (std::optional<std::string> at = f.locate(b, address)) return f.name + *at;
+  return std::nullopt;
 }
 
 const MethodInfo* TypeInfo::method(const std::string& n) const {

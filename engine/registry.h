@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -40,12 +41,25 @@ struct MethodInfo {
 
 struct FieldInfo {
   using Read = std::function<void(Behaviour&, const nlohmann::json&, FieldContext&)>;
-  using Address = std::function<const void*(const Behaviour&)>;
+  /// Where in b `address` lies within this field: "" for the field itself, "[3]" for an element
+  /// of a list field; nullopt when elsewhere. Error lines name a faulty field by it.
+  using Locate = std::function<std::optional<std::string>(const Behaviour& b, const void* address)>;
   std::string name;
   Read read;
-  /// Where the field lives in a behaviour of the type (error lines name a faulty field by it).
-  Address address;
+  Locate locate;
 };
+
+namespace detail {
+template <class F>
+std::optional<std::string> locateIn(const F& field, const void* address) {
+  if (static_cast<const void*>(&field) == address) return std::string();
+  if constexpr (requires { field.data(); field.size(); typename F::value_type; }) {
+    for (size_t i = 0; i < field.size(); ++i)
+      if (static_cast<const void*>(field.data() + i) == address) return "[" + std::to_string(i) + "]";
+  }
+  return std::nullopt;
+}
+}  // namespace detail
 
 struct TypeInfo {
   std::string name;
@@ -57,8 +71,9 @@ struct TypeInfo {
 
   const FieldInfo* field(const std::string& n) const;
   const MethodInfo* method(const std::string& n) const;
-  /// The field of this type or its bases that lives at `address` in `b`; null when none does.
-  const FieldInfo* fieldAt(const Behaviour& b, const void* address) const;
+  /// The name of the field of this type or its bases that holds `address` in `b` ("target",
+  /// "cars[3]"); nullopt when none does.
+  std::optional<std::string> fieldAt(const Behaviour& b, const void* address) const;
 };
 
 template <class T>
@@ -72,7 +87,9 @@ class TypeBuilder {
                             [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
                               FieldCodec<F>::read(static_cast<T&>(b).*member, j, ctx);
                             },
-                            [member](const Behaviour& b) -> const void* { return &(static_cast<const T&>(b).*member); }});
+                            [member](const Behaviour& b, const void* address) {
+                              return detail::locateIn(static_cast<const T&>(b).*member, address);
+                            }});
     return *this;
   }
   template <class B>

@@ -58,12 +58,12 @@ namespace {
 // The cause of a failed checked Ref: which of b's fields holds it, the scene to fix, and how.
 std::string refCause(const Behaviour& b, const Object* object, const RefError& e) {
   const TypeInfo* type = TypeRegistry::instance().find(std::type_index(typeid(b)));
-  const FieldInfo* field = type ? type->fieldAt(b, e.ref()) : nullptr;
-  std::string cause = field ? "field '" + field->name + "' " + (e.unset() ? "is not set" : "points at a destroyed object") : e.what();
+  const std::optional<std::string> field = type ? type->fieldAt(b, e.ref()) : std::nullopt;
+  std::string cause = field ? "field '" + *field + "' " + (e.unset() ? "is not set" : "points at a destroyed object") : e.what();
   if (object) cause += " (scene '" + object->scene().name() + "')";
   if (!field) return cause;
   return cause + (e.unset() ? ": give it an object path in the scene file"
-                            : ": test it (if (" + field->name + ")) before use, or keep its target alive");
+                            : ": test it (if (" + *field + ")) before use, or keep its target alive");
 }
 
 }  // namespace

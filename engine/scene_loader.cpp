@@ -127,6 +127,8 @@ struct SceneLoader::Impl : FieldContext {
     const FieldInfo* field = nullptr;
   };
   std::vector<Deferred> deferred;
+  // Behaviours made from the files being read, told once everything is linked.
+  std::vector<Behaviour*> loaded;
 
   // The context codecs see: which file and place the value was written at.
   struct Ctx : FieldContext {
@@ -255,6 +257,7 @@ struct SceneLoader::Impl : FieldContext {
         fail(key(at, "type"), e.what());
       }
       readFields(*b, *type, c, at, scope, true);
+      loaded.push_back(b);
     }
   }
 
@@ -380,6 +383,7 @@ struct SceneLoader::Impl : FieldContext {
     } catch (...) {
       deferred.clear();
       contexts.clear();
+      loaded.clear();
       scene = nullptr;
       throw;
     }
@@ -396,6 +400,9 @@ struct SceneLoader::Impl : FieldContext {
     }
     deferred.clear();
     contexts.clear();
+    std::vector<Behaviour*> made;
+    made.swap(loaded);
+    for (Behaviour* b : made) b->onLoaded();
   }
 };
 

@@ -42,7 +42,8 @@ class WebRequest {
   const WebResult& result() const { return result_; }
   const std::string& url() const { return url_; }
 
-  /// Once per process, before any request (main() does this).
+  /// Once per process, before any request; start() calls it, and a program whose own threads use
+  /// curl calls it first.
   static void globalInit();
 
  private:

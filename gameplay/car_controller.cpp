@@ -7,7 +7,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/contact.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/ray.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/shape.h"
@@ -52,8 +52,7 @@ void CarController::onUpdate() {
   engine::RayQuery solidOnly;
   solidOnly.hitTriggers = false;
   engine::RayHit hit;
-  if (runtime().system<engine::PhysicsWorld>().raycast(transform().position(), transform().forward(), raycastDistance, hit,
-                                                       solidOnly)) {
+  if (engine::raycast(runtime(), transform().position(), transform().forward(), raycastDistance, hit, solidOnly)) {
     if (hit.object->compareTag(kCarTag))
       log("Car encountered an obstacle at waypoint " + std::to_string(currentWaypointIndex));
     else if (!Arrow)

@@ -1,6 +1,8 @@
 #include "gameplay/lot_camera.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/physics/camera.h"
 #include "engine/registry.h"
@@ -11,8 +13,9 @@
 
 namespace {
 
-// The ad manager's name for the banner strip (ads/ad_screen_areas.h).
-constexpr const char* kBannerArea = "banner";
+// The bottom areas kept clear of the lot: the ad manager's banner strip (ads/ad_screen_areas.h)
+// and, on the tutorial's level, its hints' card (ui/tutorial_card_area.h).
+const std::vector<std::string> kKeptClear{"banner", "tutorialCard"};
 
 }  // namespace
 
@@ -30,11 +33,11 @@ void LotCamera::onLateUpdate() {
   view.margin = margin;
   if (const engine::Camera* camera = object().get<engine::Camera>()) view.fieldOfView = camera->fieldOfView;
   const engine::Vec2 screen = runtime().screenSize();
-  // The bottom strip is the banner's, and at least that high without one: the tutorial's card
-  // sits there.
+  // The bottom strip is the banner's (or the tutorial card's over it), and at least a banner's
+  // height without one.
   float strip = phoneBannerStrip(screen), above = 0;
   if (const auto* reserved = runtime().findSystem<engine::ReservedAreas>()) {
-    const engine::Rect free = reserved->clearOf({kBannerArea}, screen);
+    const engine::Rect free = reserved->clearOf(kKeptClear, screen);
     strip = std::max(strip, free.yMin());
     above = screen.y - free.yMax();
   }

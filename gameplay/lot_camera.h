@@ -2,7 +2,8 @@
 // `LotCamera`: keeps its object's camera framed on the lot of the level being played (see
 // gameplay/lot_framing.h), looking straight down, between the heads-up display and the banner
 // strip the ads keep (the reserved area "banner", engine/ui/reserved_areas.h; a strip as high as
-// the anchored banner where none is kept, for the tutorial's card). It follows the screen's size
+// the anchored banner where none is kept), and above the tutorial's card where one is kept
+// ("tutorialCard"). It follows the screen's size
 // and the reserved area, so a resized window, a turned phone or a taller banner frame it again.
 #include "engine/behaviour.h"
 #include "engine/ref.h"

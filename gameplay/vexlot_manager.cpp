@@ -5,7 +5,7 @@
 
 #include "engine/device.h"
 #include "engine/input.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/ray.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
@@ -80,7 +80,7 @@ void VexlotManager::onUpdate() {
   if (!input().pointerDown()) return;
   if (failed_ || won_) return;
   engine::RayHit hit;
-  if (!runtime().system<engine::PhysicsWorld>().raycastFromScreen(input().downPosition(), hit)) return;
+  if (!engine::raycastFromScreen(runtime(), input().downPosition(), hit)) return;
   auto* car = hit.object->get<CarController>();
   if (!car) return;
 

@@ -44,7 +44,8 @@ check() {
   local name="$1" log="$work/$1.strace"
   shift
   echo "check_loopback_only: $name"
-  traced "$log" "$@" > "$work/$name.out" 2>&1 || echo "check_loopback_only: $name exited $? (see its output above the verdict)"
+  traced "$log" "$@" > "$work/$name.out" 2>&1 || echo "check_loopback_only: $name exited $? (its last lines follow; under strace timing-sensitive tests may fail)"
+  tail -n 4 "$work/$name.out"
   local found
   found="$(beyond "$log")"
   if [ -n "$found" ]; then

@@ -27,7 +27,7 @@ TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests
 # consent flow's answers crossing through GDPRS's port), and the ad manager under a storm of its
 # events.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
-TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*:GdprsThreads.*'
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*:GdprsThreads.*:PrivacyTest.*'
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*:AdRevenueTest.*'
 # The analytics client's writer, uploader and check threads (the tests that fork are left out).
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_analytics_tests" \

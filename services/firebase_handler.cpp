@@ -72,7 +72,8 @@ bool FirebaseHandler::CheckInternet() {
 }
 
 engine::Routine FirebaseHandler::probe(std::string url) {
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url, runtime().mainThread());
+  // Made for this handler: its result is dropped if the handler is gone by the time it arrives.
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url, *this);
   auto finished = [request] { return request->done(); };
   co_await engine::until(finished);
   const engine::WebResult& r = request->result();

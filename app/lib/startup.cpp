@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "app/lib/analytics_setup.h"
+#include "app/lib/game_sounds.h"
+#include "app/lib/game_sprites.h"
+#include "engine/audio.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 
@@ -33,6 +36,8 @@ void registerAllTypes() {
   registerUiScreens(r);
   registerMenuScreens(r);
   registerServicesTypes(r);
+  registerGameSprites();
+  engine::addDefaultClips(&registerBuiltinClips);
   installQuietAnalytics();
 }
 

@@ -56,6 +56,7 @@ struct ColliderEntry {
   std::unique_ptr<btCollisionShape> shape;
   ColliderShape shapeDesc;
   Vec3 center{0, 0, 0};
+  Vec3 scale{1, 1, 1};  // the transform's lossy scale when the pose was last pushed
   std::vector<Level> chain;
   std::vector<const Object*> ancestors;  ///< the keys under which PhysicsWorld::byAncestor_ lists it
 
@@ -192,7 +193,12 @@ struct PhysicsWorld::Bullet {
   PairFilter filter;
   CollisionWorld world{&dispatcher, &broadphase, &config};
 
-  Bullet() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
+  Bullet() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moved box looks for its new pairs in the step's detection, once, rather than at every
+    // move (a car moves, casts its probe, and the next moves, many times a frame).
+    broadphase.m_deferedcollide = true;
+  }
 };
 
 struct PhysicsWorld::Touch {
@@ -232,7 +238,8 @@ void PhysicsWorld::add(Collider& c) {
   Transform& t = c.transform();
   e.recordChain();
   e.center = c.center;
-  e.shapeDesc = c.worldShape(t.lossyScale());
+  e.scale = t.lossyScale();
+  e.shapeDesc = c.worldShape(e.scale);
   e.shape = makeShape(e.shapeDesc);
   e.object.setCollisionShape(e.shape.get());
   Quat rot = t.rotation();
@@ -302,7 +309,8 @@ void PhysicsWorld::sync(bool shapes) {
     bool moved = e.moved();
     if (!moved && !shapes) continue;
     Transform& t = c.transform();
-    Vec3 scale = t.lossyScale();
+    // Unmoved, the scale is the one taken when it last moved.
+    Vec3 scale = moved ? t.lossyScale() : e.scale;
     ColliderShape desc = c.worldShape(scale);
     bool reshaped = desc != e.shapeDesc;
     if (!moved && !reshaped && c.center == e.center) continue;
@@ -315,6 +323,7 @@ void PhysicsWorld::sync(bool shapes) {
       bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object.getBroadphaseHandle(), &bullet_->dispatcher);
     }
     if (moved) e.recordChain();
+    e.scale = scale;
     e.center = c.center;
     Quat rot = t.rotation();
     e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * scale))));
@@ -325,8 +334,9 @@ void PhysicsWorld::sync(bool shapes) {
 void PhysicsWorld::pushPose(ColliderEntry& e) {
   Transform& t = e.collider->transform();
   e.recordChain();
+  e.scale = t.lossyScale();
   Quat rot = t.rotation();
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * t.lossyScale()))));
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
   bullet_->world.updateSingleAabb(&e.object);
 }
 
@@ -390,6 +400,7 @@ void PhysicsWorld::detect() {
 
   // Diff against the last step; both lists are sorted by key.
   events_.clear();
+  begins_.clear();
   nextPairs_.clear();
   size_t i = 0, j = 0;
   while (i < touches_.size() || j < pairs_.size()) {
@@ -397,7 +408,7 @@ void PhysicsWorld::detect() {
       const Touch& t = touches_[i++];
       bool trigger = t.a->collider->isTrigger || t.b->collider->isTrigger;
       nextPairs_.push_back({t.key, trigger});
-      events_.push_back({trigger ? Event::Kind::TriggerEnter : Event::Kind::Begin, t.a->serial, t.b->serial, t.point});
+      begins_.push_back({trigger ? Event::Kind::TriggerEnter : Event::Kind::Begin, t.a->serial, t.b->serial, t.point});
     } else if (i == touches_.size() || pairs_[j].key < touches_[i].key) {
       const Pair& p = pairs_[j++];
       if (!p.trigger)
@@ -409,7 +420,9 @@ void PhysicsWorld::detect() {
     }
   }
   pairs_.swap(nextPairs_);
-  std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return e.kind == Event::Kind::End; });
+  // Ends first, then the beginnings, each in key order (two lists: no buffer made each step).
+  events_.insert(events_.end(), begins_.begin(), begins_.end());
+  begins_.clear();
 }
 
 void PhysicsWorld::dispatch() {
@@ -495,6 +508,14 @@ bool PhysicsWorld::raycastFromScreen(Vec2 screen, RayHit& hit, RayQuery query) {
   float along = glm::dot(ray.direction, cam->transform().forward());
   if (!(along > 0)) return false;
   return raycast(ray.origin, ray.direction, (cam->farClip - cam->nearClip) / along, hit, query);
+}
+
+bool raycast(Runtime& rt, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query) {
+  return rt.system<PhysicsWorld>().raycast(origin, direction, maxDistance, hit, query);
+}
+
+bool raycastFromScreen(Runtime& rt, Vec2 screen, RayHit& hit, RayQuery query) {
+  return rt.system<PhysicsWorld>().raycastFromScreen(screen, hit, query);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The collision world (no dynamics): the colliders of active objects, their contacts each frame,
-// and ray casts. Made on first use through runtime.system<PhysicsWorld>().
+// and ray casts. Made on first use through runtime.system<PhysicsWorld>(). The engine's own: game
+// code casts rays through engine/physics/ray.h.
 //
 // Each physics step (frame step 4):
 //   1. the world transforms of colliders that moved (and shapes whose size or scale changed) are
@@ -23,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/ray.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -30,24 +32,6 @@ namespace engine {
 class Body;
 class Collider;
 struct ColliderEntry;
-
-inline constexpr int kIgnoreRaycastLayer = 2;
-inline constexpr uint32_t kAllLayers = 0xffffffffu;
-/// Every layer but "ignore raycast".
-inline constexpr uint32_t kDefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);
-
-struct RayQuery {
-  bool hitTriggers = true;
-  uint32_t layerMask = kDefaultRaycastLayers;  ///< bit n: colliders on layer n can be hit
-};
-
-struct RayHit {
-  Collider* collider = nullptr;
-  Object* object = nullptr;  ///< the object carrying the collider
-  Vec3 point{0, 0, 0};
-  Vec3 normal{0, 0, 0};  ///< unit surface normal at the point
-  float distance = 0;    ///< from the ray's origin to the point
-};
 
 class PhysicsWorld final : public FrameSystem {
  public:
@@ -59,17 +43,12 @@ class PhysicsWorld final : public FrameSystem {
   /// One physics step, as described above. The runtime calls it once per frame.
   void onPhysics(Runtime&) override;
 
-  /// The nearest collider along the ray within maxDistance (infinity: unbounded), exact for boxes
-  /// and spheres. Sees colliders moved earlier in the same frame (changes of size, radius or
-  /// centre count from the next physics step). A collider whose shape contains the origin (or
-  /// has it on its surface) is not hit. The direction need not be unit length; a zero direction, a
-  /// maxDistance <= 0 or NaN hits nothing. `hit` is written only when the result is true.
+  /// engine::raycast (engine/physics/ray.h) in this world.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, RayQuery query = {});
   bool raycast(Vec3 origin, Vec3 direction, RayHit& hit, RayQuery query = {}) {
     return raycast(origin, direction, std::numeric_limits<float>::infinity(), hit, query);
   }
-  /// The ray of Camera::main through a screen point (pixels, origin bottom-left) of the runtime's
-  /// screen, up to the camera's far plane. False when there is no main camera.
+  /// engine::raycastFromScreen (engine/physics/ray.h) in this world.
   bool raycastFromScreen(Vec2 screen, RayHit& hit, RayQuery query = {});
 
   /// Colliders in the world.
@@ -119,7 +98,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Pair> pairs_;  ///< sorted by key
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;
-  std::vector<Event> events_;
+  std::vector<Event> events_, begins_;
 };
 
 }  // namespace engine

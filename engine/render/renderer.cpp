@@ -78,6 +78,12 @@ FrameChange Renderer::prepare(Runtime& rt, int width, int height) {
   // The scene lies under everything: when it moved, all of the frame is drawn again.
   if (scene == ScenePass::Change::Other) change.whole = true;
   if (scene == ScenePass::Change::Ambient) change.ambient = PixelBox{0, 0, width, height};
+  // Moved less than a pixel: no frame for that alone, but a frame drawn for anything else draws
+  // the scene where it is now, all of it, so no part of the picture keeps the old place.
+  if (scene == ScenePass::Change::Slight) {
+    if (!change.changed.empty()) change.whole = true;
+    if (!change.ambient.empty()) change.ambient = PixelBox{0, 0, width, height};
+  }
   return change;
 }
 

@@ -102,6 +102,7 @@ Vec3 ScenePass::lightDirection() { return glm::normalize(Vec3(0.38f, -1.0f, -0.4
 
 ScenePass::ScenePass(ShadowQuality shadows) {
   const bool cheap = shadows == ShadowQuality::Cheap;
+  cheapShadows_ = cheap;
   shadowSize_ = cheap ? 512 : 1024;
   const std::string fragment = std::string("#version 330 core\n#define SHADOW_TAPS ") + (cheap ? "1" : "4") + kLitFragment;
   lit_ = std::make_unique<ShaderProgram>("shape", kLitVertex, fragment.c_str());
@@ -158,6 +159,8 @@ void ScenePass::collect(Runtime& rt) {
       b.ambient.clear();
     }
   }
+  proxies_.clear();
+  proxyAmbient_.clear();
   haveBounds_ = false;
   const float inf = std::numeric_limits<float>::max();
   boundsMin_ = Vec3(inf);
@@ -189,6 +192,11 @@ void ScenePass::collect(Runtime& rt) {
       Batch& batch = batchFor(opaque ? opaque_ : transparent_, &meshFor(*s), casts);
       batch.instances.push_back(inst);
       batch.ambient.push_back(ambient);
+      batch.rounded = s->kind == ShapeKind::RoundedBox;
+      if (casts && batch.rounded && cheapShadows_) {
+        proxies_.push_back({sized, s->color, normal[0], normal[1], normal[2]});
+        proxyAmbient_.push_back(ambient);
+      }
       if (casts) {
         for (int c = 0; c < 8; ++c) {
           Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
@@ -247,7 +255,12 @@ size_t ScenePass::stage() {
       stagedAmbient_.insert(stagedAmbient_.end(), b.ambient.begin(), b.ambient.end());
     }
   }
-  return staging_.size();
+  const size_t shapes = staging_.size();
+  proxyOffset_ = shapes * sizeof(ShapeInstance);
+  layout_.emplace_back(nullptr, proxies_.size(), true);
+  staging_.insert(staging_.end(), proxies_.begin(), proxies_.end());
+  stagedAmbient_.insert(stagedAmbient_.end(), proxyAmbient_.begin(), proxyAmbient_.end());
+  return shapes;
 }
 
 void ScenePass::placeLight() {
@@ -281,8 +294,12 @@ void ScenePass::drawShadowMap() {
   depth_->use();
   depth_->set("uLightViewProj", lightViewProj_);
   for (size_t i = 0; i < opaque_.size(); ++i) {
-    if (!opaque_[i].casts || opaque_[i].instances.empty()) continue;
+    if (!opaque_[i].casts || opaque_[i].instances.empty() || (cheapShadows_ && opaque_[i].rounded)) continue;
     opaque_[i].mesh->drawInstanced(instanceBuffer_, offsets_[i], static_cast<int>(opaque_[i].instances.size()));
+    ++stats_.drawCalls;
+  }
+  if (!proxies_.empty()) {
+    unitMeshes_.at(ShapeKind::Box)->drawInstanced(instanceBuffer_, proxyOffset_, static_cast<int>(proxies_.size()));
     ++stats_.drawCalls;
   }
   gl::disable(gl::kPolygonOffsetFill);
@@ -317,6 +334,14 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     return Change::Other;
   }
   bool moved = false, otherMoved = false;
+  float shift = 0;  // the most a moved ambient shape moved on screen, pixels
+  const Vec2 half(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+  auto onScreen = [&](const Mat4& model, const Vec4& corner, Vec2& out) {
+    Vec4 c = v.viewProj * (model * corner);
+    if (!(c.w > 1e-6f)) return false;
+    out = Vec2(c.x / c.w, c.y / c.w) * half;
+    return true;
+  };
   for (size_t i = 0; i < staging_.size(); ++i) {
     if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
     moved = true;
@@ -324,6 +349,16 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
       otherMoved = true;
       break;
     }
+    // Corners a unit out each way (rounded boxes keep their size in the mesh): how far they moved.
+    for (int k = 0; k < 8 && shift < kSlightPixels; ++k) {
+      const Vec4 corner((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f, 1.0f);
+      Vec2 now, was;
+      if (!onScreen(staging_[i].model, corner, now) || !onScreen(drawnStaging_[i].model, corner, was))
+        shift = kSlightPixels;
+      else
+        shift = std::max(shift, glm::length(now - was));
+    }
+    if (!(staging_[i].color == drawnStaging_[i].color)) shift = kSlightPixels;
   }
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
   if (moved) uploaded_ = false;
@@ -331,7 +366,8 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;
   if (otherMoved || !(settled == drawnView_)) return Change::Other;
-  return moved || lightMoved ? Change::Ambient : Change::None;
+  if (!moved && !lightMoved) return Change::None;
+  return shift < kSlightPixels ? Change::Slight : Change::Ambient;
 }
 
 void ScenePass::draw(const std::optional<PixelBox>& area) {

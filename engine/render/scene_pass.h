@@ -40,10 +40,12 @@ class ScenePass {
     draw();
   }
   /// How what prepare() gathered differs from what was last drawn.
-  enum class Change { None, Ambient, Other };
+  enum class Change { None, Slight, Ambient, Other };
   /// The first half of draw(): what is to be drawn, gathered without touching GL. Ambient when
-  /// only shapes under ambient objects (Object::inAmbient) moved, and the light with them.
+  /// only shapes under ambient objects (Object::inAmbient) moved, and the light with them; Slight
+  /// when they moved less than kSlightPixels on screen (not worth a frame by themselves).
   Change prepare(Runtime& rt, int width, int height);
+  static constexpr float kSlightPixels = 0.5f;
   /// The second half: draws what prepare() gathered, only inside `area` when given (a scissor).
   void draw(const std::optional<PixelBox>& area = std::nullopt);
   const SceneStats& stats() const { return stats_; }
@@ -57,6 +59,7 @@ class ScenePass {
     std::vector<ShapeInstance> instances;
     bool casts;
     std::vector<bool> ambient;  // per instance
+    bool rounded = false;       // a rounded box's mesh (cheap shadows cast it as a plain box)
   };
   const GpuMesh& meshFor(const Shape& s);
   void collect(Runtime& rt);
@@ -82,6 +85,11 @@ class ScenePass {
   std::vector<Batch> opaque_, transparent_;
   std::vector<ShapeInstance> staging_, drawnStaging_;
   std::vector<bool> stagedAmbient_;
+  // Cheap shadows: rounded boxes cast as plain boxes of their size, after the batches in staging_.
+  bool cheapShadows_ = false;
+  std::vector<ShapeInstance> proxies_;
+  std::vector<bool> proxyAmbient_;
+  size_t proxyOffset_ = 0;
   std::vector<size_t> offsets_;
   // Each batch's mesh, instance count and shadow casting, as staged and as last drawn.
   std::vector<std::tuple<const GpuMesh*, size_t, bool>> layout_, drawnLayout_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/sprite_recipe.h"
+
 namespace engine::render {
 
 namespace {
@@ -74,52 +76,57 @@ class Bitmap {
   std::vector<Vec4> pixels_;
 };
 
-Sdf grow(Sdf f, float by) {
-  return [f = std::move(f), by](Vec2 p) { return f(p) - by; };
-}
-Sdf unite(std::vector<Sdf> parts) {
-  return [parts = std::move(parts)](Vec2 p) {
-    float d = 1e9f;
-    for (auto& f : parts) d = std::min(d, f(p));
-    return d;
-  };
-}
-
 const Color kWhite(1, 1, 1, 1);
 const Color kOutline(0.16f, 0.18f, 0.25f, 1);
 
+float shapeDistance(const SpriteShape& s, Vec2 p) {
+  switch (s.kind) {
+    case SpriteShape::Kind::Circle: return circle(p, s.a, s.r);
+    case SpriteShape::Kind::Ring: return std::abs(circle(p, s.a, s.r)) - s.r2;
+    case SpriteShape::Kind::Box: return box(p, s.a, s.b, s.r);
+    case SpriteShape::Kind::Capsule: return capsule(p, s.a, s.b, s.r);
+    case SpriteShape::Kind::Polygon: return polygon(p, s.points);
+    case SpriteShape::Kind::Star: return 0;  // made into a polygon by paintRecipe
+  }
+  return 1e9f;
+}
+
+void paintRecipe(Bitmap& b, const SpriteRecipe& recipe) {
+  for (const SpriteLayer& layer : recipe.layers) {
+    std::vector<SpriteShape> shapes = layer.shapes;
+    for (SpriteShape& s : shapes)
+      if (s.kind == SpriteShape::Kind::Star) s = SpriteShape::polygon(starPoints(s.a, s.r, s.r2));
+    b.fill([&](Vec2 p) {
+      float d = 1e9f;
+      for (const SpriteShape& s : shapes) d = std::min(d, shapeDistance(s, p));
+      d -= layer.grow;
+      return layer.maxY ? std::max(d, p.y - *layer.maxY) : d;
+    }, layer.color);
+  }
+}
+
+const SpriteRecipe* registeredRecipe(const std::string& name) {
+  for (const auto& [n, r] : registeredSprites())
+    if (n == name) return &r;
+  return nullptr;
+}
+
+// The engine's own plain shapes; a game's icons come from registered recipes.
+const std::vector<std::string> kOwnSprites{"circle", "star", "heart", "check", "cross", "play", "gear"};
+
 void drawSprite(Bitmap& b, const std::string& name) {
+  if (const SpriteRecipe* recipe = registeredRecipe(name)) {
+    paintRecipe(b, *recipe);
+    return;
+  }
   const Vec2 c(64, 64);
   if (name == "circle") {
     b.fill([&](Vec2 p) { return circle(p, c, 60); }, kWhite);
-  } else if (name == "coin") {
-    b.fill([&](Vec2 p) { return circle(p, c + Vec2(0, 4), 58); }, Color(0.80f, 0.50f, 0.08f, 1));
-    b.fill([&](Vec2 p) { return circle(p, c, 58); }, Color(1.00f, 0.78f, 0.18f, 1));
-    b.fill([&](Vec2 p) { return std::abs(circle(p, c, 42)) - 4; }, Color(0.90f, 0.60f, 0.10f, 1));
-    auto star = starPoints(c, 26, 11);
-    b.fill([&](Vec2 p) { return polygon(p, star); }, Color(1.00f, 0.92f, 0.55f, 1));
-    b.fill([&](Vec2 p) { return capsule(p, c + Vec2(-30, -30), c + Vec2(-20, -40), 5); }, Color(1, 1, 1, 0.7f));
   } else if (name == "star") {
     auto outer = starPoints(c + Vec2(0, 4), 62, 27);
     auto inner = starPoints(c + Vec2(0, 4), 50, 21);
     b.fill([&](Vec2 p) { return polygon(p, outer) - 2; }, Color(0.85f, 0.55f, 0.05f, 1));
     b.fill([&](Vec2 p) { return polygon(p, inner) - 2; }, Color(1.00f, 0.84f, 0.20f, 1));
-  } else if (name == "lock") {
-    b.fill([&](Vec2 p) { return std::max(std::abs(circle(p, c + Vec2(0, -12), 30)) - 9, p.y - 54); }, Color(0.62f, 0.66f, 0.74f, 1));
-    b.fill([&](Vec2 p) { return box(p, c + Vec2(0, 26), Vec2(46, 36), 12); }, Color(1.00f, 0.76f, 0.20f, 1));
-    b.fill([&](Vec2 p) { return std::min(circle(p, c + Vec2(0, 18), 10), box(p, c + Vec2(0, 34), Vec2(4, 14), 3)); },
-           Color(0.45f, 0.28f, 0.05f, 1));
-  } else if (name == "hand") {
-    Sdf hand = unite({
-        [&](Vec2 p) { return capsule(p, Vec2(58, 22), Vec2(58, 66), 11); },    // pointing finger
-        [&](Vec2 p) { return box(p, Vec2(70, 88), Vec2(26, 26), 14); },         // palm
-        [&](Vec2 p) { return capsule(p, Vec2(76, 62), Vec2(76, 72), 10); },     // knuckles
-        [&](Vec2 p) { return capsule(p, Vec2(92, 66), Vec2(92, 76), 9); },
-        [&](Vec2 p) { return capsule(p, Vec2(38, 86), Vec2(48, 76), 10); },     // thumb
-    });
-    b.fill(grow(hand, 5), kOutline);
-    b.fill(hand, kWhite);
-    b.fill([&](Vec2 p) { return capsule(p, Vec2(54, 30), Vec2(54, 44), 3); }, Color(0.85f, 0.88f, 0.95f, 1));
   } else if (name == "heart") {
     b.fill([&](Vec2 p) {
       Vec2 q = p - Vec2(64, 64);
@@ -173,21 +180,23 @@ std::vector<uint8_t> halve(const std::vector<uint8_t>& src, size_t size) {
 
 }  // namespace
 
-const std::vector<std::string>& spriteNames() {
-  static const std::vector<std::string> names{"circle", "coin", "star", "lock", "hand", "heart", "check", "cross", "play", "gear"};
+std::vector<std::string> spriteNames() {
+  std::vector<std::string> names = kOwnSprites;
+  for (const auto& [n, r] : registeredSprites())
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   return names;
 }
 
 std::vector<uint8_t> makeSpriteImage(const std::string& name) {
-  const auto& names = spriteNames();
+  const std::vector<std::string> names = spriteNames();
   if (std::find(names.begin(), names.end(), name) == names.end()) return {};
   Bitmap b;
   drawSprite(b, name);
   return b.bytes();
 }
 
-SpriteAtlas::SpriteAtlas() {
-  const auto& names = spriteNames();
+SpriteAtlas::SpriteAtlas() : names_(spriteNames()) {
+  const std::vector<std::string>& names = names_;
   int rows = (static_cast<int>(names.size()) + columns_ - 1) / columns_;
   atlasSize_ = kSpriteSize * std::max(columns_, rows);
   const auto size = static_cast<size_t>(atlasSize_);
@@ -221,7 +230,7 @@ SpriteAtlas::SpriteAtlas() {
 SpriteAtlas::~SpriteAtlas() { gl::deleteTextures(1, &texture_); }
 
 std::optional<Vec4> SpriteAtlas::find(const std::string& name) const {
-  const auto& names = spriteNames();
+  const std::vector<std::string>& names = names_;
   auto it = std::find(names.begin(), names.end(), name);
   if (it == names.end()) return std::nullopt;
   int i = static_cast<int>(it - names.begin());

@@ -1,9 +1,10 @@
 #pragma once
-// The project-made sprites, drawn by code into one RGBA texture at start-up.
+// The project-made sprites, drawn by code into one RGBA texture when the window starts.
 //
-// Names: "circle", "coin", "star", "lock", "hand" (a pointing hand for tutorials), "heart",
-// "check", "cross", "play", "gear". Images are kSpriteSize pixels square, straight alpha,
-// and look right tinted white (coloured ones carry their own colours; white parts take the tint).
+// The engine's own: "circle", "star", "heart", "check", "cross", "play", "gear"; after them the
+// game's, registered as recipes (engine/sprite_recipe.h). Images are kSpriteSize pixels square,
+// straight alpha, and look right tinted white (coloured ones carry their own colours; white parts
+// take the tint).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,8 @@ namespace engine::render {
 
 inline constexpr int kSpriteSize = 128;
 
-/// The sprite names above, in atlas order.
-const std::vector<std::string>& spriteNames();
+/// The sprite names above, in atlas order: the engine's own, then the registered ones.
+std::vector<std::string> spriteNames();
 /// RGBA rows, top row first, of one sprite; empty for an unknown name.
 std::vector<uint8_t> makeSpriteImage(const std::string& name);
 
@@ -34,6 +35,7 @@ class SpriteAtlas {
   gl::GLuint texture() const { return texture_; }
 
  private:
+  std::vector<std::string> names_;  ///< what was drawn, in atlas order
   gl::GLuint texture_ = 0;
   int columns_ = 4;
   int atlasSize_ = 0;

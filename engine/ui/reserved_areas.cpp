@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/rect_transform.h"
+
 namespace engine {
 
 std::optional<Rect> ReservedAreas::area(const std::string& name, Vec2 screen) const {
@@ -23,6 +25,25 @@ Rect ReservedAreas::clearOf(const std::vector<std::string>& names, Vec2 screen) 
   bottom = std::clamp(bottom, 0.0f, screen.y);
   top = std::max(top, bottom + std::min(1.0f, screen.y));
   return {0, bottom, screen.x, top - bottom};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ReservedArea::onCreate() {
+  if (areaName.empty()) return;
+  runtime().system<ReservedAreas>().set(areaName, [self = Ref<ReservedArea>(this)](Vec2) -> std::optional<Rect> {
+    ReservedArea* a = self.get();
+    if (!a || !a->activeAndEnabled()) return std::nullopt;
+    auto* rect = a->object().get<RectTransform>();
+    if (!rect) return std::nullopt;
+    return rect->screenRect();
+  });
+}
+
+void ReservedArea::onDestroy() {
+  if (!areaName.empty()) runtime().system<ReservedAreas>().remove(areaName);
 }
 
 }  // namespace engine

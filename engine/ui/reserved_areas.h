@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/behaviour.h"
 #include "engine/runtime.h"
 #include "engine/ui/rect.h"
 
@@ -37,6 +38,20 @@ class ReservedAreas final : public FrameSystem {
 
  private:
   std::map<std::string, Provider> providers_;
+};
+
+}  // namespace engine
+
+namespace engine {
+
+/// A UI element that keeps its own rectangle clear of other canvases: while it is active, its
+/// screen rectangle is the reserved area `areaName` (a heads-up bar that panels of another canvas
+/// fit below, say). Editor field "areaName".
+class ReservedArea : public Behaviour {
+ public:
+  std::string areaName;
+  void onCreate() override;
+  void onDestroy() override;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/harness.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
+#include "engine/ui/reserved_areas.h"
 
 namespace engine {
 
@@ -47,6 +48,7 @@ void registerUiTypes(TypeRegistry& r) {
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("sortOrder", &Canvas::sortOrder)
       .field("keepClearOf", &Canvas::keepClearOf);
+  r.add<ReservedArea>("ReservedArea").field("areaName", &ReservedArea::areaName);
   r.add<RectTransform>("RectTransform")
       .field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)

@@ -1,9 +1,9 @@
-// Audio sources on the silent backend, clip names in scene files, and the synthesised clips.
+// Audio sources on the silent backend and clip names in scene files. (The game's own clips are
+// tested with the app: tests/app/game_sounds_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/audio_synth.h"
 #include "engine/harness.h"
 #include "engine/media.h"
 #include "engine/registry.h"
@@ -39,6 +39,12 @@ struct Audio : ::testing::Test {
     beep->sampleRate = 1000;
     beep->samples.assign(500, 0.25f);
     system().clips().add(beep);
+    // Stand-ins under names a game's scenes use; the engine holds no clip of its own.
+    for (const char* name : {"engine", "hit"}) {
+      auto clip = std::make_shared<AudioClip>(*beep);
+      clip->name = name;
+      system().clips().add(clip);
+    }
   }
   AudioSystem& system() { return h.runtime().system<AudioSystem>(); }
   AudioSource& source(bool loop = false) {
@@ -56,6 +62,30 @@ struct Audio : ::testing::Test {
     return loader.instantiateJson(object, "test", *scene);
   }
 };
+
+TEST_F(Audio, AClipWithARecipeIsMadeWhenFirstPlayedAndOnlyThen) {
+  int made = 0;
+  auto song = std::make_shared<AudioClip>();
+  song->name = "song";
+  song->sampleRate = 1000;
+  song->recipe = [&made] {
+    ++made;
+    return std::vector<float>(2000, 0.1f);
+  };
+  AudioSource& s = source();
+  s.clip = song;
+  h.stepFrames(1);
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(song->samples.empty());
+  s.play();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(song->samples.size(), 2000u);
+  ASSERT_NE(voiceOf(s), nullptr) << "it plays at once";
+  EXPECT_TRUE(s.isPlaying());
+  s.stop();
+  s.play();
+  EXPECT_EQ(made, 1) << "made once";
+}
 
 TEST_F(Audio, PlayStopAndPause) {
   AudioSource& s = source();
@@ -218,33 +248,6 @@ TEST_F(Audio, SceneFilesNameClips) {
       ADD_FAILURE() << "loaded " << component.dump();
     } catch (const engine::SceneError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-    }
-  }
-}
-
-TEST(AudioSynth, BuiltinClipsAreAudibleBoundedDeterministicAndLoopsHaveNoSeam) {
-  Harness h;
-  auto& library = h.runtime().system<AudioSystem>().clips();
-  const auto again = engine::makeBuiltinClips();
-  ASSERT_EQ(again.size(), engine::builtinClipNames().size());
-  for (size_t i = 0; i < again.size(); ++i) {
-    const std::string& name = engine::builtinClipNames()[i];
-    SCOPED_TRACE(name);
-    auto clip = library.find(name);
-    ASSERT_NE(clip, nullptr) << "every runtime resolves the built-in names";
-    ASSERT_FALSE(clip->samples.empty());
-    EXPECT_EQ(clip->sampleRate, engine::kSynthSampleRate);
-    EXPECT_EQ(clip->samples, again[i]->samples) << "made the same way every time";
-    double energy = 0, maxStep = 0;
-    for (size_t k = 0; k < clip->samples.size(); ++k) {
-      const float x = clip->samples[k];
-      ASSERT_TRUE(std::isfinite(x) && std::abs(x) <= 1.0f) << "sample " << k << " = " << x;
-      energy += double(x) * x;
-      if (k) maxStep = std::max(maxStep, double(std::abs(x - clip->samples[k - 1])));
-    }
-    EXPECT_GT(std::sqrt(energy / clip->samples.size()), 0.02) << "audible";
-    if (name == "engine" || name.rfind("music_", 0) == 0) {
-      EXPECT_LE(std::abs(clip->samples.back() - clip->samples.front()), maxStep) << "the loop point is no jump";
     }
   }
 }

@@ -1,6 +1,7 @@
 # The layer check the build runs before each layer compiles, pointed at a scratch tree with
-# upward includes: it must fail and name the file, the include and the layers allowed. Then the
-# same check over the real tree must pass.
+# upward includes and includes of another layer's internal headers: it must fail and name the
+# file, the include and the layers allowed (or the layer whose insides it reaches). Then the same
+# check over the real tree must pass.
 #   cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -P tests/layers/layer_check_test.cmake
 set(check ${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_layer.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
@@ -38,6 +39,13 @@ expect_refused(ads ads/upward.h ui/rewarded_video_adz.h "ads/upward.h includes \
 # Game code never chooses an SDK sandbox, and only the render layer sees the window.
 expect_refused(gameplay gameplay/sandbox_pick.cpp sdk/ads/sandbox/network.h "(layer sdk_sandbox)")
 expect_refused(ui ui/window.cpp engine/render/window.h "(layer render)")
+
+# A layer below is used through what it offers, never through its insides: the collision world
+# behind the ray casts, the browser storage plumbing (engine/CMakeLists.txt lists them INTERNAL).
+expect_refused(gameplay gameplay/inside.cpp engine/physics/physics_world.h
+  "gameplay/inside.cpp includes \"engine/physics/physics_world.h\", internal to layer engine")
+expect_refused(sdk_sandbox sdk/consent/sandbox/inside.cpp engine/lasting_storage.h "internal to layer engine")
+expect_refused(ui ui/inside.h engine/repeated_lines.h "use what engine offers instead")
 
 # The tree itself is clean: every layer passes.
 file(GLOB configs ${BUILD_DIR}/layers/*.cmake)

@@ -1,6 +1,7 @@
 // Drawing only what changed: a frame drawn from its changes over the last one is the frame a full
 // draw gives, on the game's own screens; a screen at rest asks for nothing, ambient motion alone
-// is told apart; and the pacing draws ambient motion alone at most 30 times a second.
+// (of half a pixel or more) is told apart; and the pacing draws ambient motion alone at most 30
+// times a second.
 #include <gtest/gtest.h>
 
 #include "app/lib/startup.h"
@@ -24,7 +25,8 @@ struct Screen {
   const char* scene;  // scene file, or null for a level
   int level;          // level number for a level
   const char* click;  // a button clicked after a second, or null
-  bool tapCar;        // taps the middle of the screen after a second (a car drives)
+  bool tapCar;        // taps the first car after a second (it drives)
+  engine::render::ShadowQuality shadows = engine::render::ShadowQuality::Full;
 };
 
 // Counts of what the changes asked for over a run.
@@ -38,6 +40,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       {"level selection", "scenes/menu.json", 0, "Canvas/MainPanel/LevelsButton", false},
       {"level at rest", nullptr, 5, nullptr, false},
       {"a car driving", nullptr, 1, nullptr, true},
+      {"a car driving, cheap shadows", nullptr, 1, nullptr, true, engine::render::ShadowQuality::Cheap},
       {"paused", nullptr, 5, "Canvas/Hud/PauseButton", false},
   };
   app::registerAllTypes();
@@ -52,7 +55,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
     else
       app::openLevelNow(h.runtime(), s.level);
     h.stepFrames(2);
-    engine::render::Renderer mine, full;
+    engine::render::Renderer mine(s.shadows), full(s.shadows);
     engine::render::FrameTarget fullTarget(0), target(0);
     Asked asked;
     for (int frame = 0; frame < 150; ++frame) {
@@ -71,6 +74,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       PixelBox area = change.changed;
       area.add(change.ambient);
       target.bind(kW, kH);
+      const bool drew = change.whole || !area.empty();
       if (change.whole)
         mine.draw();
       else if (!area.empty())
@@ -82,8 +86,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
       fullTarget.resolve();
-      // Every tenth frame read back: the pictures must be the same to the bit.
-      if (frame % 10 == 9) {
+      // A frame drawn from its changes is the full draw to the bit (every third one read back). A
+      // frame not drawn keeps the last one: only ambient motion of less than half a pixel waits.
+      if (drew && frame % 3 == 0) {
         const bool same = target.readPixels() == fullTarget.readPixels();
         ASSERT_TRUE(same) << "frame " << frame;
       }
@@ -94,10 +99,10 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       EXPECT_EQ(asked.whole + asked.changed, 0);
       EXPECT_EQ(asked.ambientOnly, 60);
     } else if (name == "level at rest") {
-      // The parked cars' idle bob is ambient motion.
+      // The parked cars' idle bob is ambient motion, and most of the time less than a pixel's.
       EXPECT_EQ(asked.whole + asked.changed, 0);
-      EXPECT_GT(asked.ambientOnly, 0);
-    } else if (name == "a car driving") {
+      EXPECT_LT(asked.ambientOnly, 30);
+    } else if (name.starts_with("a car driving")) {
       EXPECT_GT(asked.whole, 0);
     } else if (name == "paused") {
       EXPECT_EQ(asked.nothing, 60);

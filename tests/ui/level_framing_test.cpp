@@ -54,7 +54,9 @@ TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
   const LotView view;
   auto expectFramed = [&](engine::Vec2 on) {
     const engine::Vec4 ground = onScreen(*camera, on, lo, hi, 0);
-    const float bandBottom = strip(on), bandTop = on.y * (1 - view.hudShare);
+    // Above the banner strip, and on the tutorial's level above its card too.
+    const auto& areas = h->runtime().system<engine::ReservedAreas>();
+    const float bandBottom = std::max(strip(on), areas.clearOf({"banner", "tutorialCard"}, on).yMin()), bandTop = on.y * (1 - view.hudShare);
     EXPECT_GE(ground.x, -0.5f);
     EXPECT_LE(ground.z, on.x + 0.5f);
     EXPECT_GE(ground.y, bandBottom - 0.5f);
@@ -91,6 +93,15 @@ TEST_P(LotFraming, TheLotFillsTheBandBetweenTheHudAndTheStrip) {
     narrowest = std::min({narrowest, roof.z - roof.x, roof.w - roof.y});
   }
   EXPECT_GE(narrowest, GetParam().narrowestCar);
+  // The tutorial's card, kept on its level, hides no car.
+  if (const auto card = h->runtime().system<engine::ReservedAreas>().area("tutorialCard", screen)) {
+    EXPECT_EQ(GetParam().levelIndex, 0);
+    for (const LevelCar& parked : level->cars) {
+      const engine::Vec3 c = car(GetParam().levelIndex, parked.id).transform().position();
+      const engine::Vec4 body = onScreen(*camera, screen, {c.x - 1.1f, c.z - 1.1f}, {c.x + 1.1f, c.z + 1.1f}, 0);
+      EXPECT_GE(body.y, card->yMax()) << parked.id;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LotFraming,

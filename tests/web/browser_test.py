@@ -7,10 +7,12 @@ page. In the same browser: a second tab kept out while the first plays and start
 progress, once the first is closed; a load whose read of the browser's storage fails leaving the
 saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
 answered with its Consent button, kept after a reload; then Withdraw consent in the privacy settings, and
-after the next reload the form and the first-run screen ask again. The first pass uploads its analytics rows
-("?analytics-upload") through the page server's forwarder to a recording endpoint on loopback: the
-level's events arrive there with the page's install and platform, as the fixed insert the server
-builds (and the forwarder refuses what is not an upload). Saves a screenshot of each step.
+after the next reload the form and the first-run screen ask again. Then, at a phone's 390x844
+with a notch and a home bar, the page as a phone keeps it (kept_offline, next_launch). The first
+pass uploads its analytics rows ("?analytics-upload") through the page server's forwarder to a
+recording endpoint on loopback: the level's events arrive there with the page's install and
+platform, as the fixed insert the server builds (and the forwarder refuses what is not an upload).
+Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -71,6 +73,8 @@ FULL_QUOTA = ("(function() { var real = IDBDatabase.prototype.transaction; windo
               " if (mode === 'readwrite' && window.vexlotTestFull) { Object.defineProperty(tx, 'error', {value:"
               " new DOMException('The quota has been exceeded.', 'QuotaExceededError')});"
               " queueMicrotask(function() { try { tx.abort(); } catch (e) {} }); } return tx; }; })();")
+NO_WAKE_LOCK = "delete Navigator.prototype.wakeLock;"  # run in the page first: a browser without it
+NO_WAKE_LINE = "this browser has no Screen Wake Lock"
 NOT_SAVED = "progress is not being saved"  # the game's line when its stores' writes will not last
 BAD_PART = "is not valid percent-encoding; ignored"  # the page's line for a stray % in its address
 NOTICE, NOTICE_END = "store notice", "store notice end"  # the menu's band about saving: its corners
@@ -352,8 +356,9 @@ def failed_read(browser, page):
     page.step = "a failed read of the browser's storage"
     page.saved()
     kept = page.progress()
+    # On the same load, a browser without the Screen Wake Lock.
     script = browser.call("POST", browser.s("/goog/cdp/execute"), {
-        "cmd": "Page.addScriptToEvaluateOnNewDocument", "params": {"source": FAIL_FIRST_READ}})["identifier"]
+        "cmd": "Page.addScriptToEvaluateOnNewDocument", "params": {"source": FAIL_FIRST_READ + NO_WAKE_LOCK}})["identifier"]
     browser.refresh()
     page.first_frame()
     page.wait(f'"{NOT_SAVED}" on the page', lambda: any(NOT_SAVED in line for line in page.lines()), 10)
@@ -364,6 +369,9 @@ def failed_read(browser, page):
         if browser.run("return Module.vexlotPersist.syncs + (Module.vexlotPersist.syncing ? 1 : 0)"):
             raise StepFailed("the page wrote to the browser's storage after failing to read it")
         time.sleep(0.1)
+    said = sum(NO_WAKE_LINE in line for line in page.lines())
+    if said != 1:
+        raise StepFailed(f"the page said {said} times that the browser has no Screen Wake Lock, not once")
 
     page.step = "the load after the failed read"
     browser.call("POST", browser.s("/goog/cdp/execute"), {
@@ -373,7 +381,7 @@ def failed_read(browser, page):
     page.wait("the menu, nothing asked again", page.menu_without_asking, SPLASH_WAIT)
     if page.progress() != kept:
         raise StepFailed(f"{UNLOCKED}, {COINS} are {page.progress()} after the failed read, {kept} before it")
-    return f"a failed read left {UNLOCKED}, {COINS} {kept} for the next load"
+    return f"a failed read left {UNLOCKED}, {COINS} {kept} for the next load; no wake lock said once"
 
 
 def consent_form(browser, page, url, shot):
@@ -405,7 +413,7 @@ def consent_form(browser, page, url, shot):
         browser.tap(*page.point(button))
     withdraw = page.wait("the privacy panel's Withdraw consent", lambda: page.button(WITHDRAW), 10)
     time.sleep(0.3)
-    shot("web-8-privacy.png")
+    shot("web-14-privacy.png")
     browser.tap(*page.point(withdraw))
     page.wait('"ConsentAd" back to 0', lambda: page.pref(CONSENT_AD) == 0, 10)
     page.step = "the reload after withdrawing"

@@ -171,6 +171,20 @@ AdKind adKindFor(const ConsentSignals& signals) {
   return storage ? AdKind::NonPersonalised : AdKind::Limited;
 }
 
+namespace {
+// A format as a player reads it in the log.
+const char* spoken(Format f) {
+  switch (f) {
+    case Format::Banner: return "banner";
+    case Format::MediumRectangle: return "medium rectangle";
+    case Format::Interstitial: return "interstitial";
+    case Format::Rewarded: return "rewarded";
+    case Format::AppOpen: break;
+  }
+  return "app-open";
+}
+}  // namespace
+
 AdKind SandboxAdNetwork::serve(Format f) {
   const ConsentSignals signals = options_.consent ? options_.consent() : ConsentSignals{};
   const AdKind kind = adKindFor(signals);
@@ -179,7 +193,7 @@ AdKind SandboxAdNetwork::serve(Format f) {
     std::string why = !signals.consentApplies         ? "consent not required"
                       : signals.purposeConsents.empty() ? "no consent answer"
                                                         : "consent purposes " + signals.purposeConsents;
-    options_.log(std::string("ad network: served a ") + toString(kind) + " " + formatKey(f) + " ad (" + why + ")");
+    options_.log(std::string("ad network: served a ") + toString(kind) + " " + spoken(f) + " ad (" + why + ")");
   }
   return kind;
 }

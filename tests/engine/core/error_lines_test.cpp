@@ -16,6 +16,8 @@ namespace {
 
 struct Wired : engine::Behaviour {
   engine::Ref<Object> target;
+  std::vector<engine::Ref<Object>> gates;
+  bool useGate = false;
   static inline engine::Ref<Wired> Instance;  // a reference no scene file fills
   bool useInstance = false;
   bool broken = true;
@@ -23,6 +25,8 @@ struct Wired : engine::Behaviour {
     if (!broken) return;
     if (useInstance)
       Instance->broken = false;
+    else if (useGate)
+      gates[1]->setActive(false);
     else
       target->setActive(false);
   }
@@ -32,7 +36,7 @@ struct ErrorLines : ::testing::Test {
   Harness h;
   engine::Scene* scene = nullptr;
   void SetUp() override {
-    engine::TypeRegistry::instance().add<Wired>("Wired").field("target", &Wired::target);
+    engine::TypeRegistry::instance().add<Wired>("Wired").field("target", &Wired::target).field("gates", &Wired::gates);
     h.console().setStdout(false);
     scene = &h.runtime().newScene("garage");
   }
@@ -42,14 +46,15 @@ struct ErrorLines : ::testing::Test {
 TEST_F(ErrorLines, AFailedReferenceNamesItsFieldTheSceneAndTheFix) {
   struct Case {
     const char* name;
-    bool destroyTarget, useInstance;
+    bool destroyTarget, useInstance, useGate;
     std::string cause;
   };
   const Case cases[] = {
-      {"unset field", false, false, "field 'target' is not set (scene 'garage'): give it an object path in the scene file"},
-      {"target destroyed", true, false,
+      {"unset field", false, false, false, "field 'target' is not set (scene 'garage'): give it an object path in the scene file"},
+      {"target destroyed", true, false, false,
        "field 'target' points at a destroyed object (scene 'garage'): test it (if (target)) before use, or keep its target alive"},
-      {"not a field", false, true, "reference is not set (scene 'garage')"},
+      {"not a field", false, true, false, "reference is not set (scene 'garage')"},
+      {"an element of a list field", false, false, true, "field 'gates[1]' is not set (scene 'garage'): give it an object path in the scene file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +63,8 @@ TEST_F(ErrorLines, AFailedReferenceNamesItsFieldTheSceneAndTheFix) {
     engine::Scene& s = local.runtime().newScene("garage");
     Wired& w = s.create("Lot").add<Wired>();
     w.useInstance = c.useInstance;
+    w.useGate = c.useGate;
+    w.gates.resize(2);
     if (c.destroyTarget) {
       Object& t = s.create("Gate");
       w.target = &t;

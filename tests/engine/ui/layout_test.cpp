@@ -1,6 +1,12 @@
 // Rectangle layout through anchors, pivots and parents, and the canvas fit onto the screen.
 #include "ui_fixture.h"
 
+#include <optional>
+
+#include "engine/ui/image.h"
+#include "engine/ui/reserved_areas.h"
+#include "engine/ui/ui_system.h"
+
 using engine::Canvas;
 using engine::Rect;
 using engine::RectTransform;
@@ -87,6 +93,41 @@ TEST_P(CanvasFit, ShowsTheWholeReferenceAreaCentred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasFit, ::testing::ValuesIn(kFitCases), ByName());
+
+// A canvas that keeps clear of reserved areas is fitted into the band they leave; its own image
+// still covers the whole screen, and a nested canvas lays out its subtree by its own fit.
+TEST_F(UiTest, ACanvasKeepsClearOfTheReservedAreasItNamesAndItsBackdropCoversTheScreen) {
+  h.runtime().setScreenSize({540, 960});
+  auto& areas = h.runtime().system<engine::ReservedAreas>();
+  std::optional<Rect> strip = Rect{30, 0, 480, 75};  // a banner at the bottom
+  areas.set("strip", [&](Vec2) { return strip; });
+  areas.set("bar", [](Vec2 screen) { return std::optional<Rect>(Rect{0, screen.y - 60, 200, 60}); });
+  EXPECT_EQ(areas.clearOf({"strip", "bar", "unknown"}, {540, 960}), (Rect{0, 75, 540, 825}));
+
+  engine::Scene& scene = h.runtime().newScene();
+  engine::Object& root = scene.create("Canvas");
+  root.add<Canvas>();
+  engine::Object& panel = scene.create("Panel", &root);
+  Canvas& fitted = panel.add<Canvas>();
+  fitted.referenceResolution = {1080, 1000};
+  fitted.keepClearOf = {"strip"};
+  auto& dim = panel.add<engine::Image>();
+  RectTransform& button = scene.create("Button", &panel).add<RectTransform>();
+  button.setFixed({0.5f, 0}, {400, 100}, {0, 50});
+  button.pivot = {0.5f, 0};
+  // The band above the strip is 885 high: the 1080 x 1000 area fits at 0.5, centred in it.
+  EXPECT_FLOAT_EQ(fitted.scale(), 0.5f);
+  EXPECT_EQ(button.screenRect(), (Rect{170, 75 + 192.5f + 25, 200, 50}));
+  const auto& items = h.runtime().system<engine::UiSystem>().drawList();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].graphic, &dim);
+  EXPECT_EQ(fitted.rectToScreen(items[0].rect), (Rect{0, 0, 540, 960}));
+  // No area kept: the whole screen again, at once.
+  strip.reset();
+  EXPECT_FLOAT_EQ(fitted.scale(), 0.5f);
+  EXPECT_EQ(button.screenRect().y, 230 + 25);
+  EXPECT_EQ(root.get<Canvas>()->scale(), 0.5f) << "the root canvas names no area";
+}
 
 }  // namespace
 }  // namespace uitest

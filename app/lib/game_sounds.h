@@ -1,5 +1,6 @@
 #pragma once
-// The game's own sounds, synthesised by code: no sound files ship with the game.
+// The game's own sounds, synthesised by code: no sound files ship with the game. The start-up
+// (registerAllTypes) adds them to every runtime's clip library (engine::addDefaultClips).
 //
 // Built-in clip names (stable; scenes and game code use them):
 //   "engine"      car engine hum, 3 s, loops seamlessly
@@ -17,7 +18,7 @@
 
 #include "engine/audio.h"
 
-namespace engine {
+namespace app {
 
 inline constexpr int kSynthSampleRate = 22050;
 
@@ -25,9 +26,9 @@ inline constexpr int kSynthSampleRate = 22050;
 const std::vector<std::string>& builtinClipNames();
 
 /// Synthesises a fresh set of the built-in clips (a few milliseconds of work).
-std::vector<std::shared_ptr<AudioClip>> makeBuiltinClips();
+std::vector<std::shared_ptr<engine::AudioClip>> makeBuiltinClips();
 
 /// Registers the built-in clips. They are made once per process and shared by every library.
-void registerBuiltinClips(AudioClipLibrary& library);
+void registerBuiltinClips(engine::AudioClipLibrary& library);
 
-}  // namespace engine
+}  // namespace app

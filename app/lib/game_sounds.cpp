@@ -1,4 +1,4 @@
-#include "engine/audio_synth.h"
+#include "app/lib/game_sounds.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace engine {
+namespace app {
+
+using engine::AudioClip;
+using engine::AudioClipLibrary;
 
 namespace {
 
@@ -531,13 +534,48 @@ const std::vector<std::string>& builtinClipNames() {
   return names;
 }
 
+namespace {
+
+struct Recipe {
+  std::shared_ptr<AudioClip> (*make)();
+  bool song;  // long: made when first played, not at start
+};
+
+// Every built-in clip, in the order of builtinClipNames().
+const std::vector<Recipe>& recipes() {
+  static const std::vector<Recipe> list{{makeEngine, false},    {makeHit, false},       {makeClick, false},
+                                        {makeCoin, false},      {makeConfetti, false},  {makeWin, false},
+                                        {makeMenuMusic, true},  {makeLevelMusic, true}, {makeSparkle, false}};
+  return list;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<AudioClip>> makeBuiltinClips() {
-  return {makeEngine(), makeHit(), makeClick(), makeCoin(), makeConfetti(), makeWin(), makeMenuMusic(), makeLevelMusic(), makeSparkle()};
+  std::vector<std::shared_ptr<AudioClip>> clips;
+  for (const Recipe& r : recipes()) clips.push_back(r.make());
+  return clips;
 }
 
 void registerBuiltinClips(AudioClipLibrary& library) {
-  static const std::vector<std::shared_ptr<AudioClip>> shared = makeBuiltinClips();
+  // The songs are the long ones (most of the work and the memory): made when first played.
+  static const std::vector<std::shared_ptr<AudioClip>> shared = [] {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (size_t i = 0; i < recipes().size(); ++i) {
+      const Recipe& r = recipes()[i];
+      if (!r.song) {
+        clips.push_back(r.make());
+        continue;
+      }
+      auto clip = std::make_shared<AudioClip>();
+      clip->name = builtinClipNames()[i];
+      clip->sampleRate = kSynthSampleRate;
+      clip->recipe = [make = r.make] { return make()->samples; };
+      clips.push_back(std::move(clip));
+    }
+    return clips;
+  }();
   for (auto& c : shared) library.add(c);
 }
 
-}  // namespace engine
+}  // namespace app
