@@ -8,7 +8,12 @@
 #include "ads/logging.h"
 #include "engine/device.h"
 #include "engine/registry.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
 #include "sdk/ads/ads_service.h"
+#include "sdk/analytics/studio.h"
+#include "state/constantss.h"
+#include "state/scene_index.h"
 
 engine::Ref<AdmobAdsManager> AdmobAdsManager::Instance;
 
@@ -28,14 +33,15 @@ struct AdmobAdsManager::BannerSlot {
   std::string_view lineName;   ///< in its console lines ("smallBanner")
   std::string_view operation;  ///< in error lines ("small banner")
   std::string_view paidMessage;
+  const char* revenueFormat;  ///< its revenue rows' format ("banner")
   AdLoadingStatus* status;
   bool* loaded;
 };
 
 const AdmobAdsManager::BannerSlot AdmobAdsManager::kSmallBannerSlot{
-    "smallBanner", "small banner", "Banner ad received a paid event.", &smallBannerStatus, &isSmallBannerLoaded};
+    "smallBanner", "small banner", "Banner ad received a paid event.", "banner", &smallBannerStatus, &isSmallBannerLoaded};
 const AdmobAdsManager::BannerSlot AdmobAdsManager::kMediumBannerSlot{
-    "mediumBanner", "medium banner", "mediumBanner received a paid event.", &mediumBannerStatus, &isMediumBannerLoaded};
+    "mediumBanner", "medium banner", "mediumBanner received a paid event.", "rectangle", &mediumBannerStatus, &isMediumBannerLoaded};
 
 // ---- common
 
@@ -43,8 +49,14 @@ sdk::ads::MobileAds* AdmobAdsManager::sdk() const { return sdk::ads::installed(r
 bool AdmobAdsManager::online() const { return adsOnline(*this); }
 bool AdmobAdsManager::adsOn() const { return ::adsOn(*this); }
 
-void AdmobAdsManager::paidLine(const std::string& message, const sdk::ads::AdValue& value) {
+void AdmobAdsManager::paidLine(const std::string& message, const char* format, const sdk::ads::AdValue& value) {
   Logging::Log(console(), message + " (currency: " + value.currencyCode + ", value: " + std::to_string(value.value));
+  // The studio's revenue row, with the level the ad was paid for in (the level scene's stored index).
+  const engine::Scene* scene = runtime().currentScene();
+  const bool inLevel = scene && scene->buildIndex() == kLevelScene;
+  const int64_t level = inLevel ? runtime().prefs().getInt(Constantss::kLevel1) : -1;
+  sdk::analytics::studio()->record(
+      {"ad_revenue", {{"format", std::string(format)}, {"value_micros", value.value}, {"currency", value.currencyCode}, {"level", level}}});
 }
 
 // ---- creation and start-up
@@ -177,7 +189,7 @@ void AdmobAdsManager::registerBannerHandlers(sdk::ads::BannerView& view, const B
   ev.onAdFullScreenContentOpened = onMainThread<>(operation("opened"), [line](AdmobAdsManager& m) { line(m, " : Opening."); });
   ev.onAdFullScreenContentClosed = onMainThread<>(operation("closed"), [line](AdmobAdsManager& m) { line(m, " : Closed."); });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      operation("paid"), [b](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(b->paidMessage), v); });
+      operation("paid"), [b](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(b->paidMessage), b->revenueFormat, v); });
 }
 
 void AdmobAdsManager::ShowSmallBanner(AdPosition position) {

@@ -133,7 +133,9 @@ class AdmobAdsManager : public MediationHandler {
   sdk::ads::MobileAds* sdk() const;
   bool online() const;
   bool adsOn() const;
-  void paidLine(const std::string& message, const sdk::ads::AdValue& value);
+  /// The paid event's console line, and its revenue row for the studio (`format`: "banner",
+  /// "rectangle", "interstitial", "rewarded" or "app-open").
+  void paidLine(const std::string& message, const char* format, const sdk::ads::AdValue& value);
 
   struct BannerSlot;
   static const BannerSlot kSmallBannerSlot;

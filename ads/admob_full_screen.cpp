@@ -23,12 +23,13 @@ struct AdmobAdsManager::FullScreenSlot {
   /// A rewarded video's status is back to NotLoaded once it records an impression.
   bool impressionEndsLoad;
   std::string_view paidMessage;
+  const char* revenueFormat;  ///< its revenue rows' format ("interstitial")
 };
 
 const AdmobAdsManager::FullScreenSlot AdmobAdsManager::kInterstitialSlot{
-    "interstitial", &iAdStatus, "ZQ >> Admob:Interstitial Ad", false, "Interstitial ad received a paid event."};
+    "interstitial", &iAdStatus, "ZQ >> Admob:Interstitial Ad", false, "Interstitial ad received a paid event.", "interstitial"};
 const AdmobAdsManager::FullScreenSlot AdmobAdsManager::kRewardedSlot{
-    "rewarded", &rAdStatus, "ZQ >> Admob: Rewarded Ad", true, "Rewarded ad received a paid event."};
+    "rewarded", &rAdStatus, "ZQ >> Admob: Rewarded Ad", true, "Rewarded ad received a paid event.", "rewarded"};
 
 bool AdmobAdsManager::completeFullScreenLoad(const FullScreenSlot& slot, sdk::ads::FullScreenAd* ad,
                                              const std::optional<sdk::ads::AdError>& error) {
@@ -52,7 +53,7 @@ bool AdmobAdsManager::completeFullScreenLoad(const FullScreenSlot& slot, sdk::ad
     Logging::Log(m.console(), name + " failed to show with error: " + e.message);
   });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      operation("paid"), [s](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(s->paidMessage), v); });
+      operation("paid"), [s](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine(std::string(s->paidMessage), s->revenueFormat, v); });
   return true;
 }
 
@@ -225,7 +226,7 @@ void AdmobAdsManager::onAppOpenLoaded(std::shared_ptr<sdk::ads::AppOpenAd> ad, c
     Logging::Log(m.console(), "ZQ >> Admob: App open ad failed to show with error: " + e.message);
   });
   ev.onAdPaid = onMainThread<sdk::ads::AdValue>(
-      "app-open ad paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("App open ad received a paid event.", v); });
+      "app-open ad paid", [](AdmobAdsManager& m, const sdk::ads::AdValue& v) { m.paidLine("App open ad received a paid event.", "app-open", v); });
 }
 
 void AdmobAdsManager::ShowAppOpenAd() {

@@ -71,6 +71,8 @@ struct Options {
   std::string analyticsEndpoint;
   std::string probeUrl;
   double mistakes = 0;
+  int sessionLevels = 0;
+  int patience = 0;
 };
 
 int runHeadless(engine::Runtime& rt, const Options& o) {
@@ -166,7 +168,7 @@ app::SessionOptions sessionOptions(const Options& o, const std::string& dataDir,
   s.network = o.network;
   s.clockOffset = std::chrono::seconds(o.clockOffset);
   s.simulateOpen = headless;
-  s.analytics = {dataDir, o.analyticsStatus, o.analyticsEndpoint};
+  s.analytics = {dataDir, o.analyticsStatus, o.analyticsEndpoint, std::chrono::seconds(o.clockOffset)};
   s.ads = {o.adsConfig, o.ads, window};
   s.consent = o.consent;
   return s;
@@ -279,6 +281,13 @@ int run(int argc, char** argv) {
       ->check([](const std::string& s) { return engine::isHttpAddress(s) ? "" : "not an http or https address"; });
   cli.add_option("--mistakes", o.mistakes, "Autoplay: probability that a tap goes to a car that is still blocked")
       ->check(app::finiteRange(0, 1));
+  cli.add_option("--session-levels", o.sessionLevels,
+                 "Autoplay: one session of a returning player: from the saved level on, at most this many levels")
+      ->check(CLI::Range(1, 1000))
+      ->needs(autoplayFlag);
+  cli.add_option("--patience", o.patience, "Autoplay: give up for the day after this many fails in a row (0: never)")
+      ->check(CLI::Range(0, 1000))
+      ->needs(autoplayFlag);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -320,9 +329,18 @@ int run(int argc, char** argv) {
       engine::Harness harness(app::gameRuntimeOptions(), harnessOptions);
       openGameLog(harness.console(), harness.dataDir(), o.verbose);
       warnIfUnsaved(harness.prefs());
-      app::Session session = app::buildSession(harness.runtime(), sessionOptions(o, harness.dataDir(), true, false));
+      app::SessionOptions options = sessionOptions(o, harness.dataDir(), true, false);
+      // Autoplay runs frames far faster than real time: the SDK's check answers at once, or its
+      // answer would come after the scene that asked was gone.
+      options.analytics.checkDelay = std::chrono::milliseconds(0);
+      app::Session session = app::buildSession(harness.runtime(), options);
       levels::AutoplayOptions autoplay;
       autoplay.mistakes = o.mistakes;
+      if (o.sessionLevels > 0) {
+        autoplay.resume = true;
+        autoplay.count = o.sessionLevels;
+      }
+      autoplay.patience = o.patience;
       autoplay.adsShown = app::adsShownReport(session.adNetwork);
       autoplay.adClicks = [network = session.adNetwork] { return network->clicks(); };
       int status = levels::runAutoplay(harness, std::cout, autoplay);

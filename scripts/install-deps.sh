@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   libsdl2-dev libopenal-dev libstb-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth sqlite3
-  clickhouse-server
+  clickhouse-server curl
 )
 if [ "${VEXLOT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 # The browser build and its test in headless Chromium (scripts/web.sh adds what it needs itself).

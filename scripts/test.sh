@@ -28,10 +28,10 @@ TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_engine_tests
 # events.
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_sdk_tests"
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_services_tests" --gtest_filter='StartTest.*:GdprsThreads.*:PrivacyTest.*'
-TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*'
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" --gtest_filter='AdmobTest.*:FullScreenTest.*:AdRevenueTest.*'
 # The analytics client's writer, uploader and check threads (the tests that fork are left out).
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_analytics_tests" \
-  --gtest_filter='Handlers*:Upload*:ClientTest.*-ClientTest.CommittedBatchesSurviveAKill:ClientTest.FullDisk*'
+  --gtest_filter='Handlers*:Upload*:InstallId*:ClientTest.*-ClientTest.CommittedBatchesSurviveAKill:ClientTest.FullDisk*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -6,7 +6,9 @@ always the one seen (an unchanged file costs a 304). Every answer, errors includ
 page's security headers (its content policy: only this server, and no site may frame the game);
 the server names no version, and a connection idle for IDLE_SECONDS is closed.
 
-  python3 scripts/web_serve.py --root build/web --port 8080
+  python3 scripts/web_serve.py --root build/web --port 8080 [--analytics-endpoint http://127.0.0.1:8123/]
+
+With --analytics-endpoint it also forwards the page's analytics upload (see forward_upload).
 """
 import argparse
 import gzip
@@ -15,6 +17,9 @@ import http.server
 import os
 import sys
 import threading
+import urllib.error
+import urllib.parse
+import urllib.request
 
 TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -40,8 +45,66 @@ SECURITY_HEADERS = (
 )
 
 
+# The page's analytics upload: a POST of JSONEachRow rows to UPLOAD_PATH + table, forwarded to the
+# one ClickHouse endpoint the server was started with as that table's fixed insert. The page picks
+# the table from this list and nothing else: the statement is the server's, never the page's.
+UPLOAD_PATH = "/analytics/"
+UPLOAD_INSERTS = {
+    "events": "INSERT INTO vexlot.events (run_id, seq, name, time, install_id, app_version, platform) FORMAT JSONEachRow",
+    "hints": "INSERT INTO vexlot.hints (run_id, seq, time, install_id, app_version, platform, level) FORMAT JSONEachRow",
+    "ad_revenue": "INSERT INTO vexlot.ad_revenue (run_id, seq, time, install_id, app_version, platform, format, value_micros, "
+                  "currency, level) FORMAT JSONEachRow",
+}
+UPLOAD_MAX_BYTES = 4 << 20
+UPLOAD_TIMEOUT_S = 10
+
+
+def forward_upload(handler, endpoint):
+    """Answers one upload request: 404 for another path or when no endpoint was given, 405 for a
+    method other than POST, 411/413 without a length or above the cap, 403 from another origin;
+    otherwise the endpoint's status (502 when it cannot be reached)."""
+    name = handler.path.split("?", 1)[0]
+    table = name[len(UPLOAD_PATH):]
+    if not endpoint or table not in UPLOAD_INSERTS:
+        return handler.send_error(404)
+    if handler.command != "POST":
+        handler.send_response(405)
+        handler.send_header("Allow", "POST")
+        handler.send_header("Content-Length", "0")
+        handler.security_headers()
+        handler.end_headers()
+        return None
+    origin = handler.headers.get("Origin")
+    if origin is not None and origin != "http://" + handler.headers.get("Host", ""):
+        return handler.send_error(403)
+    try:
+        length = int(handler.headers.get("Content-Length", ""))
+    except ValueError:
+        return handler.send_error(411)
+    if length < 0 or length > UPLOAD_MAX_BYTES:
+        handler.close_connection = True
+        return handler.send_error(413)
+    body = handler.rfile.read(length)
+    url = endpoint + ("&" if "?" in endpoint else "?") + "query=" + urllib.parse.quote(UPLOAD_INSERTS[table])
+    request = urllib.request.Request(url, data=body, method="POST", headers={"Content-Type": "application/x-ndjson"})
+    try:
+        with urllib.request.urlopen(request, timeout=UPLOAD_TIMEOUT_S) as answer:
+            status = answer.status
+    except urllib.error.HTTPError as e:
+        status = e.code
+    except (urllib.error.URLError, OSError):
+        status = 502
+    handler.send_response(status)
+    handler.send_header("Content-Length", "0")
+    handler.send_header("Cache-Control", "no-store")
+    handler.security_headers()
+    handler.end_headers()
+    return None
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     root = "."
+    analytics_endpoint = ""
     cache = {}
     lock = threading.Lock()
     timeout = IDLE_SECONDS  # the socket's: a client that sends nothing for this long is let go
@@ -88,7 +151,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.do_GET(head=True)
 
+    def do_POST(self):
+        if self.path.startswith(UPLOAD_PATH):
+            forward_upload(self, self.analytics_endpoint)
+        else:
+            self.send_error(405)
+
     def do_GET(self, head=False):
+        if self.path.startswith(UPLOAD_PATH):
+            forward_upload(self, self.analytics_endpoint)
+            return
         name = self.path.split("?", 1)[0].split("#", 1)[0]
         if name.endswith("/"):
             name += "index.html"
@@ -128,8 +200,15 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--port", type=int, default=8080)
     ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--analytics-endpoint", default="",
+                    help="ClickHouse's HTTP address the page's analytics upload is forwarded to (loopback only)")
     ap.add_argument("--idle-seconds", type=float, default=IDLE_SECONDS, help="close a connection idle this long")
     a = ap.parse_args()
+    if a.analytics_endpoint:
+        host = urllib.parse.urlsplit(a.analytics_endpoint).hostname or ""
+        if not a.analytics_endpoint.startswith("http://") or host not in ("127.0.0.1", "localhost", "::1"):
+            sys.exit("web: --analytics-endpoint must be an http address on loopback")
+    Handler.analytics_endpoint = a.analytics_endpoint
     if not os.path.isfile(os.path.join(a.root, "index.html")):
         sys.exit(f"web: no page in {a.root} (run scripts/web.sh first)")
     Handler.root = a.root

@@ -2,6 +2,7 @@
 
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "sdk/analytics/studio.h"
 #include "sdk/consent/consent_service.h"
 #include "state/constantss.h"
 
@@ -10,4 +11,6 @@ void withdrawConsent(engine::Runtime& runtime) {
   runtime.prefs().setInt(Constantss::kConsentAd, 0);
   // The ad network's consent SDK: its answer, which the ad network serves by.
   if (auto consent = sdk::consent::installed(runtime)) consent->reset();
+  // The install id the analytics rows carry: a new one, so what follows cannot be joined to what was.
+  sdk::analytics::studio()->resetInstallId();
 }

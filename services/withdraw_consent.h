@@ -8,5 +8,6 @@ class Runtime;
 
 /// Forgets the player's consent: "ConsentAd" back to 0 (the first-run consent screen asks again
 /// at the next launch), and the consent SDK's stored answer and status (where consent is required
-/// its form asks again). Takes effect at the next launch; nothing changes on screen.
+/// its form asks again), and the analytics install id (a new one from now on: rows after it cannot
+/// be joined to those before). Takes effect at the next launch; nothing changes on screen.
 void withdrawConsent(engine::Runtime& runtime);

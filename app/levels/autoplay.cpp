@@ -227,7 +227,7 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
   engine::Runtime& rt = h.runtime();
   const std::vector<std::string> files = shippedLevelFiles(rt);
   const int total = static_cast<int>(files.size());
-  const int first = std::max(0, options.first);
+  const int first = options.resume ? std::min(h.prefs().getInt(Constantss::kLevel1), total) : std::max(0, options.first);
   const int last = options.count < 0 ? total : std::min(total, first + options.count);
   auto sceneExists = [&](int index) {
     return rt.options().buildList.size() > static_cast<size_t>(index) &&
@@ -239,12 +239,13 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
       << "\n";
 
   engine::Prefs& prefs = h.prefs();
-  if (first > 0) {
+  if (first > 0 && !options.resume) {
     prefs.setInt(Constantss::kLevel1, first);
     prefs.setInt(Constantss::kLevel1Unlocked, first);
   }
   const int clicksBefore = options.adClicks ? options.adClicks() : 0;
-  int completed = 0, taps = 0;
+  int completed = 0, taps = 0, fails = 0, failsInRow = 0;
+  bool gaveUp = false;
   double seconds = 0;
   const double startTime = rt.time().time;
   std::string failure;
@@ -286,6 +287,11 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
       for (int attempt = 2; !r.completed && options.mistakes > 0 && VexlotManager::instance && attempt <= AutoplayOptions::kMaxAttempts;
            ++attempt) {
         out << levelLine(i, total, p, r) << " (mistakes)\n";
+        ++fails;
+        if (options.patience > 0 && ++failsInRow >= options.patience) {
+          gaveUp = true;
+          break;
+        }
         if (!restartLevel(h)) break;
         h.stepFrames(1);
         tapOptions.seed += 7919;
@@ -300,12 +306,18 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
       };
       taps += r.movesUsed;
       seconds += r.seconds;
+      if (gaveUp) {
+        // The failed screen reports the failure a second after it opens; the player sees it.
+        h.advance(kFailReportWait);
+        break;
+      }
       if (!r.completed) {
         writeLine();
         failure = p.file + ": " + r.failure;
         break;
       }
       ++completed;
+      failsInRow = 0;
       // Next, once the complete screen shows it.
       const bool next = h.runUntil(
           [] { return VexlotUiManager::instance && VexlotUiManager::instance->nextBtn && VexlotUiManager::instance->nextBtn->activeInHierarchy(); },
@@ -328,7 +340,10 @@ int runAutoplay(engine::Harness& h, std::ostream& out, const AutoplayOptions& op
                 taps, seconds, rt.time().time - startTime);
   out << buf << "\n";
   if (options.adClicks) out << "autoplay: " << options.adClicks() - clicksBefore << " accidental ad clicks\n";
+  if (options.resume || options.patience > 0)
+    out << "autoplay: session: " << completed << " completed, " << fails << " failed" << (gaveUp ? ", gave up for the day" : "") << "\n";
   if (!failure.empty()) out << "autoplay: stopped: " << failure << "\n";
+  if (gaveUp && failure.empty()) return 0;
   return failure.empty() && completed == last - first ? 0 : 1;
 }
 

@@ -31,6 +31,13 @@ struct AutoplayOptions {
   /// played without mistakes.
   double mistakes = 0;
   uint64_t seed = 1;
+  /// One session of a returning player: start at the level the saved state holds (not `first`),
+  /// and play at most `count` levels of it.
+  bool resume = false;
+  /// Fails in a row (over levels) after which the player gives up and the session ends, the
+  /// level left unfinished; 0: never (a level is retried as above). A session that ends so is no
+  /// failed run.
+  int patience = 0;
   static constexpr int kMaxAttempts = 6;
 };
 

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <ostream>
 
+#include "app/levels/fleet.h"
 #include "app/levels/funnel.h"
 #include "app/levels/gate_fit.h"
+#include "app/levels/report.h"
 #include "app/levels/level_check.h"
 #include "app/levels/level_generator.h"
 #include "app/levels/level_render.h"
@@ -252,6 +255,30 @@ int funnelReport(const FunnelArgs& a, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+struct ReportArgs {
+  std::string dataDir;
+  std::string clickhouse;
+  std::string out;
+};
+
+int writeReport(const ReportArgs& a, std::ostream& out, std::ostream& err) {
+  if (a.dataDir.empty() && a.clickhouse.empty()) {
+    err << "vexlot-levels report: give --data-dir DIR or --clickhouse URL\n";
+    return 2;
+  }
+  const StudioData data = a.clickhouse.empty() ? storeData(a.dataDir + "/analytics.db") : clickHouseData(a.clickhouse);
+  const StudioReport report = buildReport(data);
+  std::ofstream file(a.out, std::ios::binary | std::ios::trunc);
+  file << reportHtml(report, a.clickhouse.empty() ? "the store in " + a.dataDir : "ClickHouse at " + a.clickhouse);
+  file.close();
+  if (!file) {
+    err << "vexlot-levels report: cannot write " << a.out << "\n";
+    return 1;
+  }
+  out << a.out << ": " << report.installs << " players, " << report.levels.size() << " levels\n";
+  return 0;
+}
+
 }  // namespace
 
 int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -307,6 +334,24 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
   funnel->add_option("--clickhouse", fun.clickhouse, "ClickHouse's HTTP address: the funnel over every uploaded run")->excludes(from);
   funnel->add_option("--png", fun.png, "Also draw the funnel as a bar chart into this PNG file");
 
+  FleetOptions fl;
+  auto* fleet = cli.add_subcommand("fleet", "Simulated players: the real game, headless, over simulated days, uploading into ClickHouse");
+  fleet->add_option("--players", fl.players, "Number of players")->check(CLI::Range(1, 100000));
+  fleet->add_option("--days", fl.days, "Days played after the install day")->check(CLI::Range(0, 365));
+  fleet->add_option("--clickhouse", fl.clickhouse, "ClickHouse's HTTP address (repeat for more nodes; players use them in turn)")->required();
+  fleet->add_option("--seed", fl.seed, "Random seed of the players");
+  fleet->add_option("--dir", fl.dir, "Folder for the players' data folders (default: a new temporary folder)");
+  fleet->add_option("--game", fl.game, "The game's program (default: vexlot beside this tool)");
+  fleet->add_option("--levels", fl.levelsPerSession, "Most levels a player plays in one session")->check(CLI::Range(1, 40));
+  fleet->add_option("--jobs", fl.jobs, "Players at a time (default: the cores)")->check(CLI::Range(1, 1024));
+  fleet->add_option("--after-day", fl.afterDay, "Shell command run after each day (VEXLOT_FLEET_DAY is the day)");
+
+  ReportArgs rep;
+  auto* reportCmd = cli.add_subcommand("report", "The designer's page: players by level, retention, ads, as HTML with SVG charts");
+  auto* repFrom = reportCmd->add_option("--data-dir", rep.dataDir, "One game's data folder (its analytics.db)");
+  reportCmd->add_option("--clickhouse", rep.clickhouse, "ClickHouse's HTTP address: over every install")->excludes(repFrom);
+  reportCmd->add_option("--out", rep.out, "The HTML file to write")->required();
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -321,6 +366,8 @@ int runLevelTool(int argc, const char* const* argv, std::ostream& out, std::ostr
     if (*sheet) return sheetFiles(files, sh, out, err);
     if (*render) return renderFile(ren, out, err);
     if (*funnel) return funnelReport(fun, out, err);
+    if (*reportCmd) return writeReport(rep, out, err);
+    if (*fleet) return runFleet(fl, out, err).mismatched == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     err << "vexlot-levels: " << e.what() << "\n";
     return 1;

@@ -17,6 +17,8 @@ AnalyticsSession::AnalyticsSession(const AnalyticsOptions& options, engine::Cons
     o.dependencyStatus = *status;
   }
   o.uploadEndpoint = options.endpoint;
+  o.clockOffset = options.clockOffset;
+  o.checkDelay = options.checkDelay;
   o.console = &console;
   client_ = std::make_shared<sdk::analytics::sandbox::LocalClient>(std::move(o));
   previous_ = sdk::analytics::install(client_);

@@ -21,6 +21,12 @@ struct AnalyticsOptions {
   std::string dependencyStatus;
   /// ClickHouse's HTTP address; empty: no upload.
   std::string endpoint;
+  /// The device clock's shift, added to the time of every row.
+  std::chrono::milliseconds clockOffset{0};
+  /// How long (real time) the SDK's dependency check takes. Autoplay runs frames far faster than
+  /// real time: there a check answers at once, or its answer would come after the scene that asked
+  /// is gone (and collection would never start).
+  std::chrono::milliseconds checkDelay{10};
 };
 
 /// How long the last upload at exit may wait for its answer. An upload still running then is

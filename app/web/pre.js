@@ -17,10 +17,12 @@ Module['lines'] = Module['lines'] || [];
 // Options in the page's address are the game's command-line options: "?level=12" opens level 12,
 // "?consent-geography=eea&consent-reset" asks for consent again as in the EEA. Only options that
 // change nothing outside the game's own play are taken (no files, folders or addresses); the game
-// checks their values as it checks a command line.
+// checks their values as it checks a command line. "?analytics-upload" uploads the analytics rows
+// to the page's own server, which forwards them to ClickHouse (scripts/web_serve.py
+// --analytics-endpoint); the page never talks to any other address.
 (function() {
   var taken = {'level': 1, 'consent-geography': 1, 'consent-reset': 0, 'consent-fail': 1, 'ads': 1,
-               'analytics-status': 1, 'network': 1, 'memory-mb': 1, 'clock-offset': 1};
+               'analytics-status': 1, 'network': 1, 'memory-mb': 1, 'clock-offset': 1, 'analytics-upload': 0};
   var args = Module['arguments'] || [];
   var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
   // A part that is not valid percent-encoding ("ref=100%", "a=%FF") means nothing the page
@@ -43,6 +45,10 @@ Module['lines'] = Module['lines'] || [];
     }
     if (!Object.prototype.hasOwnProperty.call(taken, key)) {
       Module['printErr']('page: the address option "' + key + '" is not one the page takes (' + Object.keys(taken).join(', ') + '); ignored');
+      return;
+    }
+    if (key === 'analytics-upload') {
+      if (typeof location !== 'undefined' && /^https?:$/.test(location.protocol)) args.push('--analytics-endpoint', location.origin + '/analytics/');
       return;
     }
     if (taken[key] && value === null) {

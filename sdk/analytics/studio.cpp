@@ -28,7 +28,8 @@ std::shared_ptr<StudioChannel>& slot() {
 
 bool isStudioName(std::string_view name) {
   if (name.empty() || name.size() > kMaxStudioName || name[0] < 'a' || name[0] > 'z') return false;
-  if (name == "run_id" || name == "seq" || name == "time") return false;
+  for (std::string_view filled : {"run_id", "seq", "time", "install_id", "app_version", "platform"})
+    if (name == filled) return false;
   return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 

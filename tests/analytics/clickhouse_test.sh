@@ -67,7 +67,7 @@ start_server() {
 }
 
 mkdir -p "$dir/log" "$dir/data" "$dir/tmp" "$dir/user_files" "$dir/format_schemas"
-cp "$source_dir/tests/analytics/clickhouse/users.xml" "$dir/users.xml"
+cp "$source_dir/sdk/analytics/clickhouse/users.xml" "$dir/users.xml"
 for attempt in 1 2 3 4 5; do
   if start_server; then break; fi
   echo "clickhouse-server stopped at start (attempt $attempt): $(tail -n 1 "$dir/log/error.log" 2> /dev/null)" >&2

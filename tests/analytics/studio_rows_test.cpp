@@ -155,10 +155,10 @@ TEST_F(ClientTest, AStudioTableTheServerRefusesHoldsOnlyItsOwnRows) {
 TEST_F(ClientTest, ADamagedStoredStudioRowIsNeverSent) {
   {
     auto store = sdk::analytics::sandbox::EventStore::open(storePath(), nullptr);
-    ASSERT_TRUE(store->append({}, {{"r", 1, "hints", R"({"level": 1})", 1},
-                                   {"r", 2, "hints", R"({"level": 2, "x'); DROP TABLE t; --": 1})", 2},
-                                   {"r", 3, "hints", "not json", 3},
-                                   {"r", 4, "hints; DROP TABLE t", R"({"level": 4})", 4}}));
+    ASSERT_TRUE(store->append({}, {{"r", 1, "hints", R"({"level": 1})", 1, {}},
+                                   {"r", 2, "hints", R"({"level": 2, "x'); DROP TABLE t; --": 1})", 2, {}},
+                                   {"r", 3, "hints", "not json", 3, {}},
+                                   {"r", 4, "hints; DROP TABLE t", R"({"level": 4})", 4, {}}}));
   }
   LoopbackServer server;
   auto o = options();

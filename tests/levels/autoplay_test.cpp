@@ -2,6 +2,9 @@
 // screen, consent form and splash, the menu's Play or level button, the level scene, the complete
 // screen, Next back to the menu), one line per level and a summary; the last level is reached
 // through the rewarded unlock. Without a menu scene each level starts in the level scene.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "app/levels/autoplay.h"
@@ -56,6 +59,44 @@ INSTANTIATE_TEST_SUITE_P(Stretches, Autoplay, ::testing::Values(Stretch{0, 3, 3,
                            return "from_" + std::to_string(p.param.first) + (p.param.menu ? "" : "_without_menu") +
                                   (p.param.unlockedBefore ? "_with_" + std::to_string(p.param.unlockedBefore) + "_unlocked" : "");
                          });
+
+// A returning player's sessions on one data folder: each resumes at the saved level and plays at
+// most its count; with a patience of one, the first fail ends the day without a failed run.
+TEST(AutoplaySessions, ResumeAtTheSavedLevelAndGiveUpAfterThePatiencesFails) {
+  char tmpl[] = "/tmp/vexlot-sessions-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto session = [&](levels::AutoplayOptions o, std::string& out) {
+    engine::HarnessOptions ho;
+    ho.dataDir = dir;
+    engine::Harness h(app::gameRuntimeOptions(), ho);
+    app::installConsentSandbox(h.runtime(), h.dataDir(), {});
+    o.resume = true;
+    std::ostringstream text;
+    const int status = levels::runAutoplay(h, text, o);
+    out = text.str();
+    return std::make_pair(status, h.prefs().getInt(Constantss::kLevel1));
+  };
+  std::string out;
+  levels::AutoplayOptions first;
+  first.count = 2;
+  EXPECT_EQ(session(first, out), std::make_pair(0, 2)) << out;
+  EXPECT_EQ(countLines(out, "autoplay: session: 2 completed, 0 failed"), 1u) << out;
+  levels::AutoplayOptions next;
+  next.count = 1;
+  EXPECT_EQ(session(next, out), std::make_pair(0, 3)) << out;
+  EXPECT_EQ(countLines(out, "[ 3/40] "), 1u) << "the day after, level 3: " << out;
+
+  // Every tap that can go to a blocked car does; the first fail is the last of the day.
+  levels::AutoplayOptions impatient;
+  impatient.count = 5;
+  impatient.mistakes = 1.0;
+  impatient.patience = 1;
+  EXPECT_EQ(session(impatient, out), std::make_pair(0, 3)) << out;
+  EXPECT_EQ(countLines(out, "(mistakes)"), 1u) << out;
+  EXPECT_EQ(countLines(out, "autoplay: session: 0 completed, 1 failed, gave up for the day"), 1u) << out;
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace levelstest

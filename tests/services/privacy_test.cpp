@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
+#include "sdk/analytics/studio.h"
 #include "services/privacy_settings.h"
 #include "state/constantss.h"
 #include "tests/services/start_fixture.h"
@@ -34,6 +35,13 @@ std::map<std::string, std::string> savedKeys(engine::Prefs& p) {
     out[key] = std::to_string(p.getInt(key)) + "/" + p.getString(key);
   return out;
 }
+
+// The studio channel, counting the install ids it was asked to forget.
+struct InstallResets : sdk::analytics::StudioChannel {
+  int resets = 0;
+  void record(sdk::analytics::StudioRow) override {}
+  void resetInstallId() override { ++resets; }
+};
 
 struct ConsentStore {
   std::optional<Choice> choice;
@@ -87,8 +95,13 @@ TEST_F(PrivacyTest, EachControlChangesExactlyTheStoredValuesItSays) {
   EXPECT_EQ(stored(), (ConsentStore{Choice::DoNotConsent, "0000", true}));
   EXPECT_EQ(savedKeys(prefs()), keys);
 
-  // Withdraw: "ConsentAd" back to 0 and the consent store's answer gone; nothing else.
+  // Withdraw: "ConsentAd" back to 0, the consent store's answer and the analytics install id gone;
+  // nothing else.
+  auto installs = std::make_shared<InstallResets>();
+  auto previous = sdk::analytics::installStudio(installs);
   click(kWithdraw);
+  sdk::analytics::installStudio(previous);
+  EXPECT_EQ(installs->resets, 1);
   auto expected = keys;
   expected[Constantss::kConsentAd] = "0/";
   EXPECT_EQ(savedKeys(prefs()), expected);

@@ -8,8 +8,11 @@ progress, once the first is closed; a load whose read of the browser's storage f
 saved progress as it was. Then, in a fresh browser, the page as in the EEA: the consent form
 answered with its Consent button, kept after a reload; then Withdraw consent in the privacy settings, and
 after the next reload the form and the first-run screen ask again. Then, at a phone's 390x844
-with a notch and a home bar, the page as a phone keeps it (kept_offline, next_launch). Saves a
-screenshot of each step.
+with a notch and a home bar, the page as a phone keeps it (kept_offline, next_launch). The first
+pass uploads its analytics rows ("?analytics-upload") through the page server's forwarder to a
+recording endpoint on loopback: the level's events arrive there with the page's install and
+platform, as the fixed insert the server builds (and the forwarder refuses what is not an upload).
+Saves a screenshot of each step.
 
   python3 tests/web/browser_test.py --page build/web --levels-tool build/asan/app/levels/vexlot-levels \
       [--shots docs/screenshots] [--chromium /usr/bin/chromium] [--driver /usr/bin/chromedriver]
@@ -18,13 +21,20 @@ Exit status 0 when every step passed; otherwise the step that failed, the page's
 lines and a screenshot of where it stopped (in --shots).
 """
 import argparse
+import http.client
+import http.server
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.error
+import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from webdriver import Browser, free_port  # noqa: E402
@@ -220,7 +230,7 @@ class Page:
 def first_run(browser, page, url, shot, order):
     """The default geography: the first-run consent screen, the menu, level 1 won, the reload."""
     page.step = "the first frame"
-    browser.open(url)
+    browser.open(url + "?analytics-upload")
     page.first_frame()
     shot("web-1-first-frame.png")
 
@@ -667,14 +677,86 @@ def next_launch(browser, page, url, folder):
     return "a new build waited for the next launch"
 
 
+class Recorder(http.server.BaseHTTPRequestHandler):
+    """Stands in for ClickHouse behind the forwarder: keeps each POST's query and rows, answers 200."""
+    posts = []
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("query", [""])[0]
+        Recorder.posts.append((query, [json.loads(line) for line in body.decode().splitlines() if line]))
+        self.send_response(200)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+
+def wait_for_server(url):
+    deadline = time.monotonic() + 20
+    while True:
+        try:
+            urllib.request.urlopen(url, timeout=2).read()
+            return
+        except OSError:
+            if time.monotonic() > deadline:
+                raise StepFailed("the page server did not come up")
+            time.sleep(0.1)
+
+
+def forwarder_refusals(url):
+    """What the page server refuses on its upload path, before anything reaches the endpoint."""
+    parts = urllib.parse.urlsplit(url)
+
+    def status(path, method, length, headers):
+        # Headers only: a refusal must come before the server reads the body (an oversized one is
+        # never sent).
+        conn = http.client.HTTPConnection(parts.hostname, parts.port, timeout=10)
+        try:
+            conn.putrequest(method, "/" + path)
+            for k, v in headers.items():
+                conn.putheader(k, v)
+            if method == "POST":
+                conn.putheader("Content-Length", str(length))
+            conn.endheaders()
+            return conn.getresponse().status
+        finally:
+            conn.close()
+    cases = [("GET", "analytics/events", {}, 0, 405), ("POST", "analytics/users", {}, 2, 404),
+             ("POST", "analytics/events?query=DROP%20TABLE%20x", {"Origin": "http://elsewhere.example"}, 2, 403),
+             ("POST", "analytics/events", {}, 5 << 20, 413)]
+    for method, path, headers, length, want in cases:
+        got = status(path, method, length, headers)
+        if got != want:
+            raise StepFailed(f"the forwarder answered {got}, not {want}, to {method} /{path}")
+    if Recorder.posts:
+        raise StepFailed("a refused request reached the endpoint")
+
+
+def page_rows_arrived():
+    """The first pass's level events, forwarded as the server's own insert with the page's origin."""
+    rows = [r for query, batch in Recorder.posts if query.startswith("INSERT INTO vexlot.events ") for r in batch]
+    if not {"_Startlevel_0", "_Completelevel_0"} <= {r["name"] for r in rows}:
+        return None  # not yet
+    if any(r["platform"] != "page" or len(r["install_id"]) != 32 for r in rows):
+        raise StepFailed("a forwarded row lacks the page's platform or an install id")
+    if len({r["install_id"] for r in rows}) != 1:
+        raise StepFailed("the first pass's rows carry more than one install id")
+    return f"{len(rows)} events forwarded"
+
+
 def run(args):
     order = solver_order(args.levels_tool)
     os.makedirs(args.shots, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="vexlot-browser-")
     port = free_port()
     env = dict(os.environ, VEXLOT_SERVE_QUIET="1")
+    recorder = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
+    threading.Thread(target=recorder.serve_forever, daemon=True).start()
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", args.page,
-                               "--port", str(port), "--host", "127.0.0.1", "--idle-seconds", "2"], env=env, stdout=subprocess.DEVNULL)
+                               "--port", str(port), "--host", "127.0.0.1", "--idle-seconds", "2",
+                               "--analytics-endpoint", f"http://127.0.0.1:{recorder.server_port}/"], env=env, stdout=subprocess.DEVNULL)
     url = f"http://127.0.0.1:{port}/"
 
     # The same build served elsewhere, with its data file cut short.
@@ -696,7 +778,9 @@ def run(args):
     def shot(name):
         browser.screenshot(os.path.join(args.shots, name))
 
-    passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order), second_tab(browser, page, url, shot),
+    passes = [("first run", lambda: "; ".join([first_run(browser, page, url, shot, order),
+                                               page.wait("the level's events at the endpoint, through the forwarder", page_rows_arrived, 30),
+                                               second_tab(browser, page, url, shot),
                                                failed_read(browser, page), graphics_lost(browser, page)]), {}),
               ("consent form", lambda: consent_form(browser, page, url, shot), {}),
               ("kept on a phone", lambda: "; ".join([server_answers(port),
@@ -708,6 +792,9 @@ def run(args):
     browser = page = None
     name, results = "", []
     try:
+        name = "forwarder"
+        wait_for_server(url)
+        forwarder_refusals(url)
         for n, (name, play, size) in enumerate(passes):
             page = None
             # Each pass in a browser of its own, with a fresh profile: a first run again.
@@ -722,6 +809,8 @@ def run(args):
     except Exception as e:  # noqa: BLE001 - any failure ends the test with what is known
         step = page.step if page else "starting the browser"
         print(f"browser test: FAILED in the {name} pass at {step}: {e}", file=sys.stderr)
+        for query, batch in Recorder.posts[-10:]:
+            print(f"  forwarded: {query[:60]}... {len(batch)} rows", file=sys.stderr)
         if page:
             try:
                 print("  the page says: " + status(browser), file=sys.stderr)
@@ -739,6 +828,7 @@ def run(args):
         for s in (server, damaged_server, updated_server):
             s.terminate()
             s.wait(10)
+        recorder.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -12,7 +12,15 @@ namespace sdk::analytics::sandbox {
 
 namespace {
 
-constexpr const char* kInsert = "INSERT INTO vexlot.events (run_id, seq, name, time) FORMAT JSONEachRow";
+constexpr const char* kInsert =
+    "INSERT INTO vexlot.events (run_id, seq, name, time, install_id, app_version, platform) FORMAT JSONEachRow";
+
+// Every row carries the install it came from, with the game's version and platform.
+void addOrigin(nlohmann::json& row, const RowOrigin& origin) {
+  row["install_id"] = origin.installId;
+  row["app_version"] = origin.appVersion;
+  row["platform"] = origin.platform;
+}
 
 }  // namespace
 
@@ -58,9 +66,10 @@ std::string studioInsertUrl(const std::string& endpoint, const std::string& tabl
 
 std::string jsonEachRow(const std::vector<StoredEvent>& events) {
   std::string body;
-  body.reserve(events.size() * 96);
+  body.reserve(events.size() * 180);
   for (const StoredEvent& e : events) {
     nlohmann::json row = {{"run_id", e.runId}, {"seq", e.seq}, {"name", e.name}, {"time", e.timeMs}};
+    addOrigin(row, e.origin);
     // Replacing what is not UTF-8 keeps one bad row in a tampered store from stopping every upload.
     body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     body += '\n';
@@ -83,6 +92,7 @@ std::string jsonEachRow(const std::vector<StoredStudioRow>& rows, size_t& skippe
     row["run_id"] = r.runId;
     row["seq"] = r.seq;
     row["time"] = r.timeMs;
+    addOrigin(row, r.origin);
     body += row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     body += '\n';
   }

@@ -36,9 +36,10 @@ bool isUploadEndpoint(const std::string& endpoint);
 std::string insertUrl(const std::string& endpoint);
 /// The same for studio rows of `table`, which must be a studio name (sdk/analytics/studio.h).
 std::string studioInsertUrl(const std::string& endpoint, const std::string& table);
-/// The body: one JSON object per event and line.
+/// The body: one JSON object per event and line, with the row's install, version and platform.
 std::string jsonEachRow(const std::vector<StoredEvent>& events);
-/// The body for studio rows: per line the row's fields with "run_id", "seq" and "time". A row
+/// The body for studio rows: per line the row's fields with "run_id", "seq", "time" and its
+/// install, version and platform ("install_id", "app_version", "platform"). A row
 /// whose stored fields are not a JSON object of studio names is left out and counted in `skipped`.
 std::string jsonEachRow(const std::vector<StoredStudioRow>& rows, size_t& skipped);
 /// The endpoint fit for a log line: scheme, host and port only (no credentials, no query).

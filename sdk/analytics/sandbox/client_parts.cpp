@@ -19,6 +19,13 @@ constexpr size_t kMaxNameShown = 64;
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+const char* const kPlatform = "page";
+#else
+const char* const kPlatform = "desktop";
+#endif
+const char* const kAppVersion = VEXLOT_APP_VERSION;
+
 std::string newRunId() {
   std::random_device rd;
   std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
@@ -68,19 +75,37 @@ void LocalClient::openStore() {
   }
 }
 
+RowOrigin LocalClient::originOf(const std::string& installId) const { return RowOrigin{installId, options_.appVersion, options_.platform}; }
+
+int64_t LocalClient::nowMs() const { return eventTimeMs() + options_.clockOffset.count(); }
+
+void LocalClient::openInstall() {
+  if (!store_) {
+    installId_ = newRunId();  // for this run only
+    return;
+  }
+  installId_ = store_->installId();
+  if (installId_.empty()) {
+    installId_ = newRunId();
+    if (!store_->setInstallId(installId_)) warn("analytics: cannot keep the install id in " + options_.storePath + " (" + store_->error() + ")");
+  }
+  if (!store_->addRun(runId_, originOf(installId_)))
+    warn("analytics: cannot record this run in " + options_.storePath + " (" + store_->error() + ")");
+}
+
 bool LocalClient::enqueue(std::string_view name, int64_t timeMs) {
   if (!collection_.load(std::memory_order_relaxed)) {
     // Held until collection is switched on, as a device keeps what the app logs before its
     // analytics start; beyond the cap, and when collection never comes on, they are gone.
     if (held_.size() < options_.heldBeforeCollection)
-      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}});
+      held_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}, runId_});
     else
       ++stats_.droppedCollection;
     return false;
   }
   ++stats_.logged;
   ++queued_;
-  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}});
+  queue_.push_back(Queued{std::string(name), nextSeq_++, timeMs, {}, runId_});
   return queue_.size() == 1;
 }
 
@@ -89,7 +114,7 @@ bool LocalClient::enqueueRow(const StudioRow& row, int64_t timeMs) {
   for (const auto& [name, value] : row.fields) std::visit([&, n = name](const auto& v) { fields[n] = v; }, value);
   ++stats_.studioRows;
   ++queued_;
-  queue_.push_back(Queued{fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nextSeq_++, timeMs, row.table});
+  queue_.push_back(Queued{fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nextSeq_++, timeMs, row.table, runId_});
   return queue_.size() == 1;
 }
 
@@ -119,13 +144,51 @@ bool LocalClient::writeBatch(std::vector<Queued>& batch, std::string& error) {
   std::vector<StoredStudioRow> rows;
   for (Queued& q : batch) {
     if (q.table.empty())
-      events.push_back(StoredEvent{runId_, q.seq, std::move(q.name), q.timeMs});
+      events.push_back(StoredEvent{std::move(q.runId), q.seq, std::move(q.name), q.timeMs, {}});
     else
-      rows.push_back(StoredStudioRow{runId_, q.seq, std::move(q.table), std::move(q.name), q.timeMs});
+      rows.push_back(StoredStudioRow{std::move(q.runId), q.seq, std::move(q.table), std::move(q.name), q.timeMs, {}});
   }
   if (store_->append(events, rows)) return true;
   error = store_->error();
   return false;
+}
+
+LocalClient::Upload LocalClient::nextUpload() {
+  Upload u;
+  {
+    std::lock_guard lock(storeMutex_);
+    u.events = store_->pendingUpload(options_.uploadBatch);
+    if (u.events.empty()) u.rows = store_->pendingStudioUpload(options_.uploadBatch);
+  }
+  if (!u.events.empty()) {
+    u.url = insertUrl_;
+    u.body = jsonEachRow(u.events);
+  } else if (!u.rows.empty()) {
+    u.body = jsonEachRow(u.rows, u.skipped);
+    // A table name that is no studio name can only come from a tampered store: never sent.
+    if (isStudioName(u.rows.front().table)) {
+      u.url = studioInsertUrl(options_.uploadEndpoint, u.rows.front().table);
+    } else {
+      u.skipped = u.rows.size();
+      u.body.clear();
+    }
+  }
+  // A page posts to its own server's fixed path for the table, which builds the insert itself.
+  if (pageUpload_ && !u.body.empty()) u.url = options_.uploadEndpoint + (u.events.empty() ? u.rows.front().table : std::string("events"));
+  return u;
+}
+
+bool LocalClient::mayUpload() {
+  if (options_.uploadEndpoint.empty()) return false;
+  if (!isUploadEndpoint(options_.uploadEndpoint)) {
+    warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
+    return false;
+  }
+  if (!store_) {
+    warn("analytics: upload is off: there is no event store to upload from");
+    return false;
+  }
+  return true;
 }
 
 void LocalClient::warn(const std::string& line) {

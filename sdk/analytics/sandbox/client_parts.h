@@ -15,7 +15,7 @@ std::string newRunId();
 std::string shownName(std::string_view name);
 /// The warning line for a studio row that is not isStudioRow.
 std::string droppedRowWarning(const StudioRow& row);
-/// Milliseconds since 1970 (UTC), the time stored with an event.
+/// Milliseconds since 1970 (UTC), the time stored with an event (before the client's clock offset).
 int64_t eventTimeMs();
 
 }  // namespace sdk::analytics::sandbox

@@ -33,6 +33,14 @@ bool markEach(const Rows& rows, sqlite3_stmt* mark) {
   return true;
 }
 
+// The origin of a pending row (its run's entry in runs; empty for a run stored before installs
+// were known), the last three columns of the pending queries.
+#define ORIGIN_COLUMNS " coalesce(r.install_id, ''), coalesce(r.app_version, ''), coalesce(r.platform, '')"
+
+RowOrigin columnOrigin(sqlite3_stmt* stmt, int first) {
+  return RowOrigin{columnText(stmt, first), columnText(stmt, first + 1), columnText(stmt, first + 2)};
+}
+
 }  // namespace
 
 const std::vector<std::string>& EventStore::schema() {
@@ -56,6 +64,12 @@ const std::vector<std::string>& EventStore::schema() {
       " PRIMARY KEY (run_id, seq))",
       "CREATE INDEX studio_rows_not_uploaded ON studio_rows (uploaded) WHERE uploaded = 0",
       "CREATE INDEX studio_rows_table ON studio_rows (table_name)",
+      "CREATE TABLE install (id TEXT NOT NULL)",
+      "CREATE TABLE runs ("
+      " run_id TEXT PRIMARY KEY,"
+      " install_id TEXT NOT NULL,"
+      " app_version TEXT NOT NULL,"
+      " platform TEXT NOT NULL)",
   };
   return statements;
 }
@@ -69,22 +83,29 @@ std::unique_ptr<EventStore> EventStore::open(const std::string& path, engine::Co
       throw engine::StoreError("analytics store " + path + ": " + sqlite3_errmsg(db));
   };
   prepare("INSERT OR IGNORE INTO events (run_id, seq, name, time) VALUES (?1, ?2, ?3, ?4)", &store->insert_);
-  prepare("SELECT run_id, seq, name, time FROM events WHERE uploaded = 0 ORDER BY rowid LIMIT ?1", &store->pending_);
+  prepare("SELECT e.run_id, e.seq, e.name, e.time," ORIGIN_COLUMNS
+          " FROM events e LEFT JOIN runs r ON r.run_id = e.run_id WHERE e.uploaded = 0 ORDER BY e.rowid LIMIT ?1",
+          &store->pending_);
   prepare("UPDATE events SET uploaded = 1 WHERE run_id = ?1 AND seq = ?2", &store->mark_);
   prepare("SELECT count(*) FROM events", &store->count_);
   prepare("SELECT (SELECT count(*) FROM events WHERE uploaded = 0) + (SELECT count(*) FROM studio_rows WHERE uploaded = 0)",
           &store->countPending_);
   prepare("INSERT OR IGNORE INTO studio_rows (run_id, seq, table_name, fields, time) VALUES (?1, ?2, ?3, ?4, ?5)", &store->insertStudio_);
-  prepare("SELECT run_id, seq, table_name, fields, time FROM studio_rows WHERE uploaded = 0 AND table_name = "
-          "(SELECT table_name FROM studio_rows WHERE uploaded = 0 ORDER BY rowid LIMIT 1) ORDER BY rowid LIMIT ?1",
+  prepare("SELECT s.run_id, s.seq, s.table_name, s.fields, s.time," ORIGIN_COLUMNS
+          " FROM studio_rows s LEFT JOIN runs r ON r.run_id = s.run_id WHERE s.uploaded = 0 AND s.table_name = "
+          "(SELECT table_name FROM studio_rows WHERE uploaded = 0 ORDER BY rowid LIMIT 1) ORDER BY s.rowid LIMIT ?1",
           &store->pendingStudio_);
   prepare("UPDATE studio_rows SET uploaded = 1 WHERE run_id = ?1 AND seq = ?2", &store->markStudio_);
   prepare("SELECT count(*) FROM studio_rows", &store->countStudio_);
+  prepare("SELECT id FROM install ORDER BY rowid DESC LIMIT 1", &store->readInstall_);
+  prepare("INSERT INTO install (id) VALUES (?1)", &store->writeInstall_);
+  prepare("INSERT OR REPLACE INTO runs (run_id, install_id, app_version, platform) VALUES (?1, ?2, ?3, ?4)", &store->addRun_);
   return store;
 }
 
 EventStore::~EventStore() {
-  for (sqlite3_stmt* s : {insert_, pending_, mark_, count_, countPending_, insertStudio_, pendingStudio_, markStudio_, countStudio_})
+  for (sqlite3_stmt* s : {insert_, pending_, mark_, count_, countPending_, insertStudio_, pendingStudio_, markStudio_, countStudio_,
+                          readInstall_, writeInstall_, addRun_})
     sqlite3_finalize(s);
 }
 
@@ -149,14 +170,40 @@ std::vector<Row> EventStore::pending(sqlite3_stmt* stmt, size_t limit, Make&& ma
 
 std::vector<StoredEvent> EventStore::pendingUpload(size_t limit) {
   return pending<StoredEvent>(pending_, limit, [](sqlite3_stmt* s) {
-    return StoredEvent{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), sqlite3_column_int64(s, 3)};
+    return StoredEvent{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), sqlite3_column_int64(s, 3), columnOrigin(s, 4)};
   });
 }
 
 std::vector<StoredStudioRow> EventStore::pendingStudioUpload(size_t limit) {
   return pending<StoredStudioRow>(pendingStudio_, limit, [](sqlite3_stmt* s) {
-    return StoredStudioRow{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), columnText(s, 3), sqlite3_column_int64(s, 4)};
+    return StoredStudioRow{columnText(s, 0), sqlite3_column_int64(s, 1), columnText(s, 2), columnText(s, 3), sqlite3_column_int64(s, 4),
+                           columnOrigin(s, 5)};
   });
+}
+
+std::string EventStore::installId() {
+  std::string id;
+  if (sqlite3_step(readInstall_) == SQLITE_ROW) id = columnText(readInstall_, 0);
+  sqlite3_reset(readInstall_);
+  return id;
+}
+
+bool EventStore::setInstallId(const std::string& id) {
+  return transaction([&] {
+    if (store_->exec("DELETE FROM install") != SQLITE_OK) return false;
+    bindText(writeInstall_, 1, id);
+    return stepOnce(writeInstall_) == SQLITE_DONE;
+  });
+}
+
+bool EventStore::addRun(const std::string& runId, const RowOrigin& origin) {
+  bindText(addRun_, 1, runId);
+  bindText(addRun_, 2, origin.installId);
+  bindText(addRun_, 3, origin.appVersion);
+  bindText(addRun_, 4, origin.platform);
+  if (stepOnce(addRun_) == SQLITE_DONE) return true;
+  error_ = sqlite3_errmsg(store_->db());
+  return false;
 }
 
 int64_t EventStore::scalar(sqlite3_stmt* stmt) {

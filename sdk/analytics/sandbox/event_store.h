@@ -8,7 +8,12 @@
 //   primary key (run_id, seq) in each; time in milliseconds since 1970 (UTC); uploaded 0 or 1;
 //   a studio row's fields are one JSON object (sdk/analytics/studio.h). Events and studio rows
 //   of one run share one sequence.
+//   install(id TEXT)        the install id: one row, made at the first start
+//   runs(run_id TEXT, install_id TEXT, app_version TEXT, platform TEXT)
+//     where each run's rows come from; rows of a run without one (stored before installs were
+//     known) upload with an empty install id, version and platform
 //
+// Tables missing from an older store are created when it opens; its rows stay.
 // Not thread-safe: one owner at a time (the client guards it with a mutex).
 #include <cstdint>
 #include <memory>
@@ -25,11 +30,19 @@ class Console;
 
 namespace sdk::analytics::sandbox {
 
+/// Where a run's rows come from.
+struct RowOrigin {
+  std::string installId;
+  std::string appVersion;
+  std::string platform;  ///< "desktop" or "page"
+};
+
 struct StoredEvent {
   std::string runId;
   int64_t seq = 0;
   std::string name;
   int64_t timeMs = 0;
+  RowOrigin origin;  ///< filled by pendingUpload()
 };
 
 /// A row for one of the studio's tables (sdk/analytics/studio.h).
@@ -39,6 +52,7 @@ struct StoredStudioRow {
   std::string table;
   std::string fields;  ///< a JSON object, field name to value
   int64_t timeMs = 0;
+  RowOrigin origin;  ///< filled by pendingStudioUpload()
 };
 
 class EventStore {
@@ -66,6 +80,13 @@ class EventStore {
   bool markUploaded(const std::vector<StoredEvent>& events);
   /// The same for studio rows.
   bool markUploaded(const std::vector<StoredStudioRow>& rows);
+  /// The stored install id; empty when none is stored yet (or it cannot be read).
+  std::string installId();
+  /// Stores `id` as the install id, in place of any before it.
+  bool setInstallId(const std::string& id);
+  /// Records where the rows of `runId` come from.
+  bool addRun(const std::string& runId, const RowOrigin& origin);
+
   /// Events stored.
   [[nodiscard]] int64_t count();
   /// Studio rows stored.
@@ -96,6 +117,9 @@ class EventStore {
   sqlite3_stmt* pendingStudio_ = nullptr;
   sqlite3_stmt* markStudio_ = nullptr;
   sqlite3_stmt* countStudio_ = nullptr;
+  sqlite3_stmt* readInstall_ = nullptr;
+  sqlite3_stmt* writeInstall_ = nullptr;
+  sqlite3_stmt* addRun_ = nullptr;
   std::string error_;
 };
 

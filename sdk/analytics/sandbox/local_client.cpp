@@ -21,17 +21,12 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
   openStore();
+  openInstall();
   writer_ = std::thread([this] { writerLoop(); });
-  if (!options_.uploadEndpoint.empty()) {
-    if (!isUploadEndpoint(options_.uploadEndpoint)) {
-      warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
-    } else if (!store_) {
-      warn("analytics: upload is off: there is no event store to upload from");
-    } else {
-      insertUrl_ = insertUrl(options_.uploadEndpoint);
-      if (!options_.transport) options_.transport = curlTransport(options_.curl);
-      uploader_ = std::thread([this] { uploadLoop(); });
-    }
+  if (mayUpload()) {
+    insertUrl_ = insertUrl(options_.uploadEndpoint);
+    if (!options_.transport) options_.transport = curlTransport(options_.curl);
+    uploader_ = std::thread([this] { uploadLoop(); });
   }
 }
 
@@ -111,7 +106,7 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  const int64_t t = eventTimeMs();
+  const int64_t t = nowMs();
   std::lock_guard lock(mutex_);
   if (enqueue(name, t)) queueCv_.notify_one();
 }
@@ -125,9 +120,32 @@ void LocalClient::record(StudioRow row) {
     warn(droppedRowWarning(row));
     return;
   }
-  const int64_t t = eventTimeMs();
+  const int64_t t = nowMs();
   std::lock_guard lock(mutex_);
   if (enqueueRow(row, t)) queueCv_.notify_one();
+}
+
+void LocalClient::resetInstallId() {
+  const std::string install = newRunId();
+  const std::string run = newRunId();
+  {
+    std::lock_guard lock(storeMutex_);
+    if (store_ && !(store_->setInstallId(install) && store_->addRun(run, originOf(install))))
+      warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
+  }
+  std::lock_guard lock(mutex_);
+  installId_ = install;
+  runId_ = run;
+}
+
+std::string LocalClient::runId() const {
+  std::lock_guard lock(mutex_);
+  return runId_;
+}
+
+std::string LocalClient::installId() const {
+  std::lock_guard lock(mutex_);
+  return installId_;
 }
 
 void LocalClient::flush() {
@@ -235,40 +253,6 @@ void LocalClient::commit(std::vector<Queued>& batch) {
     uploadCv_.notify_one();
     if (options_.onCommitted) options_.onCommitted(last);
   }
-}
-
-// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
-struct LocalClient::Upload {
-  std::vector<StoredEvent> events;
-  std::vector<StoredStudioRow> rows;
-  std::string url;
-  std::string body;
-  size_t skipped = 0;  ///< rows left out of the body as damaged
-  [[nodiscard]] bool empty() const { return events.empty() && rows.empty(); }
-  [[nodiscard]] size_t size() const { return events.size() + rows.size(); }
-};
-
-LocalClient::Upload LocalClient::nextUpload() {
-  Upload u;
-  {
-    std::lock_guard lock(storeMutex_);
-    u.events = store_->pendingUpload(options_.uploadBatch);
-    if (u.events.empty()) u.rows = store_->pendingStudioUpload(options_.uploadBatch);
-  }
-  if (!u.events.empty()) {
-    u.url = insertUrl_;
-    u.body = jsonEachRow(u.events);
-  } else if (!u.rows.empty()) {
-    u.body = jsonEachRow(u.rows, u.skipped);
-    // A table name that is no studio name can only come from a tampered store: never sent.
-    if (isStudioName(u.rows.front().table)) {
-      u.url = studioInsertUrl(options_.uploadEndpoint, u.rows.front().table);
-    } else {
-      u.skipped = u.rows.size();
-      u.body.clear();
-    }
-  }
-  return u;
 }
 
 void LocalClient::uploadLoop() {

@@ -10,7 +10,9 @@
 //
 // The client is also the studio's channel (sdk/analytics/studio.h): record() queues a studio row
 // beside the events, in the same batches and the same sequence; rows do not wait for collection.
-// They are uploaded after the events, one batch per table.
+// They are uploaded after the events, one batch per table. Every row carries the install id: a
+// random 128-bit id made at the first start and kept in the store (never derived from the device),
+// made anew by resetInstallId(), with the game's version and platform.
 //
 // Names: 1 to 40 letters, digits and underscores. Any other name is dropped with one warning.
 // Collection starts off: events logged while it is off are held in memory (at most
@@ -41,6 +43,10 @@ class Console;
 
 namespace sdk::analytics::sandbox {
 
+/// This build's version and platform ("desktop", or "page" in a browser).
+extern const char* const kAppVersion;
+extern const char* const kPlatform;
+
 struct ClientOptions {
   /// The store file (analytics.db in the data directory). Empty: events are counted, not kept.
   std::string storePath;
@@ -55,6 +61,12 @@ struct ClientOptions {
   std::chrono::milliseconds batchWindow{100};
   /// Events kept while collection is still off (beyond: dropped).
   size_t heldBeforeCollection = 1000;
+
+  /// The game's version and platform that rows carry.
+  std::string appVersion = kAppVersion;
+  std::string platform = kPlatform;
+  /// Added to the system clock for the time stored with each row (a device's shifted clock).
+  std::chrono::milliseconds clockOffset{0};
 
   /// ClickHouse's HTTP address ("http://127.0.0.1:8123"); empty: no upload.
   std::string uploadEndpoint;
@@ -106,6 +118,9 @@ class LocalClient final : public Analytics, public StudioChannel {
   void logEvent(std::string_view name) override;
   void flush() override;
   void record(StudioRow row) override;
+  /// Rows logged after the call belong to a new install and a new run (those queued before keep
+  /// theirs); the new id is kept in the store.
+  void resetInstallId() override;
 
   /// Asks for a commit and waits until everything logged before the call is committed (or lost);
   /// false when `timeout` passed first.
@@ -118,16 +133,22 @@ class LocalClient final : public Analytics, public StudioChannel {
   /// not delivered stays in the store for the next run, as always.
   bool deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp = {});
 
+  /// The page's upload (browser build only, driven by the browser's timers): posts the next batch
+  /// to the page's own server; and the browser's answer to it (0: none arrived).
+  void uploadStep();
+  void uploadAnswered(long status);
+
   /// Scripting for tests.
   void setDependencyStatus(DependencyStatus s);
   void setCheckFailsToStart(bool on);
 
   [[nodiscard]] bool collectionEnabled() const { return collection_.load(std::memory_order_relaxed); }
-  [[nodiscard]] const std::string& runId() const { return runId_; }
+  [[nodiscard]] std::string runId() const;
+  [[nodiscard]] std::string installId() const;
   [[nodiscard]] ClientStats stats() const;
   /// Whether the store is open (false after it could not be opened).
   [[nodiscard]] bool storeOpen() const;
-  [[nodiscard]] bool uploading() const { return uploader_.joinable(); }
+  [[nodiscard]] bool uploading() const { return uploader_.joinable() || pageUpload_; }
 
  private:
   /// An event, or with a table a studio row (its fields in `name`, as a JSON object).
@@ -136,6 +157,7 @@ class LocalClient final : public Analytics, public StudioChannel {
     int64_t seq;
     int64_t timeMs;
     std::string table;
+    std::string runId;  ///< the run it was logged in
   };
 
   void writerLoop();
@@ -148,7 +170,16 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool noteBatch(const std::vector<Queued>& batch, bool ok);
   /// Writes the batch to the store (which must be open); false with `error` when it could not.
   bool writeBatch(std::vector<Queued>& batch, std::string& error);
-  struct Upload;
+  /// What goes up next: the oldest events not yet uploaded, else the oldest studio rows of one table.
+  struct Upload {
+    std::vector<StoredEvent> events;
+    std::vector<StoredStudioRow> rows;
+    std::string url;
+    std::string body;
+    size_t skipped = 0;  ///< rows left out of the body as damaged
+    [[nodiscard]] bool empty() const { return events.empty() && rows.empty(); }
+    [[nodiscard]] size_t size() const { return events.size() + rows.size(); }
+  };
   Upload nextUpload();
   void uploadLoop();
   void warn(const std::string& line);
@@ -159,9 +190,17 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool enqueue(std::string_view name, int64_t timeMs);
   /// Queues a studio row, whatever the collection switch; the same answer. Under mutex_ likewise.
   bool enqueueRow(const StudioRow& row, int64_t timeMs);
+  /// Whether an endpoint was given and can be uploaded to (one warning when not).
+  bool mayUpload();
+  /// Reads the install id from the store, or makes one, and records this run's origin. Before
+  /// the threads start.
+  void openInstall();
+  [[nodiscard]] RowOrigin originOf(const std::string& installId) const;
+  [[nodiscard]] int64_t nowMs() const;
 
   ClientOptions options_;
-  std::string runId_;
+  std::string runId_;      ///< under mutex_ (resetInstallId() starts a new run)
+  std::string installId_;  ///< under mutex_
   std::string insertUrl_;
   std::atomic<bool> collection_{false};
 
@@ -195,6 +234,14 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool newCommits_ = false;
   bool uploadNow_ = false;  ///< wake the uploader from its pause for one attempt
   std::atomic<bool> cancelUpload_{false};
+
+  // The page's upload: the batch in flight and the pause before the next try.
+  bool pageUpload_ = false;
+  bool uploadInFlight_ = false;
+  bool uploadScheduled_ = false;
+  bool uploadFailing_ = false;
+  std::chrono::milliseconds backoff_{0};
+  std::optional<Upload> sent_;
 
   std::vector<std::thread> checks_;
   std::thread writer_;

@@ -2,7 +2,11 @@
 // (local_client.h), no thread is started. Batches are committed from the browser's timers (at most
 // `batchWindow` after the first event of a batch, on the next turn after flush(), and at
 // destruction); dependency checks complete from a timer after `checkDelay`, never inside the
-// call. There is no upload from a page: an endpoint given is refused with one warning line.
+// call. The page uploads to its own server (same origin; scripts/web_serve.py forwards to
+// ClickHouse): the endpoint is the server's "/analytics/" path, one table's rows per POST to
+// "<endpoint>events" or "<endpoint><studio table>", one post at a time, with the desktop's backoff.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 
 #include <set>
@@ -33,7 +37,26 @@ void onCheckDue(void* user) {
   due->check->complete(due->status);
 }
 
+// POSTs `size` bytes at `body` to `url` with the browser's fetch; the answer's status (0 when none
+// arrived) goes to vexlot_analytics_upload_done with `user`.
+EM_JS(void, pagePost, (const char* url, const char* body, int size, void* user), {
+  var done = function(status) { Module['_vexlot_analytics_upload_done'](user, status); };
+  fetch(UTF8ToString(url), {method: 'POST', body: HEAPU8.slice(body, body + size), credentials: 'same-origin', cache: 'no-store',
+                            headers: {'Content-Type': 'application/x-ndjson'}})
+      .then(function(r) { done(r.status); }, function() { done(0); });
+});
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vexlot_analytics_upload_done(void* user, int status) {
+  auto* client = static_cast<LocalClient*>(user);
+  if (live().count(client)) client->uploadAnswered(status);
+}
+
+static void onUploadDue(void* user) {
+  auto* client = static_cast<LocalClient*>(user);
+  if (live().count(client)) client->uploadStep();
+}
 
 // The browser's timer for a batch: commits what is queued now.
 static void onBatchDue(void* user) {
@@ -47,8 +70,14 @@ LocalClient::LocalClient(ClientOptions options)
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
   openStore();
-  if (!options_.uploadEndpoint.empty()) warn("analytics: upload is off: a page does not upload events");
+  openInstall();
   live().insert(this);
+  if (mayUpload()) {
+    pageUpload_ = true;
+    backoff_ = options_.backoffFirst;
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
+  }
 }
 
 LocalClient::~LocalClient() {
@@ -93,7 +122,7 @@ void LocalClient::logEvent(std::string_view name) {
     warn("analytics: dropped the event '" + shownName(name) + "': a name is 1 to 40 letters, digits or underscores");
     return;
   }
-  if (enqueue(name, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueue(name, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
 void LocalClient::record(StudioRow row) {
@@ -102,7 +131,7 @@ void LocalClient::record(StudioRow row) {
     warn(droppedRowWarning(row));
     return;
   }
-  if (enqueueRow(row, eventTimeMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
+  if (enqueueRow(row, nowMs())) emscripten_set_timeout(onBatchDue, static_cast<double>(options_.batchWindow.count()), this);
 }
 
 void LocalClient::flush() {
@@ -144,6 +173,68 @@ void LocalClient::commit(std::vector<Queued>& batch) {
   if (noteBatch(batch, ok))
     warn("analytics: lost " + std::to_string(batch.size()) + " events: cannot write " + options_.storePath + " (" + error + ")");
   if (ok && options_.onCommitted) options_.onCommitted(doneSeq_);
+  if (ok && pageUpload_ && !uploadInFlight_ && !uploadScheduled_) {
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
+  }
+}
+
+void LocalClient::resetInstallId() {
+  installId_ = newRunId();
+  runId_ = newRunId();
+  if (store_ && !(store_->setInstallId(installId_) && store_->addRun(runId_, originOf(installId_))))
+    warn("analytics: cannot keep the new install id in " + options_.storePath + " (" + store_->error() + ")");
+}
+
+std::string LocalClient::runId() const { return runId_; }
+
+std::string LocalClient::installId() const { return installId_; }
+
+void LocalClient::uploadStep() {
+  uploadScheduled_ = false;
+  if (!pageUpload_ || uploadInFlight_) return;
+  sent_ = nextUpload();
+  if (sent_->empty()) return;
+  if (sent_->body.empty()) {
+    uploadAnswered(204);  // every row of it damaged: nothing to send, only to mark
+    return;
+  }
+  uploadInFlight_ = true;
+  pagePost(sent_->url.c_str(), sent_->body.data(), static_cast<int>(sent_->body.size()), this);
+}
+
+void LocalClient::uploadAnswered(long status) {
+  uploadInFlight_ = false;
+  if (!sent_) return;
+  const std::string where = endpointForLog(options_.uploadEndpoint);
+  bool ok = status >= 200 && status < 300;
+  std::string error = status == 0 ? "no answer" : "HTTP " + std::to_string(status);
+  if (ok && !(sent_->events.empty() ? store_->markUploaded(sent_->rows) : store_->markUploaded(sent_->events))) {
+    // Sent but not marked: it goes again after a pause, and the server keeps it once.
+    ok = false;
+    error = "sent, but the store cannot record it: " + store_->error();
+  }
+  if (ok) {
+    stats_.uploaded += static_cast<int64_t>(sent_->size() - sent_->skipped);
+    stats_.skippedRows += static_cast<int64_t>(sent_->skipped);
+    if (uploadFailing_) warn("analytics: upload to " + where + " works again");
+    uploadFailing_ = false;
+    backoff_ = options_.backoffFirst;
+    sent_.reset();
+    uploadScheduled_ = true;
+    emscripten_set_timeout(onUploadDue, 0, this);
+    return;
+  }
+  sent_.reset();
+  ++stats_.uploadFailures;
+  if (!uploadFailing_)
+    warn("analytics: upload to " + where + " failed (" + error + "); retrying with growing pauses of up to " +
+         std::to_string(options_.backoffCap.count()) + " ms");
+  uploadFailing_ = true;
+  if (options_.onRetryPause) options_.onRetryPause(backoff_);
+  uploadScheduled_ = true;
+  emscripten_set_timeout(onUploadDue, static_cast<double>(backoff_.count()), this);
+  backoff_ = std::min(backoff_ * 2, options_.backoffCap);
 }
 
 }  // namespace sdk::analytics::sandbox
