@@ -36,13 +36,33 @@ set(VEXLOT_ASSET_DIR "/assets")
 function(vexlot_web_page)
   set(fonts /usr/share/fonts/truetype/dejavu)
   set(page ${CMAKE_SOURCE_DIR}/app/web)
+  # The page carries the two fonts cut down to the characters a game text can use (Latin, the
+  # usual punctuation, arrows and shapes such as the play sign): 98 kB instead of 1.47 MB, the same
+  # outlines, advances and kerning pairs (no hinting: the atlas rasterises outlines). Debian's
+  # fontTools does the cutting, with the system's Python that has it.
+  find_program(VEXLOT_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  set(page_fonts ${CMAKE_BINARY_DIR}/page-fonts)
+  set(font_chars "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2199,U+25A0-25FF,U+2605,U+2713,U+FFFD")
+  set(cut_fonts)
+  foreach(face DejaVuSans DejaVuSans-Bold)
+    add_custom_command(OUTPUT ${page_fonts}/${face}.ttf
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${page_fonts}
+      COMMAND ${VEXLOT_SYSTEM_PYTHON} -m fontTools.subset ${fonts}/${face}.ttf --unicodes=${font_chars}
+              --layout-features=kern --legacy-kern --no-hinting --drop-tables+=MATH,FFTM --output-file=${page_fonts}/${face}.ttf
+      DEPENDS ${fonts}/${face}.ttf
+      COMMENT "The page's ${face}")
+    list(APPEND cut_fonts ${page_fonts}/${face}.ttf)
+  endforeach()
+  add_custom_target(vexlot_page_fonts DEPENDS ${cut_fonts})
+  add_dependencies(vexlot vexlot_page_fonts)
+  set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${cut_fonts})
   target_link_options(vexlot PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
     --pre-js ${page}/pre.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${page_fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${page_fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
   set_property(TARGET vexlot APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
   # The assets are packed when the game links: a changed scene or level links it again.
   file(GLOB_RECURSE packed_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)

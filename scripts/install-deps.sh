@@ -13,7 +13,7 @@ packages=(
 )
 if [ "${VEXLOT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 # The browser build and its test in headless Chromium (scripts/web.sh adds what it needs itself).
-if [ "${VEXLOT_WITH_BROWSER:-0}" = 1 ]; then packages+=(emscripten nodejs dpkg-dev chromium chromium-driver python3); fi
+if [ "${VEXLOT_WITH_BROWSER:-0}" = 1 ]; then packages+=(emscripten nodejs dpkg-dev chromium chromium-driver python3 python3-fonttools); fi
 # The check that nothing connects beyond this machine (scripts/check_loopback_only.sh).
 if [ "${VEXLOT_WITH_STRACE:-0}" = 1 ]; then packages+=(strace util-linux); fi
 

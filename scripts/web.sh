@@ -37,7 +37,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 install_packages() {
   local packages=(emscripten nodejs cmake ninja-build make gcc dpkg-dev tcl xz-utils python3
-    nlohmann-json3-dev libglm-dev libcli11-dev libstb-dev fonts-dejavu-core)
+    nlohmann-json3-dev libglm-dev libcli11-dev libstb-dev fonts-dejavu-core python3-fonttools)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -162,7 +162,16 @@ class WindowSession {
   /// Why the replay broke off the run; empty while it plays.
   const std::string& replayFailure() const { return replay_.failure(); }
 
-  /// Opens the window, renderer and sound; false (after a console error) when there is no window.
+  /// Opens the sound device (after the first frame: see frame()).
+  void openAudio() {
+    audioOpened_ = true;
+    if (auto device = OpenAlBackend::open(&rt_.console())) {
+      rt_.system<AudioSystem>().setBackend(std::move(device));
+      guard_.audio = true;
+    }
+  }
+
+  /// Opens the window and the renderer; false (after a console error) when there is no window.
   bool open() {
     try {
       window_ = std::make_unique<Window>(options_);
@@ -171,10 +180,6 @@ class WindowSession {
     } catch (const RenderError& e) {
       fail(rt_, e.what());
       return false;
-    }
-    if (auto device = OpenAlBackend::open(&rt_.console())) {
-      rt_.system<AudioSystem>().setBackend(std::move(device));
-      guard_.audio = true;
     }
     Window* w = window_.get();
     rt_.device().setVibrationHook([this, w] { shake_.start(w->seconds()); });
@@ -188,6 +193,10 @@ class WindowSession {
 
   /// One pass of the loop; false once the game should stop.
   bool frame() {
+    // The sound device opens in the pass after the first frame is on screen (in a browser that is
+    // its own task, some 50 ms, so the page shows before it); what played until then carries on
+    // from where it was (AudioSystem::setBackend). A hidden window waits until it shows.
+    if (framesDrawn_ > 0 && !audioOpened_ && !hidden_) openAudio();
     Window& window = *window_;
     bool quit = quitRequested();
     if (DataDirLock::forwardRequested()) window.raise();
@@ -322,6 +331,7 @@ class WindowSession {
   Vec2 shownOffset_{0};  // the view shake's offset in the frame on screen
   DrawPacer pacer_;
   long framesDrawn_ = 0;
+  bool audioOpened_ = false;
   double firstFrameAt_ = 0;
   // Time spent in the drawn frames' steps and drawing, in milliseconds.
   double stepsMs_ = 0;
