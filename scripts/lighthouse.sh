@@ -4,11 +4,24 @@
 # practices scores printed against their targets. The reports (HTML and JSON) go to
 # build/lighthouse/; Lighthouse itself is installed there from npm the first time.
 #
-#   scripts/lighthouse.sh [--no-build]      exit status 1 when a score is under its target
+#   scripts/lighthouse.sh [--no-build] [--page DIR]    exit status 1 when a score is under its target
+#
+# --page audits another build of the page (say, the previous one beside this one; implies
+# --no-build); its reports go to build/lighthouse/ all the same.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build=1
-[ "${1:-}" = "--no-build" ] && build=0
+page="$root/build/web"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build=0 ;;
+    --page)
+      [ -d "${2:-}" ] || { echo "lighthouse.sh: --page needs a folder" >&2; exit 2; }
+      page="$(cd "$2" && pwd)"; build=0; shift ;;
+    *) echo "lighthouse.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 out="$root/build/lighthouse"
 version=12.2.3  # the last that runs on Debian 12's Node 18
 chromium="$(command -v chromium || echo /usr/bin/chromium)"
@@ -28,7 +41,7 @@ if [ ! -x "$out/node_modules/.bin/lighthouse" ] || ! grep -q "\"version\": \"$ve
 fi
 
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-VEXLOT_SERVE_QUIET=1 python3 "$root/scripts/web_serve.py" --root "$root/build/web" --port "$port" > /dev/null &
+VEXLOT_SERVE_QUIET=1 python3 "$root/scripts/web_serve.py" --root "$page" --port "$port" > /dev/null &
 server=$!
 profile="$(mktemp -d)"
 trap 'kill "$server" 2> /dev/null || true; rm -rf "$profile"' EXIT

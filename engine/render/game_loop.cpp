@@ -193,10 +193,12 @@ class WindowSession {
 
   /// One pass of the loop; false once the game should stop.
   bool frame() {
-    // The sound device opens in the pass after the first frame is on screen (in a browser that is
-    // its own task, some 50 ms, so the page shows before it); what played until then carries on
-    // from where it was (AudioSystem::setBackend). A hidden window waits until it shows.
-    if (framesDrawn_ > 0 && !audioOpened_ && !hidden_) openAudio();
+    // The sound device opens in the pass after the first frame is on screen, and in a browser
+    // (where a page sounds only after the player's first press) in the pass after that press: a
+    // browser's sound context costs some 50 ms of the page's time, which the first frame and the
+    // page's start-up no longer wait for. What played until then carries on from where it was
+    // (AudioSystem::setBackend). A hidden window waits until it shows.
+    if (framesDrawn_ > 0 && !audioOpened_ && !hidden_ && (pressed_ || !Window::soundWaitsForInput())) openAudio();
     Window& window = *window_;
     bool quit = quitRequested();
     if (DataDirLock::forwardRequested()) window.raise();
@@ -219,6 +221,7 @@ class WindowSession {
         continue;
       }
       if (e.kind == WindowEvent::Kind::Quit) continue;
+      if (e.kind == WindowEvent::Kind::Key || e.kind == WindowEvent::Kind::PointerDown) pressed_ = true;
       if (e.kind == WindowEvent::Kind::Key) {
         if (!focus_) focus_ = std::make_unique<KeyboardFocus>(rt_);
         focus_->key(e.key);
@@ -332,6 +335,7 @@ class WindowSession {
   DrawPacer pacer_;
   long framesDrawn_ = 0;
   bool audioOpened_ = false;
+  bool pressed_ = false;  // a press or a key has come since the window opened
   double firstFrameAt_ = 0;
   // Time spent in the drawn frames' steps and drawing, in milliseconds.
   double stepsMs_ = 0;

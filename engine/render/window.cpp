@@ -230,6 +230,8 @@ void Window::raise() {
   SDL_RaiseWindow(impl_->window);
 }
 
+bool Window::soundWaitsForInput() { return false; }
+
 bool Window::showMessage(const std::string& title, const std::string& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
 }

@@ -91,6 +91,9 @@ class Window {
   /// A message box with one OK button, for when the game cannot start. False when none can be
   /// shown (no display).
   static bool showMessage(const std::string& title, const std::string& text);
+  /// True where nothing can sound before the player's first press or key (a browser holds a
+  /// page's sound until then): the game opens its sound device at that input, not before.
+  static bool soundWaitsForInput();
 
  private:
   struct Impl;

@@ -284,6 +284,8 @@ EM_JS(void, pageMessage, (const char* title, const char* text), {
   box.hidden = false;
 });
 
+bool Window::soundWaitsForInput() { return true; }
+
 bool Window::showMessage(const std::string& title, const std::string& text) {
   pageMessage(title.c_str(), text.c_str());
   return true;

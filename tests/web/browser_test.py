@@ -241,7 +241,9 @@ def first_run(browser, page, url, shot, order):
     ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 15)
     time.sleep(0.3)
     shot("web-2-consent.png")
-    if page.sound() != "suspended":
+    # Nothing can sound before the first touch: the game opens its sound device at that touch,
+    # and the browser lets it play once the finger lifts.
+    if page.sound() not in ("", "suspended"):
         raise StepFailed(f"the page's sound is '{page.sound()}' before any touch (the browser should hold it)")
     browser.tap(*page.point(ok), touch=True)
     page.wait("the sound after the first touch", lambda: page.sound() == "running", 5)
