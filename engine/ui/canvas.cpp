@@ -26,18 +26,16 @@ Rect Canvas::fitArea() const {
   return {0, 0, screen.x, screen.y};
 }
 
-float Canvas::scale() const {
+Canvas::Fit Canvas::fit() const {
   const Rect area = fitArea();
-  Vec2 r = reference();
-  return std::min(area.width / r.x, area.height / r.y);
+  const Vec2 r = reference();
+  const float s = std::min(area.width / r.x, area.height / r.y);
+  return {s, area.position() + (area.size() - r * s) * 0.5f};
 }
 
-Vec2 Canvas::offset() const {
-  const Rect area = fitArea();
-  Vec2 r = reference();
-  const float s = std::min(area.width / r.x, area.height / r.y);
-  return area.position() + (area.size() - r * s) * 0.5f;
-}
+float Canvas::scale() const { return fit().scale; }
+
+Vec2 Canvas::offset() const { return fit().offset; }
 
 Rect Canvas::backdrop() const {
   const Vec2 screen = runtime().screenSize();
@@ -45,19 +43,21 @@ Rect Canvas::backdrop() const {
   return {from.x, from.y, to.x - from.x, to.y - from.y};
 }
 
-Vec2 Canvas::canvasToScreen(Vec2 p) const { return offset() + p * scale(); }
+Vec2 Canvas::canvasToScreen(Vec2 p) const {
+  const Fit f = fit();
+  return f.offset + p * f.scale;
+}
 
 Vec2 Canvas::screenToCanvas(Vec2 p) const {
-  float s = scale();
+  const Fit f = fit();
   // A zero-sized screen has no meaningful mapping; keep the result finite.
-  if (s <= 0) return {0, 0};
-  return (p - offset()) / s;
+  if (f.scale <= 0) return {0, 0};
+  return (p - f.offset) / f.scale;
 }
 
 Rect Canvas::rectToScreen(const Rect& r) const {
-  float s = scale();
-  Vec2 o = offset();
-  return {o.x + r.x * s, o.y + r.y * s, r.width * s, r.height * s};
+  const Fit f = fit();
+  return {f.offset.x + r.x * f.scale, f.offset.y + r.y * f.scale, r.width * f.scale, r.height * f.scale};
 }
 
 }  // namespace engine

@@ -52,6 +52,13 @@ class Canvas : public Behaviour {
   Rect backdrop() const;
 
  private:
+  // Scale and origin together: each is derived from the fitted area, which asks every reserved
+  // area's provider, so a mapping works it out once.
+  struct Fit {
+    float scale;
+    Vec2 offset;
+  };
+  Fit fit() const;
   Vec2 reference() const;
 };
 
