@@ -1,4 +1,5 @@
 #include "sdk/analytics/analytics.h"
+#include "sdk/analytics/installed_slot.h"
 
 #include <array>
 #include <charconv>
@@ -28,13 +29,8 @@ class MissingSdk final : public Analytics {
   const App app_{"[DEFAULT]"};
 };
 
-std::mutex& slotMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::shared_ptr<Analytics>& slot() {
-  static std::shared_ptr<Analytics> s;
+InstalledSlot<Analytics>& slot() {
+  static InstalledSlot<Analytics> s;
   return s;
 }
 
@@ -89,21 +85,15 @@ std::optional<DependencyStatus> PendingCheck::status() const {
   return status_;
 }
 
-std::shared_ptr<Analytics> install(std::shared_ptr<Analytics> sdk) {
-  std::lock_guard lock(slotMutex());
-  std::swap(slot(), sdk);
-  return sdk;
-}
+std::shared_ptr<Analytics> install(std::shared_ptr<Analytics> sdk) { return slot().swap(std::move(sdk)); }
 
 std::shared_ptr<Analytics> installed() {
-  std::lock_guard lock(slotMutex());
-  return slot();
+  return slot().get();
 }
 
 std::shared_ptr<Analytics> current() {
   static const auto missing = std::make_shared<MissingSdk>();
-  std::lock_guard lock(slotMutex());
-  return slot() ? slot() : missing;
+  return slot().getOr(missing);
 }
 
 }  // namespace sdk::analytics

@@ -1,7 +1,7 @@
 #include "sdk/analytics/studio.h"
+#include "sdk/analytics/installed_slot.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace sdk::analytics {
 
@@ -14,13 +14,8 @@ class DroppingChannel final : public StudioChannel {
   void record(StudioRow) override {}
 };
 
-std::mutex& slotMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::shared_ptr<StudioChannel>& slot() {
-  static std::shared_ptr<StudioChannel> s;
+InstalledSlot<StudioChannel>& slot() {
+  static InstalledSlot<StudioChannel> s;
   return s;
 }
 
@@ -44,15 +39,12 @@ bool isStudioRow(const StudioRow& row) {
 }
 
 std::shared_ptr<StudioChannel> installStudio(std::shared_ptr<StudioChannel> channel) {
-  std::lock_guard lock(slotMutex());
-  std::swap(slot(), channel);
-  return channel;
+  return slot().swap(std::move(channel));
 }
 
 std::shared_ptr<StudioChannel> studio() {
   static const auto dropping = std::make_shared<DroppingChannel>();
-  std::lock_guard lock(slotMutex());
-  return slot() ? slot() : dropping;
+  return slot().getOr(dropping);
 }
 
 }  // namespace sdk::analytics
