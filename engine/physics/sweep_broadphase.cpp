@@ -1,0 +1,177 @@
+#include "engine/physics/sweep_broadphase.h"
+
+#include <algorithm>
+
+namespace engine {
+
+struct SweepBroadphase::Proxy final : btBroadphaseProxy {
+  using btBroadphaseProxy::btBroadphaseProxy;
+  size_t index[2] = {0, 0};  ///< in each order
+};
+
+namespace {
+
+uint64_t keyOf(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+  uint32_t x = static_cast<uint32_t>(a->m_uniqueId), y = static_cast<uint32_t>(b->m_uniqueId);
+  if (x > y) std::swap(x, y);
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+bool overlapsYZ(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+  return a.m_aabbMin.y() <= b.m_aabbMax.y() && b.m_aabbMin.y() <= a.m_aabbMax.y() && a.m_aabbMin.z() <= b.m_aabbMax.z() &&
+         b.m_aabbMin.z() <= a.m_aabbMax.z();
+}
+
+}  // namespace
+
+SweepBroadphase::SweepBroadphase() = default;
+
+SweepBroadphase::~SweepBroadphase() {
+  for (Proxy* p : order_[0]) delete p;
+}
+
+void SweepBroadphase::place(int k, Proxy* p, size_t i) {
+  order_[k][i] = p;
+  p->index[k] = i;
+}
+
+void SweepBroadphase::reorder(int k, size_t i) {
+  std::vector<Proxy*>& order = order_[k];
+  const int axis = kAxes[k];
+  Proxy* p = order[i];
+  const btScalar v = p->m_aabbMin[axis];
+  size_t j = i;
+  for (; j > 0 && order[j - 1]->m_aabbMin[axis] > v; --j) place(k, order[j - 1], j);
+  if (j == i)
+    for (; j + 1 < order.size() && order[j + 1]->m_aabbMin[axis] < v; ++j) place(k, order[j + 1], j);
+  place(k, p, j);
+}
+
+std::pair<size_t, size_t> SweepBroadphase::band(int k, btScalar lo, btScalar hi) const {
+  const std::vector<Proxy*>& order = order_[k];
+  const int axis = kAxes[k];
+  auto below = [axis](const Proxy* p, btScalar v) { return p->m_aabbMin[axis] < v; };
+  auto notAbove = [axis](btScalar v, const Proxy* p) { return v < p->m_aabbMin[axis]; };
+  // A box starting more than the widest box's extent below the range ends before it.
+  auto first = std::lower_bound(order.begin(), order.end(), lo - widest_[k], below);
+  auto last = std::upper_bound(first, order.end(), hi, notAbove);
+  return {static_cast<size_t>(first - order.begin()), static_cast<size_t>(last - order.begin())};
+}
+
+btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* userPtr,
+                                                int collisionFilterGroup, int collisionFilterMask, btDispatcher*) {
+  auto* p = new Proxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+  p->m_uniqueId = ++nextId_;
+  for (int k = 0; k < 2; ++k) {
+    widest_[k] = std::max(widest_[k], aabbMax[kAxes[k]] - aabbMin[kAxes[k]]);
+    order_[k].push_back(p);
+    p->index[k] = order_[k].size() - 1;
+    reorder(k, p->index[k]);
+  }
+  return p;
+}
+
+void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* p = static_cast<Proxy*>(proxy);
+  cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
+  std::erase_if(overlaps_, [p](const Overlap& o) { return o.a == p || o.b == p; });
+  for (int k = 0; k < 2; ++k) {
+    for (size_t i = p->index[k] + 1; i < order_[k].size(); ++i) place(k, order_[k][i], i - 1);
+    order_[k].pop_back();
+  }
+  delete p;
+}
+
+void SweepBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher*) {
+  auto* p = static_cast<Proxy*>(proxy);
+  const btVector3 was = p->m_aabbMin;
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  for (int k = 0; k < 2; ++k) {
+    const int axis = kAxes[k];
+    widest_[k] = std::max(widest_[k], aabbMax[axis] - aabbMin[axis]);
+    if (aabbMin[axis] != was[axis]) reorder(k, p->index[k]);
+  }
+}
+
+void SweepBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+  aabbMin = proxy->m_aabbMin;
+  aabbMax = proxy->m_aabbMax;
+}
+
+void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+  btVector3 lo = rayFrom, hi = rayFrom;
+  lo.setMin(rayTo);
+  hi.setMax(rayTo);
+  lo += aabbMin;
+  hi += aabbMax;
+  // The order in which fewer boxes can meet the ray's range: along a row of cars, the other axis.
+  std::pair<size_t, size_t> range[2];
+  for (int k = 0; k < 2; ++k) range[k] = band(k, lo[kAxes[k]], hi[kAxes[k]]);
+  const int k = range[1].second - range[1].first < range[0].second - range[0].first ? 1 : 0;
+  for (size_t i = range[k].first; i < range[k].second; ++i) {
+    Proxy* p = order_[k][i];
+    if (!TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, lo, hi)) continue;
+    const btVector3 bounds[2] = {p->m_aabbMin - aabbMax, p->m_aabbMax - aabbMin};
+    btScalar enter;
+    if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, enter, 0, rayCallback.m_lambda_max))
+      rayCallback.process(p);
+  }
+}
+
+void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+  auto [first, last] = band(0, aabbMin.x(), aabbMax.x());
+  for (size_t i = first; i < last; ++i) {
+    Proxy* p = order_[0][i];
+    if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, aabbMin, aabbMax)) callback.process(p);
+  }
+}
+
+void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  const std::vector<Proxy*>& order = order_[0];
+  next_.clear();
+  btVector3 widest(0, 0, 0);
+  for (size_t i = 0; i < order.size(); ++i) {
+    Proxy* a = order[i];
+    const btScalar end = a->m_aabbMax.x();
+    widest.setMax(a->m_aabbMax - a->m_aabbMin);
+    // Every later box starts at or after this one; those starting before it ends overlap it in x.
+    for (size_t j = i + 1; j < order.size() && order[j]->m_aabbMin.x() <= end; ++j)
+      if (overlapsYZ(*a, *order[j])) next_.push_back({keyOf(a, order[j]), a, order[j]});
+  }
+  for (int k = 0; k < 2; ++k) widest_[k] = widest[kAxes[k]];
+  std::sort(next_.begin(), next_.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
+
+  // Only what changed goes to the cache, which keeps each pair's algorithm and manifold.
+  size_t i = 0, j = 0;
+  while (i < next_.size() || j < overlaps_.size()) {
+    if (j == overlaps_.size() || (i < next_.size() && next_[i].key < overlaps_[j].key)) {
+      cache_.addOverlappingPair(next_[i].a, next_[i].b);
+      ++i;
+    } else if (i == next_.size() || overlaps_[j].key < next_[i].key) {
+      cache_.removeOverlappingPair(overlaps_[j].a, overlaps_[j].b, dispatcher);
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  overlaps_.swap(next_);
+}
+
+void SweepBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+  const std::vector<Proxy*>& order = order_[0];
+  if (order.empty()) {
+    aabbMin = aabbMax = btVector3(0, 0, 0);
+    return;
+  }
+  aabbMin = order.front()->m_aabbMin;
+  aabbMax = order.front()->m_aabbMax;
+  for (const Proxy* p : order) {
+    aabbMin.setMin(p->m_aabbMin);
+    aabbMax.setMax(p->m_aabbMax);
+  }
+}
+
+}  // namespace engine
