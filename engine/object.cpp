@@ -52,6 +52,19 @@ Vec3 Transform::lossyScale() const {
   return s;
 }
 
+void Transform::worldPose(Vec3& position, Quat& rotation, Vec3& lossyScale) const {
+  position = localPosition_;
+  rotation = localRotation_;
+  lossyScale = localScale_;
+  for (Object* a = owner_.parent(); a; a = a->parent()) {
+    const Transform& t = a->transform();
+    if (t.isIdentity()) continue;
+    position = t.localPosition_ + t.localRotation_ * (t.localScale_ * position);
+    rotation = t.localRotation_ * rotation;
+    lossyScale *= t.localScale_;
+  }
+}
+
 void Transform::setPosition(const Vec3& world) {
   touch();
   Object* p = owner_.parent();

@@ -41,6 +41,8 @@ class Transform {
   Quat rotation() const;
   /// World scale, ignoring any shear a rotated parent would add.
   Vec3 lossyScale() const;
+  /// position(), rotation() and lossyScale() in one walk up the parents.
+  void worldPose(Vec3& position, Quat& rotation, Vec3& lossyScale) const;
   void setPosition(const Vec3& world);
   void setRotation(const Quat& world);
   Vec3 forward() const { return forwardOf(rotation()); }

@@ -141,13 +141,13 @@ struct RayTester final : btBroadphaseRayCallback {
   }
   bool process(const btBroadphaseProxy* proxy) override {
     const ColliderEntry* e = entryOf(proxy);
+    if (!query.hitTriggers && e->collider->isTrigger) return true;
     float t;
     btVector3 n;
     // The shape test first: most candidates are missed or farther, and it reads only the entry.
     // Of two entered at the same distance the earlier collider wins, whatever order they come in.
     if (!e->intersect(origin, dir, found ? std::nextafter(best, std::numeric_limits<float>::infinity()) : best, t, n)) return true;
     if (found && t == best && e->serial > found->serial) return true;
-    if (e->collider->isTrigger && !query.hitTriggers) return true;
     int layer = e->collider->object().layer();
     if (layer < 0 || layer > 31 || !(query.layerMask & (1u << layer))) return true;
     best = t;
@@ -279,6 +279,7 @@ void PhysicsWorld::remove(Collider& c) {
   c.entry_ = nullptr;
   c.world_ = nullptr;
   c.bodyObject_ = nullptr;
+  ++removals_;
   bullet_->world.removeCollisionObject(&e->object);
   const uint32_t s = e->serial;
   bySerial_.erase(s);
@@ -314,10 +315,10 @@ void PhysicsWorld::resolveBodies() {
 }
 
 void PhysicsWorld::pushPose(ColliderEntry& e) {
-  Transform& t = e.collider->transform();
-  e.scale = t.lossyScale();
-  Quat rot = t.rotation();
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
+  Vec3 position;
+  Quat rot;
+  e.collider->transform().worldPose(position, rot, e.scale);
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(position + rot * (e.center * e.scale))));
   bullet_->world.updateSingleAabb(&e.object);
 }
 
@@ -475,12 +476,15 @@ void PhysicsWorld::deliver(ColliderEntry& self, ColliderEntry& other, const Even
   }
 
   const uint32_t selfSerial = self.serial, otherSerial = other.serial;
+  uint64_t removalsSeen = removals_;  // both sides are in the world now
   Object* targets[2] = {&self.collider->object(), self.bodyObject};
   if (targets[1] == targets[0]) targets[1] = nullptr;
   for (Object* o : targets) {
     if (!o) continue;
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
-      if (!o->activeInHierarchy() || !live(selfSerial) || !live(otherSerial)) return;
+      // Only a callback that took a collider out of the world can have taken out one of these.
+      if (!o->activeInHierarchy() || (removals_ != removalsSeen && (!live(selfSerial) || !live(otherSerial)))) return;
+      removalsSeen = removals_;
       Behaviour* b = o->behaviours()[i].get();
       rt_.guard(b, operation, [&] { (b->*fn)(contact); });
     }

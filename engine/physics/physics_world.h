@@ -108,6 +108,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Ref<Object>> moved_;  ///< reused buffer for Runtime::takeMoved
   std::vector<ColliderEntry*> relisted_;  ///< reused buffer of syncMoved
   uint64_t pushes_ = 0;  ///< syncMoved calls so far
+  uint64_t removals_ = 0;  ///< colliders taken out so far
   uint32_t nextSerial_ = 1;
   bool bodiesDirty_ = false;
   std::vector<Pair> pairs_;  ///< sorted by key

@@ -17,11 +17,6 @@ uint64_t keyOf(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
   return (static_cast<uint64_t>(x) << 32) | y;
 }
 
-bool overlapsYZ(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
-  return a.m_aabbMin.y() <= b.m_aabbMax.y() && b.m_aabbMin.y() <= a.m_aabbMax.y() && a.m_aabbMin.z() <= b.m_aabbMax.z() &&
-         b.m_aabbMin.z() <= a.m_aabbMax.z();
-}
-
 }  // namespace
 
 SweepBroadphase::SweepBroadphase() = default;
@@ -32,30 +27,28 @@ SweepBroadphase::~SweepBroadphase() {
 
 void SweepBroadphase::place(int k, Proxy* p, size_t i) {
   order_[k][i] = p;
+  keys_[k][i] = p->m_aabbMin[kAxes[k]];
   p->index[k] = i;
 }
 
 void SweepBroadphase::reorder(int k, size_t i) {
   std::vector<Proxy*>& order = order_[k];
-  const int axis = kAxes[k];
+  const std::vector<btScalar>& keys = keys_[k];
   Proxy* p = order[i];
-  const btScalar v = p->m_aabbMin[axis];
+  const btScalar v = p->m_aabbMin[kAxes[k]];
   size_t j = i;
-  for (; j > 0 && order[j - 1]->m_aabbMin[axis] > v; --j) place(k, order[j - 1], j);
+  for (; j > 0 && keys[j - 1] > v; --j) place(k, order[j - 1], j);
   if (j == i)
-    for (; j + 1 < order.size() && order[j + 1]->m_aabbMin[axis] < v; ++j) place(k, order[j + 1], j);
+    for (; j + 1 < order.size() && keys[j + 1] < v; ++j) place(k, order[j + 1], j);
   place(k, p, j);
 }
 
 std::pair<size_t, size_t> SweepBroadphase::band(int k, btScalar lo, btScalar hi) const {
-  const std::vector<Proxy*>& order = order_[k];
-  const int axis = kAxes[k];
-  auto below = [axis](const Proxy* p, btScalar v) { return p->m_aabbMin[axis] < v; };
-  auto notAbove = [axis](btScalar v, const Proxy* p) { return v < p->m_aabbMin[axis]; };
+  const std::vector<btScalar>& keys = keys_[k];
   // A box starting more than the widest box's extent below the range ends before it.
-  auto first = std::lower_bound(order.begin(), order.end(), lo - widest_[k], below);
-  auto last = std::upper_bound(first, order.end(), hi, notAbove);
-  return {static_cast<size_t>(first - order.begin()), static_cast<size_t>(last - order.begin())};
+  auto first = std::lower_bound(keys.begin(), keys.end(), lo - widest_[k]);
+  auto last = std::upper_bound(first, keys.end(), hi);
+  return {static_cast<size_t>(first - keys.begin()), static_cast<size_t>(last - keys.begin())};
 }
 
 btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* userPtr,
@@ -65,7 +58,8 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
   for (int k = 0; k < 2; ++k) {
     widest_[k] = std::max(widest_[k], aabbMax[kAxes[k]] - aabbMin[kAxes[k]]);
     order_[k].push_back(p);
-    p->index[k] = order_[k].size() - 1;
+    keys_[k].push_back(0);
+    place(k, p, order_[k].size() - 1);
     reorder(k, p->index[k]);
   }
   return p;
@@ -78,6 +72,7 @@ void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
   for (int k = 0; k < 2; ++k) {
     for (size_t i = p->index[k] + 1; i < order_[k].size(); ++i) place(k, order_[k][i], i - 1);
     order_[k].pop_back();
+    keys_[k].pop_back();
   }
   delete p;
 }
@@ -129,16 +124,22 @@ void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 }
 
 void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-  const std::vector<Proxy*>& order = order_[0];
+  // Along the axis the boxes spread out further (a lot's length): fewer of them overlap on it.
+  auto spread = [this](int k) { return keys_[k].empty() ? 0 : keys_[k].back() - keys_[k].front() - widest_[k]; };
+  const int k = spread(1) > spread(0) ? 1 : 0;
+  const int axis = kAxes[k];
+  const std::vector<Proxy*>& order = order_[k];
+  const std::vector<btScalar>& keys = keys_[k];
   next_.clear();
   btVector3 widest(0, 0, 0);
   for (size_t i = 0; i < order.size(); ++i) {
     Proxy* a = order[i];
-    const btScalar end = a->m_aabbMax.x();
+    const btScalar end = a->m_aabbMax[axis];
     widest.setMax(a->m_aabbMax - a->m_aabbMin);
-    // Every later box starts at or after this one; those starting before it ends overlap it in x.
-    for (size_t j = i + 1; j < order.size() && order[j]->m_aabbMin.x() <= end; ++j)
-      if (overlapsYZ(*a, *order[j])) next_.push_back({keyOf(a, order[j]), a, order[j]});
+    // Every later box starts at or after this one; those starting before it ends overlap it there.
+    for (size_t j = i + 1; j < order.size() && keys[j] <= end; ++j)
+      if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, order[j]->m_aabbMin, order[j]->m_aabbMax))
+        next_.push_back({keyOf(a, order[j]), a, order[j]});
   }
   for (int k = 0; k < 2; ++k) widest_[k] = widest[kAxes[k]];
   std::sort(next_.begin(), next_.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });

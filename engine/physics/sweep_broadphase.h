@@ -2,9 +2,10 @@
 // The collision world's broadphase: every collider's bounding box as it was last given (nothing
 // fattened, no tree), all of them kept in two orders, by their lowest x and by their lowest z (a lot
 // lies in the ground plane). A moved box is stored where it stands, and moves along each order only
-// past the boxes it overtook; each step sweeps the x order once for the boxes that overlap and
-// tells the pair cache only of the pairs that began or ended since the step before; a ray looks
-// only at the boxes whose range can meet its own along whichever of the two axes leaves fewer.
+// past the boxes it overtook; each step sweeps once, along the axis the boxes spread out further,
+// for the boxes that overlap and tells the pair cache only of the pairs that began or ended since
+// the step before; a ray looks only at the boxes whose range can meet its own along whichever of
+// the two axes leaves fewer.
 //
 // Made for what a lot holds: tens to a few hundred colliders, many of them moving every frame and
 // casting rays between moves. A bounding-volume tree pays a leaf's removal and reinsertion for
@@ -68,6 +69,7 @@ class SweepBroadphase final : public btBroadphaseInterface {
 
   btHashedOverlappingPairCache cache_;
   std::vector<Proxy*> order_[2];  ///< by m_aabbMin along each of kAxes, lowest first
+  std::vector<btScalar> keys_[2];  ///< order_[k][i]->m_aabbMin[kAxes[k]], side by side for the searches
   btScalar widest_[2] = {0, 0};  ///< at least the largest extent of any proxy along each of kAxes
   std::vector<Overlap> overlaps_, next_;  ///< sorted by key
   int nextId_ = 0;
