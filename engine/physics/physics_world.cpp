@@ -144,7 +144,8 @@ struct RayTester final : btBroadphaseRayCallback {
     if (!query.hitTriggers && e->collider->isTrigger) return true;
     float t;
     btVector3 n;
-    // The shape test first: most candidates are missed or farther, and it reads only the entry.
+    // The shape test before the layer: most candidates are missed or farther, and it reads only
+    // the entry.
     // Of two entered at the same distance the earlier collider wins, whatever order they come in.
     if (!e->intersect(origin, dir, found ? std::nextafter(best, std::numeric_limits<float>::infinity()) : best, t, n)) return true;
     if (found && t == best && e->serial > found->serial) return true;
