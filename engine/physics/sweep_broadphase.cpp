@@ -17,6 +17,13 @@ uint64_t keyOf(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
   return (static_cast<uint64_t>(x) << 32) | y;
 }
 
+/// The boxes overlap (faces touching count). Without early outs: the sweep meets overlapping and
+/// separate boxes in no order a branch predictor could learn.
+bool overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return ((aMin.x() <= bMax.x()) & (bMin.x() <= aMax.x()) & (aMin.y() <= bMax.y()) & (bMin.y() <= aMax.y()) &
+          (aMin.z() <= bMax.z()) & (bMin.z() <= aMax.z())) != 0;
+}
+
 }  // namespace
 
 SweepBroadphase::SweepBroadphase() = default;
@@ -107,7 +114,7 @@ void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
   const int k = range[1].second - range[1].first < range[0].second - range[0].first ? 1 : 0;
   for (size_t i = range[k].first; i < range[k].second; ++i) {
     Proxy* p = order_[k][i];
-    if (!TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, lo, hi)) continue;
+    if (!overlaps(p->m_aabbMin, p->m_aabbMax, lo, hi)) continue;
     const btVector3 bounds[2] = {p->m_aabbMin - aabbMax, p->m_aabbMax - aabbMin};
     btScalar enter;
     if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, enter, 0, rayCallback.m_lambda_max))
@@ -119,7 +126,7 @@ void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
   auto [first, last] = band(0, aabbMin.x(), aabbMax.x());
   for (size_t i = first; i < last; ++i) {
     Proxy* p = order_[0][i];
-    if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, aabbMin, aabbMax)) callback.process(p);
+    if (overlaps(p->m_aabbMin, p->m_aabbMax, aabbMin, aabbMax)) callback.process(p);
   }
 }
 
@@ -138,7 +145,7 @@ void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     widest.setMax(a->m_aabbMax - a->m_aabbMin);
     // Every later box starts at or after this one; those starting before it ends overlap it there.
     for (size_t j = i + 1; j < order.size() && keys[j] <= end; ++j)
-      if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, order[j]->m_aabbMin, order[j]->m_aabbMax))
+      if (overlaps(a->m_aabbMin, a->m_aabbMax, order[j]->m_aabbMin, order[j]->m_aabbMax))
         next_.push_back({keyOf(a, order[j]), a, order[j]});
   }
   for (int k = 0; k < 2; ++k) widest_[k] = widest[kAxes[k]];
