@@ -278,7 +278,7 @@ class WindowSession {
     // costs its steps alone; ambient motion alone is drawn at most 30 times a second (DrawPacer).
     const FrameChange change = renderer_->prepare(rt_, vp_.width, vp_.height);
     const bool whole = redraw_ || change.whole;
-    PixelBox area;
+    PixelArea area;
     const bool due = pacer_.due(change, rt_.time().unscaledTime, redraw_, area);
     if (!due && offset == shownOffset_) {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());

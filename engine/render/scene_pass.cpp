@@ -165,6 +165,7 @@ void ScenePass::collect(Runtime& rt) {
   const float inf = std::numeric_limits<float>::max();
   boundsMin_ = Vec3(inf);
   boundsMax_ = Vec3(-inf);
+  floorY_ = inf;
   auto batchFor = [](std::vector<Batch>& list, const GpuMesh* mesh, bool casts) -> Batch& {
     for (auto& b : list)
       if (b.mesh == mesh && b.casts == casts) return b;
@@ -197,15 +198,15 @@ void ScenePass::collect(Runtime& rt) {
         proxies_.push_back({sized, s->color, normal[0], normal[1], normal[2]});
         proxyAmbient_.push_back(ambient);
       }
-      if (casts) {
-        for (int c = 0; c < 8; ++c) {
-          Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-          Vec3 p = Vec3(sized * Vec4(corner, 1.0f));
-          boundsMin_ = glm::min(boundsMin_, p);
-          boundsMax_ = glm::max(boundsMax_, p);
-        }
-        haveBounds_ = true;
+      for (int c = 0; c < 8; ++c) {
+        Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+        Vec3 p = Vec3(sized * Vec4(corner, 1.0f));
+        floorY_ = std::min(floorY_, p.y);
+        if (!casts) continue;
+        boundsMin_ = glm::min(boundsMin_, p);
+        boundsMax_ = glm::max(boundsMax_, p);
       }
+      haveBounds_ = haveBounds_ || casts;
     }
     if (ParticleEffect* fx = o.get<ParticleEffect>(); fx && fx->activeAndEnabled()) addParticles(*fx);
     return true;
@@ -244,7 +245,7 @@ void ScenePass::addParticles(const ParticleEffect& fx) {
 
 size_t ScenePass::stage() {
   staging_.clear();
-  stagedAmbient_.clear();
+  staged_.clear();
   offsets_.clear();
   layout_.clear();
   for (auto* list : {&opaque_, &transparent_}) {
@@ -252,18 +253,27 @@ size_t ScenePass::stage() {
       offsets_.push_back(staging_.size() * sizeof(ShapeInstance));
       layout_.emplace_back(b.mesh, b.instances.size(), b.casts);
       staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
-      stagedAmbient_.insert(stagedAmbient_.end(), b.ambient.begin(), b.ambient.end());
+      const bool mapped = b.casts && !(cheapShadows_ && b.rounded);
+      for (bool ambient : b.ambient) staged_.push_back({b.mesh, ambient, b.casts, mapped, true});
     }
   }
   const size_t shapes = staging_.size();
   proxyOffset_ = shapes * sizeof(ShapeInstance);
   layout_.emplace_back(nullptr, proxies_.size(), true);
   staging_.insert(staging_.end(), proxies_.begin(), proxies_.end());
-  stagedAmbient_.insert(stagedAmbient_.end(), proxyAmbient_.begin(), proxyAmbient_.end());
+  const GpuMesh* box = unitMeshes_.at(ShapeKind::Box).get();
+  for (bool ambient : proxyAmbient_) staged_.push_back({box, ambient, true, true, false});
   return shapes;
 }
 
 void ScenePass::placeLight() {
+  const Vec3 slack(kLightSlack);
+  if (placed_ && glm::all(glm::lessThanEqual(glm::abs(boundsMin_ - placedMin_), slack)) &&
+      glm::all(glm::lessThanEqual(glm::abs(boundsMax_ - placedMax_), slack)))
+    return;
+  placed_ = true;
+  placedMin_ = boundsMin_;
+  placedMax_ = boundsMax_;
   Vec3 centre = (boundsMin_ + boundsMax_) * 0.5f;
   float radius = glm::length(boundsMax_ - boundsMin_) * 0.5f + 1.0f;
   Vec3 dir = lightDirection();
@@ -276,6 +286,7 @@ void ScenePass::placeLight() {
     hi = glm::max(hi, v);
   }
   const float margin = 0.5f;
+  lightTexel_ = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(shadowSize_) + 2.0f * margin / static_cast<float>(shadowSize_);
   // Receivers below the casters (the ground) must lie inside the depth range too.
   lightViewProj_ = glm::ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, std::max(0.01f, -hi.z - margin),
                               -lo.z + radius * 2.0f) * view;
@@ -325,59 +336,108 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     v.mirrored = glm::determinant(glm::mat3(view)) < 0;
   } else {
     staging_.clear();
-    stagedAmbient_.clear();
+    staged_.clear();
     layout_.clear();
   }
   view_ = v;
+  damage_ = {};
   if (!haveDrawn_ || layout_ != drawnLayout_) {
     uploaded_ = shadowFresh_ = false;
     return Change::Other;
   }
-  bool moved = false, otherMoved = false;
+  bool moved = false, otherMoved = false, casterMoved = false, anywhere = false;
   float shift = 0;  // the most a moved ambient shape moved on screen, pixels
   const Vec2 half(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
-  auto onScreen = [&](const Mat4& model, const Vec4& corner, Vec2& out) {
-    Vec4 c = v.viewProj * (model * corner);
+  // A world point in pixels of the frame (origin bottom-left); false behind the eye.
+  auto onScreen = [&](const Vec3& p, Vec2& out) {
+    Vec4 c = v.viewProj * Vec4(p, 1.0f);
     if (!(c.w > 1e-6f)) return false;
-    out = Vec2(c.x / c.w, c.y / c.w) * half;
+    out = (Vec2(c.x / c.w, c.y / c.w) + Vec2(1.0f)) * half;
     return true;
   };
+  PixelArea damage;
+  const Vec3 light = lightDirection();
   for (size_t i = 0; i < staging_.size(); ++i) {
     if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
     moved = true;
-    if (!stagedAmbient_[i]) {
+    const Staged& st = staged_[i];
+    if (!st.ambient) {
       otherMoved = true;
       break;
     }
-    // Corners a unit out each way (rounded boxes keep their size in the mesh): how far they moved.
-    for (int k = 0; k < 8 && shift < kSlightPixels; ++k) {
-      const Vec4 corner((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f, 1.0f);
-      Vec2 now, was;
-      if (!onScreen(staging_[i].model, corner, now) || !onScreen(drawnStaging_[i].model, corner, was))
-        shift = kSlightPixels;
-      else
-        shift = std::max(shift, glm::length(now - was));
+    casterMoved = casterMoved || st.mapped;
+    if (!st.lit || anywhere) continue;  // a stand-in's shadow is its shape's
+    // The corners of the mesh's box, now and as drawn: how far they moved, and where.
+    const Vec3 lo = st.mesh->boundsMin(), hi = st.mesh->boundsMax();
+    Vec3 worldLo(std::numeric_limits<float>::max()), worldHi(-std::numeric_limits<float>::max());
+    Vec2 screenLo[2], screenHi[2];
+    for (int side = 0; side < 2; ++side) screenLo[side] = Vec2(std::numeric_limits<float>::max()), screenHi[side] = -screenLo[side];
+    for (int k = 0; k < 8 && !anywhere; ++k) {
+      const Vec4 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f);
+      Vec2 at[2];
+      for (int side = 0; side < 2; ++side) {
+        const Vec3 p(Vec3((side == 0 ? staging_[i] : drawnStaging_[i]).model * corner));
+        worldLo = glm::min(worldLo, p);
+        worldHi = glm::max(worldHi, p);
+        if (!onScreen(p, at[side])) anywhere = true;
+        screenLo[side] = glm::min(screenLo[side], at[side]);
+        screenHi[side] = glm::max(screenHi[side], at[side]);
+      }
+      shift = std::max(shift, glm::length(at[0] - at[1]));
     }
-    if (!(staging_[i].color == drawnStaging_[i].color)) shift = kSlightPixels;
+    if (!(staging_[i].color == drawnStaging_[i].color)) shift = std::max(shift, kSlightPixels);
+    if (anywhere) continue;
+    for (int side = 0; side < 2; ++side) damage.add(PixelBox::around(screenLo[side], screenHi[side]));
+    if (!st.casts || !v.shadows) continue;
+    // Its shadow: the box, grown by the texels a filtered look-up reads about a point, swept
+    // along the light down to the lowest shape. What lies nearer the light than the box does not
+    // see it in the map.
+    const Vec3 grow(3.0f * lightTexel_ + 0.05f);
+    worldLo -= grow;
+    worldHi += grow;
+    Vec2 shadowLo(std::numeric_limits<float>::max()), shadowHi(-std::numeric_limits<float>::max());
+    for (int k = 0; k < 8 && !anywhere; ++k) {
+      const Vec3 corner((k & 1) ? worldHi.x : worldLo.x, (k & 2) ? worldHi.y : worldLo.y, (k & 4) ? worldHi.z : worldLo.z);
+      const float down = std::max(0.0f, corner.y - floorY_) / -light.y;
+      for (const Vec3& p : {corner, corner + light * down}) {
+        Vec2 at;
+        if (!onScreen(p, at)) anywhere = true;
+        shadowLo = glm::min(shadowLo, at);
+        shadowHi = glm::max(shadowHi, at);
+      }
+    }
+    if (!anywhere) damage.add(PixelBox::around(shadowLo, shadowHi));
   }
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
   if (moved) uploaded_ = false;
-  if (moved || lightMoved) shadowFresh_ = false;
+  if (casterMoved || lightMoved) shadowFresh_ = false;
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;
   if (otherMoved || !(settled == drawnView_)) return Change::Other;
   if (!moved && !lightMoved) return Change::None;
+  // A light placed again moves every shadow on screen.
+  damage_ = anywhere || lightMoved ? PixelArea(PixelBox{0, 0, width, height}) : damage.within(width, height);
+  if (lightMoved) shift = std::max(shift, kSlightPixels);
   return shift < kSlightPixels ? Change::Slight : Change::Ambient;
 }
 
-void ScenePass::draw(const std::optional<PixelBox>& area) {
+void ScenePass::draw(const std::optional<PixelArea>& area) {
   const View& v = view_;
   gl::GLint target = 0;
   gl::getIntegerv(gl::kDrawFramebufferBinding, &target);
-  auto scissor = [&] {
-    if (!area) return;
-    gl::enable(gl::kScissorTest);
-    gl::scissor(area->x0, area->y0, std::max(0, area->x1 - area->x0), std::max(0, area->y1 - area->y0));
+  const PixelArea whole(PixelBox{0, 0, v.width, v.height});
+  // Each box of the area in turn (or all of the frame): cleared, then drawn.
+  auto eachBox = [&](auto&& paint) {
+    for (const PixelBox& b : (area ? *area : whole).boxes()) {
+      if (area) {
+        gl::enable(gl::kScissorTest);
+        gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      }
+      gl::depthMask(gl::kTrue);
+      gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+      paint();
+    }
+    gl::disable(gl::kScissorTest);
   };
   haveDrawn_ = true;
   drawnView_ = v;
@@ -385,10 +445,9 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
   drawnStaging_ = staging_;
   if (!v.camera) {
     gl::viewport(0, 0, v.width, v.height);
-    scissor();
-    gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-    gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
     gl::disable(gl::kScissorTest);
+    gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+    eachBox([] {});
     return;
   }
 
@@ -409,14 +468,10 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
 
   gl::bindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(target));
   gl::viewport(0, 0, v.width, v.height);
-  scissor();
+  gl::disable(gl::kScissorTest);
   gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-  gl::depthMask(gl::kTrue);
-  gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
-  gl::enable(gl::kDepthTest);
   gl::depthFunc(gl::kLequal);
   gl::frontFace(v.mirrored ? gl::kCw : gl::kCcw);
-  gl::enable(gl::kCullFace);
   gl::cullFace(gl::kBack);
 
   lit_->use();
@@ -429,29 +484,29 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
   gl::activeTexture(gl::kTexture0);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
 
-  gl::disable(gl::kBlend);
-  size_t slot = 0;
-  for (auto& b : opaque_) {
-    if (!b.instances.empty()) {
-      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-    ++slot;
-  }
-  gl::enable(gl::kBlend);
-  gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-  gl::depthMask(gl::kFalse);
-  for (auto& b : transparent_) {
-    if (!b.instances.empty()) {
-      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-    ++slot;
-  }
-  gl::depthMask(gl::kTrue);
+  eachBox([&] {
+    gl::enable(gl::kDepthTest);
+    gl::enable(gl::kCullFace);
+    size_t slot = 0;  // batches in the order they were staged
+    auto drawBatches = [&](const std::vector<Batch>& list) {
+      for (const Batch& b : list) {
+        if (!b.instances.empty()) {
+          b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
+          ++stats_.drawCalls;
+        }
+        ++slot;
+      }
+    };
+    gl::disable(gl::kBlend);
+    drawBatches(opaque_);
+    gl::enable(gl::kBlend);
+    gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+    gl::depthMask(gl::kFalse);
+    drawBatches(transparent_);
+    gl::depthMask(gl::kTrue);
+  });
   gl::disable(gl::kCullFace);
   gl::disable(gl::kDepthTest);
-  gl::disable(gl::kScissorTest);
   gl::bindTexture(gl::kTexture2D, 0);
 }
 
