@@ -78,15 +78,9 @@ FrameChange Renderer::prepare(Runtime& rt, int width, int height) {
   // The scene lies under everything: when it moved, all of the frame is drawn again; when only
   // ambient shapes did, where they were and are, and where their shadows fall.
   if (scene == ScenePass::Change::Other) change.whole = true;
-  if (scene == ScenePass::Change::Ambient || scene == ScenePass::Change::Slight) {
-    PixelArea seen;
+  if (scene == ScenePass::Change::Ambient)
     for (const PixelBox& b : scene_->damage().boxes())
-      if (!painter_->hides(b)) seen.add(b);
-    // Moved less than a pixel: no frame for that alone, but a frame drawn for anything else
-    // draws it too, so no part of the picture keeps the old place.
-    if (scene == ScenePass::Change::Ambient || !change.ambient.empty()) change.ambient.add(seen);
-    if (scene == ScenePass::Change::Slight && !change.changed.empty()) change.changed.add(seen);
-  }
+      if (!painter_->hides(b)) change.ambient.add(b);
   return change;
 }
 

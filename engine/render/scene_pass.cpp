@@ -113,6 +113,7 @@ ScenePass::ScenePass(ShadowQuality shadows) {
   unitMeshes_[ShapeKind::Arrow] = std::make_unique<GpuMesh>(makeUnitArrow());
   unitMeshes_[ShapeKind::Sphere] = std::make_unique<GpuMesh>(makeUnitSphere());
   gl::genBuffers(1, &instanceBuffer_);
+  gl::genBuffers(1, &culledBuffer_);
 
   gl::genTextures(1, &shadowTexture_);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
@@ -136,6 +137,7 @@ ScenePass::ScenePass(ShadowQuality shadows) {
 
 ScenePass::~ScenePass() {
   gl::deleteBuffers(1, &instanceBuffer_);
+  gl::deleteBuffers(1, &culledBuffer_);
   if (shadowFbo_) gl::deleteFramebuffers(1, &shadowFbo_);
   gl::deleteTextures(1, &shadowTexture_);
 }
@@ -316,6 +318,43 @@ void ScenePass::drawShadowMap() {
   gl::disable(gl::kPolygonOffsetFill);
 }
 
+void ScenePass::cull(const PixelArea& area) {
+  const View& v = view_;
+  const Vec2 half(static_cast<float>(v.width) * 0.5f, static_cast<float>(v.height) * 0.5f);
+  // Each drawn shape's box on screen; all of it for one reaching behind the eye.
+  std::vector<PixelBox> onScreen(staging_.size());
+  for (size_t i = 0; i < staging_.size(); ++i) {
+    if (!staged_[i].lit) continue;
+    const Vec3 lo = staged_[i].mesh->boundsMin(), hi = staged_[i].mesh->boundsMax();
+    Vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+    bool behind = false;
+    for (int k = 0; k < 8 && !behind; ++k) {
+      const Vec4 c = v.viewProj * (staging_[i].model * Vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f));
+      behind = !(c.w > 1e-6f);
+      const Vec2 p = (Vec2(c.x / c.w, c.y / c.w) + Vec2(1.0f)) * half;
+      a = glm::min(a, p);
+      b = glm::max(b, p);
+    }
+    onScreen[i] = behind ? PixelBox{0, 0, v.width, v.height} : PixelBox::around(a, b);
+  }
+  culled_.clear();
+  culledRuns_.clear();
+  for (const PixelBox& box : area.boxes()) {
+    size_t slot = 0;
+    for (auto* list : {&opaque_, &transparent_}) {
+      for (const Batch& batch : *list) {
+        const size_t first = offsets_[slot++] / sizeof(ShapeInstance), start = culled_.size();
+        for (size_t k = 0; k < batch.instances.size(); ++k)
+          if (onScreen[first + k].overlaps(box)) culled_.push_back(staging_[first + k]);
+        culledRuns_.emplace_back(start * sizeof(ShapeInstance), static_cast<int>(culled_.size() - start));
+      }
+    }
+  }
+  if (culled_.empty()) return;
+  gl::bindBuffer(gl::kArrayBuffer, culledBuffer_);
+  gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(culled_.size() * sizeof(ShapeInstance)), culled_.data(), gl::kStreamDraw);
+}
+
 ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
   stats_ = {};
   View v;
@@ -346,7 +385,6 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     return Change::Other;
   }
   bool moved = false, otherMoved = false, casterMoved = false, anywhere = false;
-  float shift = 0;  // the most a moved ambient shape moved on screen, pixels
   const Vec2 half(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
   // A world point in pixels of the frame (origin bottom-left); false behind the eye.
   auto onScreen = [&](const Vec3& p, Vec2& out) {
@@ -356,6 +394,12 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     return true;
   };
   PixelArea damage;
+  std::vector<size_t> held;  // ambient shapes that moved less than kSlightPixels since drawn
+  struct Along {
+    size_t index;
+    PixelBox was, now;
+  };
+  std::vector<Along> along;  // the same without a shadow: held only when nothing else is drawn
   const Vec3 light = lightDirection();
   for (size_t i = 0; i < staging_.size(); ++i) {
     if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
@@ -365,13 +409,13 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
       otherMoved = true;
       break;
     }
-    casterMoved = casterMoved || st.mapped;
-    if (!st.lit || anywhere) continue;  // a stand-in's shadow is its shape's
+    if (anywhere) continue;
     // The corners of the mesh's box, now and as drawn: how far they moved, and where.
     const Vec3 lo = st.mesh->boundsMin(), hi = st.mesh->boundsMax();
     Vec3 worldLo(std::numeric_limits<float>::max()), worldHi(-std::numeric_limits<float>::max());
     Vec2 screenLo[2], screenHi[2];
     for (int side = 0; side < 2; ++side) screenLo[side] = Vec2(std::numeric_limits<float>::max()), screenHi[side] = -screenLo[side];
+    float shift = 0;  // pixels
     for (int k = 0; k < 8 && !anywhere; ++k) {
       const Vec4 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f);
       Vec2 at[2];
@@ -385,9 +429,19 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
       }
       shift = std::max(shift, glm::length(at[0] - at[1]));
     }
-    if (!(staging_[i].color == drawnStaging_[i].color)) shift = std::max(shift, kSlightPixels);
     if (anywhere) continue;
-    for (int side = 0; side < 2; ++side) damage.add(PixelBox::around(screenLo[side], screenHi[side]));
+    const PixelBox was = PixelBox::around(screenLo[1], screenHi[1]), now = PixelBox::around(screenLo[0], screenHi[0]);
+    // Moved less than half a pixel: drawn where it was until it has moved that far. One that
+    // casts no shadow (a small box to draw) comes along with any frame drawn for the others.
+    if (shift < kSlightPixels && staging_[i].color == drawnStaging_[i].color) {
+      if (st.casts || !st.lit)
+        held.push_back(i);
+      else
+        along.push_back({i, was, now});
+      continue;
+    }
+    casterMoved = casterMoved || st.mapped;
+    if (st.lit) damage.add(was), damage.add(now);
     if (!st.casts || !v.shadows) continue;
     // Its shadow: the box, grown by the texels a filtered look-up reads about a point, swept
     // along the light down to the lowest shape. What lies nearer the light than the box does not
@@ -408,17 +462,25 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     }
     if (!anywhere) damage.add(PixelBox::around(shadowLo, shadowHi));
   }
+  if (damage.empty())
+    for (const Along& a : along) held.push_back(a.index);
+  else
+    for (const Along& a : along) damage.add(a.was), damage.add(a.now);
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
-  if (moved) uploaded_ = false;
-  if (casterMoved || lightMoved) shadowFresh_ = false;
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;
-  if (otherMoved || !(settled == drawnView_)) return Change::Other;
-  if (!moved && !lightMoved) return Change::None;
-  // A light placed again moves every shadow on screen.
+  const bool other = otherMoved || !(settled == drawnView_);
+  // A frame of everything, or a light placed again (which moves every shadow on screen), draws
+  // all shapes where they are now; otherwise the held ones stay where they were drawn.
+  if (!other && !anywhere && !lightMoved)
+    for (size_t i : held) staging_[i] = drawnStaging_[i];
+  const bool drawnAgain = other || anywhere || lightMoved || !damage.empty();
+  if (moved && drawnAgain) uploaded_ = false;
+  if (lightMoved || (moved && (other || anywhere || casterMoved))) shadowFresh_ = false;
+  if (other) return Change::Other;
+  if (!drawnAgain) return Change::None;
   damage_ = anywhere || lightMoved ? PixelArea(PixelBox{0, 0, width, height}) : damage.within(width, height);
-  if (lightMoved) shift = std::max(shift, kSlightPixels);
-  return shift < kSlightPixels ? Change::Slight : Change::Ambient;
+  return Change::Ambient;
 }
 
 void ScenePass::draw(const std::optional<PixelArea>& area) {
@@ -428,6 +490,7 @@ void ScenePass::draw(const std::optional<PixelArea>& area) {
   const PixelArea whole(PixelBox{0, 0, v.width, v.height});
   // Each box of the area in turn (or all of the frame): cleared, then drawn.
   auto eachBox = [&](auto&& paint) {
+    size_t index = 0;
     for (const PixelBox& b : (area ? *area : whole).boxes()) {
       if (area) {
         gl::enable(gl::kScissorTest);
@@ -435,7 +498,7 @@ void ScenePass::draw(const std::optional<PixelArea>& area) {
       }
       gl::depthMask(gl::kTrue);
       gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
-      paint();
+      paint(index++);
     }
     gl::disable(gl::kScissorTest);
   };
@@ -447,7 +510,7 @@ void ScenePass::draw(const std::optional<PixelArea>& area) {
     gl::viewport(0, 0, v.width, v.height);
     gl::disable(gl::kScissorTest);
     gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-    eachBox([] {});
+    eachBox([](size_t) {});
     return;
   }
 
@@ -484,14 +547,19 @@ void ScenePass::draw(const std::optional<PixelArea>& area) {
   gl::activeTexture(gl::kTexture0);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
 
-  eachBox([&] {
+  // Over boxes, each draws only the shapes it meets: the vertices of the rest cost as much as
+  // the pixels of a small box on a software renderer.
+  if (area) cull(*area);
+  const size_t batches = opaque_.size() + transparent_.size();
+  eachBox([&](size_t box) {
     gl::enable(gl::kDepthTest);
     gl::enable(gl::kCullFace);
     size_t slot = 0;  // batches in the order they were staged
     auto drawBatches = [&](const std::vector<Batch>& list) {
       for (const Batch& b : list) {
-        if (!b.instances.empty()) {
-          b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
+        const auto [offset, count] = area ? culledRuns_[box * batches + slot] : std::pair(offsets_[slot], static_cast<int>(b.instances.size()));
+        if (count > 0) {
+          b.mesh->drawInstanced(area ? culledBuffer_ : instanceBuffer_, offset, count);
           ++stats_.drawCalls;
         }
         ++slot;

@@ -40,14 +40,15 @@ class ScenePass {
     draw();
   }
   /// How what prepare() gathered differs from what was last drawn.
-  enum class Change { None, Slight, Ambient, Other };
+  enum class Change { None, Ambient, Other };
   /// The first half of draw(): what is to be drawn, gathered without touching GL. Ambient when
-  /// only shapes under ambient objects (Object::inAmbient) moved; Slight when they moved less
-  /// than kSlightPixels on screen (not worth a frame by themselves). For both, damage() holds
-  /// the pixels that can differ.
+  /// only shapes under ambient objects (Object::inAmbient) moved, damage() holding the pixels
+  /// that can differ. Such a shape that moved less than kSlightPixels on screen since it was
+  /// drawn (a bob, slowly) is held: drawn where it was until it has moved that far, and None
+  /// when nothing else moved.
   Change prepare(Runtime& rt, int width, int height);
   static constexpr float kSlightPixels = 0.5f;
-  /// After an Ambient or Slight prepare(): the moved shapes' old and new places on screen, and
+  /// After an Ambient prepare(): the moved shapes' old and new places on screen, and
   /// where the shadows of those that cast one fall (their boxes swept along the light down to the
   /// lowest shape), in boxes of the frame; all of it when the light moved.
   const PixelArea& damage() const { return damage_; }
@@ -84,6 +85,9 @@ class ScenePass {
   void placeLight();
   void drawShadowMap();
   size_t stage();
+  /// For a drawing over boxes: each box's shapes (those whose screen box meets it), batch by
+  /// batch in the staged order, into the culled buffer.
+  void cull(const PixelArea& area);
   /// Everything besides the instances that decides the picture.
   struct View {
     bool camera = false;
@@ -115,6 +119,9 @@ class ScenePass {
   bool uploaded_ = false;     // the instance buffer holds staging_
   bool shadowFresh_ = false;  // the shadow map holds staging_'s casters from view_'s light
   gl::GLuint instanceBuffer_ = 0;
+  gl::GLuint culledBuffer_ = 0;
+  std::vector<ShapeInstance> culled_;
+  std::vector<std::pair<size_t, int>> culledRuns_;  // per box, per batch: byte offset and count
   gl::GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = 1024;
   Mat4 lightViewProj_{1};

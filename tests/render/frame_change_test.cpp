@@ -1,7 +1,8 @@
-// Drawing only what changed: a frame drawn from its changes over the last one is the frame a full
-// draw gives, on the game's own screens; a screen at rest asks for nothing, ambient motion alone
-// (of half a pixel or more) is told apart and drawn over the boxes it moved in (shadows
-// included); and the pacing draws ambient motion alone at most 30 times a second.
+// Drawing only what changed: a frame drawn from its changes over the last one is the frame's full
+// draw to the bit, and the full draw of the game at that moment but for ambient shapes held back
+// by less than half a pixel, on the game's own screens; a screen at rest asks for nothing,
+// ambient motion alone is told apart and drawn over the boxes it moved in (shadows included);
+// and the pacing draws ambient motion alone at most 30 times a second.
 #include <gtest/gtest.h>
 
 #include "app/lib/startup.h"
@@ -30,12 +31,14 @@ struct Screen {
   engine::render::ShadowQuality shadows = engine::render::ShadowQuality::Full;
   int frames = 150;   // compared frame by frame; the counts below from frame 90 on
   float wait = 0;     // seconds stepped at once after the click (a loading screen)
+  int width = 270;    // of the frame, 9:16
 };
 
 // Counts of what the changes asked for over a run, and the most of the frame an area drawn took.
 struct Asked {
   int whole = 0, changed = 0, ambientOnly = 0, nothing = 0;
   double largestShare = 0;
+  int mostDiffering = 0;  // pixels of a drawn frame unlike the full draw of the moment
 };
 
 TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
@@ -43,9 +46,10 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       {"menu", "scenes/menu.json", 0, nullptr, false},
       // Behind its loading bar (some 8 s) and then at rest.
       {"level selection", "scenes/menu.json", 0, "Canvas/MainPanel/LevelsButton", false, engine::render::ShadowQuality::Full, 150, 10},
-      // Four cycles of the parked cars' bob and the glints' pulse, with both shadows.
-      {"level at rest", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Full, 420},
-      {"level at rest, cheap shadows", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Cheap, 420},
+      // Three cycles of the parked cars' bob and the glints' pulse, with both shadows, in a frame
+      // where the bob moves the cars by more than a pixel.
+      {"level at rest", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Full, 330, 0, 540},
+      {"level at rest, cheap shadows", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Cheap, 330, 0, 540},
       {"a car driving", nullptr, 1, nullptr, true},
       {"a car driving, cheap shadows", nullptr, 1, nullptr, true, engine::render::ShadowQuality::Cheap},
       {"paused", nullptr, 5, "Canvas/Hud/PauseButton", false},
@@ -55,7 +59,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
     SCOPED_TRACE(s.name);
     engine::Harness h(app::gameRuntimeOptions());
     h.prefs().setInt(Constantss::kTutorial, 1);
-    constexpr int kW = 270, kH = 480;
+    const int kW = s.width, kH = s.width * 16 / 9;
     h.runtime().setScreenSize({kW, kH});
     if (s.scene)
       h.loadSceneFile(s.scene);
@@ -63,7 +67,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       app::openLevelNow(h.runtime(), s.level);
     h.stepFrames(2);
     engine::render::Renderer mine(s.shadows), full(s.shadows);
-    engine::render::FrameTarget fullTarget(0), target(0);
+    engine::render::FrameTarget fullTarget(0), target(0), wholeTarget(0);
     Asked asked;
     for (int frame = 0; frame < s.frames; ++frame) {
       if (frame == 60 && s.click) {
@@ -94,12 +98,22 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
       fullTarget.resolve();
-      // A frame drawn from its changes is the full draw to the bit. A frame not drawn keeps the
-      // last one: only ambient motion of less than half a pixel waits.
-      if (drew) {
-        const bool same = target.readPixels() == fullTarget.readPixels();
-        ASSERT_TRUE(same) << "frame " << frame;
+      if (!drew) continue;  // the last frame stays; ambient motion waits for its turn
+      // The changes drawn over the last frame give that frame's full draw to the bit.
+      const std::vector<uint8_t> shown = target.readPixels();
+      wholeTarget.bind(kW, kH);
+      mine.draw();
+      wholeTarget.resolve();
+      ASSERT_TRUE(shown == wholeTarget.readPixels()) << "frame " << frame;
+      // And the full draw of the game as it is now, but where a parked car's bob has moved less
+      // than half a pixel since the car was last drawn (it waits to be drawn until it has).
+      const std::vector<uint8_t> now = fullTarget.readPixels();
+      int differ = 0;
+      for (size_t p = 0; p < now.size(); p += 4) differ += std::memcmp(&now[p], &shown[p], 4) != 0;
+      if (!s.level) {
+        ASSERT_EQ(differ, 0) << "frame " << frame;
       }
+      asked.mostDiffering = std::max(asked.mostDiffering, differ);
     }
     const std::string name = s.name;
     if (name == "menu") {
@@ -116,6 +130,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       EXPECT_GT(asked.ambientOnly, 0);
       EXPECT_LT(asked.ambientOnly, (s.frames - 90) / 2);
       EXPECT_LT(asked.largestShare, engine::render::Renderer::kWholeShare);
+      EXPECT_GT(asked.largestShare, 0.05);  // the cars and their shadows, drawn at their turn
+      // A shape held back by less than half a pixel shows at most along its edges.
+      EXPECT_LT(asked.mostDiffering, kW * kH / 100);
     } else if (name.starts_with("a car driving")) {
       // Every frame drawn at once (the car and its exhaust move; the others' bob comes along).
       EXPECT_GT(asked.whole, 0);
