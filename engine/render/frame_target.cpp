@@ -97,6 +97,31 @@ void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight) 
   gl::bindFramebuffer(gl::kFramebuffer, 0);
 }
 
+std::vector<PixelBox> FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea& area) {
+  std::vector<PixelBox> shown;
+  gl::disable(gl::kScissorTest);
+  gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);
+  gl::bindFramebuffer(gl::kDrawFramebuffer, 0);
+  const int right = x + width_, top = y + height_;
+  auto blit = [](int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1) {
+    gl::blitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, gl::kColorBufferBit, gl::kNearest);
+  };
+  for (const PixelBox& part : area.boxes()) {
+    const PixelBox b = part.within(width_, height_);
+    if (b.empty()) continue;
+    PixelBox to{x + b.x0, y + b.y0, x + b.x1, y + b.y1};
+    blit(b.x0, b.y0, b.x1, b.y1, to.x0, to.y0, to.x1, to.y1);
+    // The bars carry the picture's edge pixels on, as in the whole copy.
+    if (b.x0 == 0 && x > 0) blit(0, b.y0, 1, b.y1, 0, to.y0, x, to.y1), to.x0 = 0;
+    if (b.x1 == width_ && right < windowWidth) blit(width_ - 1, b.y0, width_, b.y1, right, to.y0, windowWidth, to.y1), to.x1 = windowWidth;
+    if (b.y0 == 0 && y > 0) blit(b.x0, 0, b.x1, 1, x + b.x0, 0, x + b.x1, y), to.y0 = 0;
+    if (b.y1 == height_ && top < windowHeight) blit(b.x0, height_ - 1, b.x1, height_, x + b.x0, top, x + b.x1, windowHeight), to.y1 = windowHeight;
+    shown.push_back(to.within(windowWidth, windowHeight));
+  }
+  gl::bindFramebuffer(gl::kFramebuffer, 0);
+  return shown;
+}
+
 std::vector<uint8_t> FrameTarget::readPixels() const {
   std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
   gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);

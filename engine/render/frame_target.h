@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/frame_change.h"
 #include "engine/render/gl.h"
 
 namespace engine::render {
@@ -24,6 +25,10 @@ class FrameTarget {
   void resolve();
   /// Copies the resolved image into the window's framebuffer at (x, y) (origin bottom-left).
   void blitToWindow(int x, int y, int windowWidth, int windowHeight);
+  /// Copies only `area` of it (its pixels), into a window framebuffer that holds the last image
+  /// copied to the same place, with the bars beside the picture where a box reaches its edge.
+  /// Gives the window boxes copied.
+  std::vector<PixelBox> blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea& area);
   /// The resolved image as RGBA rows, top row first (GL's bottom-up rows flipped).
   std::vector<uint8_t> readPixels() const;
 

@@ -181,6 +181,11 @@ class WindowSession {
       fail(rt_, e.what());
       return false;
     }
+    // On a software renderer, copying the whole frame to the window is the dearest part of a frame
+    // that changed in a box: where the window can show a part of its back buffer without a swap,
+    // it is shown only that way (a swap would leave the back buffer undefined). Not on a GPU, whose
+    // swap keeps to the display's refresh.
+    showsParts_ = window_->canShowParts() && softwareRenderer();
     Window* w = window_.get();
     rt_.device().setVibrationHook([this, w] { shake_.start(w->seconds()); });
     aspect_ = aspectOf(options_, rt_);
@@ -221,6 +226,10 @@ class WindowSession {
         continue;
       }
       if (e.kind == WindowEvent::Kind::Quit) continue;
+      if (e.kind == WindowEvent::Kind::Exposed) {
+        redraw_ = true;
+        continue;
+      }
       if (e.kind == WindowEvent::Kind::Key || e.kind == WindowEvent::Kind::PointerDown) pressed_ = true;
       if (e.kind == WindowEvent::Kind::Key) {
         if (!focus_) focus_ = std::make_unique<KeyboardFocus>(rt_);
@@ -292,11 +301,20 @@ class WindowSession {
     else if (!area.empty())
       renderer_->draw(area);
     target_->resolve();
+    const Vec2 drawable = window.drawableSize();
+    const int x = vp_.x + static_cast<int>(offset.x), y = vp_.y + static_cast<int>(offset.y);
+    const int windowWidth = static_cast<int>(drawable.x), windowHeight = static_cast<int>(drawable.y);
+    // Shown by copies (see open()), a frame drawn over a few boxes is copied and shown in those alone.
+    if (showsParts_ && !whole && offset == shownOffset_) {
+      for (const PixelBox& b : target_->blitToWindow(x, y, windowWidth, windowHeight, area)) window.showPart(b);
+    } else {
+      target_->blitToWindow(x, y, windowWidth, windowHeight);
+      if (showsParts_)
+        window.showPart({0, 0, windowWidth, windowHeight});
+      else
+        window.swap();
+    }
     shownOffset_ = offset;
-    Vec2 drawable = window.drawableSize();
-    target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
-                          static_cast<int>(drawable.y));
-    window.swap();
     const auto drawTo = std::chrono::steady_clock::now();
     const double stepsMs = std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count();
     const double drawMs = std::chrono::duration<double, std::milli>(drawTo - drawFrom).count();
@@ -330,6 +348,7 @@ class WindowSession {
   double last_ = 0;
   bool held_ = false;
   bool redraw_ = true;
+  bool showsParts_ = false;  // the window is shown by copies of parts of its back buffer, never swapped
   bool hidden_ = false;
   Vec2 shownOffset_{0};  // the view shake's offset in the frame on screen
   DrawPacer pacer_;
