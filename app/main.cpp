@@ -296,9 +296,10 @@ int run(int argc, char** argv) {
   for (const std::string& f : o.consentFail) (f == "load" ? o.consent.failLoad : o.consent.failShow) = true;
 
   engine::installQuitSignals();
-  // Curl and its TLS start only for a run that uploads (its thread needs them made first); the
-  // game's own requests start them when the first one goes out.
-  if (!o.analyticsEndpoint.empty()) engine::WebRequest::globalInit();
+  // Curl and its TLS are loaded only by a run that uploads (here, so that a missing libcurl is
+  // said at once) or by the game's first request; a run without either never maps them.
+  if (std::string why; !o.analyticsEndpoint.empty() && !engine::WebRequest::prepare(&why))
+    std::fprintf(stderr, "vexlot: --analytics-endpoint: %s; events are kept for a later upload\n", why.c_str());
   app::registerAllTypes();
 #ifdef VEXLOT_HAVE_WINDOW
   // A screenshot needs a GL context but no visible display (SDL's offscreen driver serves).

@@ -1,10 +1,10 @@
 // The switch at libcurl's sockets: a name that resolves beyond loopback, or a redirect there, is
 // stopped where the socket would be opened.
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "engine/curl_library.h"
 #include "engine/network_switch.h"
 
 namespace engine {
@@ -30,6 +30,7 @@ curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
 
 }  // namespace
 
-void NetworkSwitch::guardCurl(void* curl) { curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_OPENSOCKETFUNCTION, openSocket); }
+// A handle exists only once libcurl is loaded.
+void NetworkSwitch::guardCurl(void* curl) { curlLibrary()->setopt(static_cast<CURL*>(curl), CURLOPT_OPENSOCKETFUNCTION, openSocket); }
 
 }  // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/web_request.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "engine/behaviour.h"
+#include "engine/curl_library.h"
 #include "engine/main_thread_queue.h"
 #include "engine/network_switch.h"
 
@@ -51,38 +50,39 @@ struct WebRequest::Worker {
 
   WebResult perform() {
     WebResult r;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = curlLibrary(&r.error);
+    CURL* curl = lib ? lib->easyInit() : nullptr;
     if (!curl) {
       r.status = WebResult::Status::NetworkError;
-      r.error = curl_easy_strerror(CURLE_FAILED_INIT);
+      if (lib) r.error = lib->strerror(CURLE_FAILED_INIT);
       return r;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot");
+    lib->setopt(curl, CURLOPT_URL, url.c_str());
+    lib->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib->setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib->setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib->setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib->setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib->setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib->setopt(curl, CURLOPT_WRITEDATA, this);
+    lib->setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->setopt(curl, CURLOPT_XFERINFODATA, this);
+    lib->setopt(curl, CURLOPT_USERAGENT, "vexlot");
     NetworkSwitch::guardCurl(curl);
 
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
-    curl_easy_cleanup(curl);
+    CURLcode rc = lib->perform(curl);
+    lib->getinfo(curl, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    lib->cleanup(curl);
 
     if (bodyTooLarge) rc = CURLE_FILESIZE_EXCEEDED;  // curl itself calls it a write failure
     if (rc != CURLE_OK) {
       r.status = WebResult::Status::NetworkError;
-      r.error = curl_easy_strerror(rc);
+      r.error = lib->strerror(rc);
     } else if (r.responseCode >= 400) {
       r.status = WebResult::Status::ProtocolError;
       r.error = "HTTP " + std::to_string(r.responseCode);
@@ -108,14 +108,10 @@ struct WebRequest::Worker {
   }
 };
 
-void WebRequest::globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+bool WebRequest::prepare(std::string* error) { return curlLibrary(error) != nullptr; }
 
 std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
                                               WebRequestOptions options) {
-  globalInit();
   std::shared_ptr<WebRequest> request(new WebRequest());
   request->url_ = url;
   auto worker = std::make_shared<Worker>();

@@ -1,5 +1,5 @@
 #pragma once
-// One GET through libcurl on a worker thread. The result is posted to the main-thread queue and
+// One GET through libcurl (loaded at the first request) on a worker thread. The result is posted to the main-thread queue and
 // read there; a timed routine awaits it with `co_await until(...)` on done(). A request made for a
 // behaviour is tied to it: if the behaviour is gone when the result arrives, the result is dropped.
 // Every request goes through the network switch (engine/network_switch.h).
@@ -42,9 +42,9 @@ class WebRequest {
   const WebResult& result() const { return result_; }
   const std::string& url() const { return url_; }
 
-  /// Once per process, before any request; start() calls it, and a program whose own threads use
-  /// curl calls it first.
-  static void globalInit();
+  /// Makes the transport ready now rather than at the first request (the desktop loads libcurl
+  /// then: engine/curl_library.h). False, with the reason in `error`, when requests cannot work.
+  static bool prepare(std::string* error = nullptr);
 
  private:
   WebRequest() = default;

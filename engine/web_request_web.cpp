@@ -73,7 +73,7 @@ bool httpAddress(const std::string& url) {
 
 }  // namespace
 
-void WebRequest::globalInit() {}
+bool WebRequest::prepare(std::string*) { return true; }
 
 std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThreadQueue& queue, Behaviour* requester,
                                               WebRequestOptions options) {

@@ -17,7 +17,8 @@ export ALSOFT_DRIVERS=null
 # worker threads and the start scene that listens to the consent SDK) once more under ThreadSanitizer.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_TSAN=ON -DVEXLOT_WERROR=ON -DVEXLOT_BENCH=OFF > /dev/null
-cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests vexlot_ads_tests vexlot_analytics_tests
+cmake --build "$tsan" -j "$jobs" --target vexlot_engine_tests vexlot_sdk_tests vexlot_services_tests vexlot_ads_tests vexlot_analytics_tests \
+  vexlot_render_tests
 # Without address randomisation where the system allows it: some kernels place mappings where
 # ThreadSanitizer cannot run.
 norandom=()
@@ -32,6 +33,8 @@ TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_ads_tests" -
 # The analytics client's writer, uploader and check threads (the tests that fork are left out).
 TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_analytics_tests" \
   --gtest_filter='Handlers*:Upload*:InstallId*:ClientTest.*-ClientTest.CommittedBatchesSurviveAKill:ClientTest.FullDisk*'
+# The glyphs the window makes ahead on worker threads while it opens (no GL in them).
+TSAN_OPTIONS="halt_on_error=1" "${norandom[@]}" "$tsan/tests/vexlot_render_tests" --gtest_filter='GlyphsAhead.*'
 
 cd "$build"
 run=(ctest --output-on-failure -j "$jobs" --timeout 600)

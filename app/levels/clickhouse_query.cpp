@@ -1,10 +1,9 @@
-// Through libcurl (the desktop tools'; a page has none).
+// Through libcurl, loaded at the first query (the desktop tools'; a page has none).
 #include "app/levels/clickhouse_query.h"
-
-#include <curl/curl.h>
 
 #include <stdexcept>
 
+#include "engine/curl_library.h"
 #include "engine/web_address.h"
 
 namespace levels {
@@ -35,23 +34,26 @@ std::string clickHouseQuery(const std::string& url, const std::string& sql, size
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) throw std::runtime_error("--clickhouse: not an http or https address");
   // The studio's tools talk to servers on this machine only.
   if (!engine::hostIsLoopback(url)) throw std::runtime_error("--clickhouse: only a loopback address (127.0.0.1, localhost, [::1]) is reachable");
-  CURL* curl = curl_easy_init();
+  std::string why;
+  const engine::CurlLibrary* lib = engine::curlLibrary(&why);
+  if (!lib) throw std::runtime_error(why);
+  CURL* curl = lib->easyInit();
   if (!curl) throw std::runtime_error("cannot start a transfer");
   Answer answer;
   answer.max = maxAnswer;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sql.c_str());
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kQueryTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  CURLcode rc = curl_easy_perform(curl);
+  lib->setopt(curl, CURLOPT_URL, url.c_str());
+  lib->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->setopt(curl, CURLOPT_POSTFIELDS, sql.c_str());
+  lib->setopt(curl, CURLOPT_TIMEOUT_MS, kQueryTimeoutMs);
+  lib->setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  lib->setopt(curl, CURLOPT_WRITEDATA, &answer);
+  CURLcode rc = lib->perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+  lib->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  lib->cleanup(curl);
   if (answer.tooLong) throw std::runtime_error("ClickHouse's answer is longer than " + std::to_string(maxAnswer) + " bytes");
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("ClickHouse query failed: ") + curl_easy_strerror(rc));
+  if (rc != CURLE_OK) throw std::runtime_error(std::string("ClickHouse query failed: ") + lib->strerror(rc));
   if (status != 200) throw std::runtime_error("ClickHouse answered " + std::to_string(status) + ": " + answer.body.substr(0, 200));
   return answer.body;
 }

@@ -23,8 +23,6 @@ Session buildSession(engine::Runtime& rt, const SessionOptions& o) {
   }
   try {
     s.consent = installConsentSandbox(rt, o.dataDir, o.consent);
-  } catch (const engine::StoreError&) {
-    throw;
   } catch (const std::exception& e) {
     throw GameFileError(e.what());
   }

@@ -48,7 +48,8 @@ struct Session {
 };
 
 /// Sets up a run on rt in the order above. Throws GameFileError for a bad ad network config or
-/// consent set-up, engine::StoreError when a store cannot be opened.
+/// consent set-up. The analytics and consent stores are opened on those services' own threads,
+/// so the run's first frame does not wait for them; neither stops a run when it cannot be had.
 Session buildSession(engine::Runtime& rt, const SessionOptions& options);
 
 }  // namespace app

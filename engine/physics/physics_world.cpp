@@ -186,8 +186,22 @@ Object* resolveBody(Collider& c) {
 
 }  // namespace
 
+namespace {
+
+// Bullet's pools for contact manifolds and pair algorithms are made (and written) in full when
+// the world is: its defaults of 4,096 each are 4.4 MB a run holds from its first collider. A lot
+// has a few hundred overlapping pairs at most; past the pools Bullet allocates each one itself.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
+}  // namespace
+
 struct PhysicsWorld::Bullet {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   PairFilter filter;

@@ -4,56 +4,45 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
-
-#include "engine/file_read.h"
 #include "engine/render/shader.h"
 
 namespace engine::render {
 
 namespace {
 
-constexpr int kPadding = 6;
-constexpr unsigned char kOnEdge = 128;
-constexpr float kDistanceScale = 128.0f / kPadding;
-
-// Font files run to a few tens of MB for the large system faces.
-constexpr size_t kMaxFontBytes = 64u << 20;
-
-}  // namespace
-
-struct FontAtlas::Face {
-  std::string path;
-  std::string data;  // the font file; the face reads from it
-  stbtt_fontinfo info{};
-  float scale = 1;
-  float ascent = 0, descent = 0, lineGap = 0;
-
-  bool load(const std::string& p) {
-    path = p;
-    data = engine::readWholeFile(p, kMaxFontBytes).value_or(std::string());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    if (data.empty() || !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) return false;
-    scale = stbtt_ScaleForMappingEmToPixels(&info, kBaseSize);
-    int a = 0, d = 0, g = 0;
-    stbtt_GetFontVMetrics(&info, &a, &d, &g);
-    ascent = static_cast<float>(a) * scale;
-    descent = static_cast<float>(d) * scale;
-    lineGap = static_cast<float>(g) * scale;
-    return true;
-  }
-};
-
-FontAtlas::FontAtlas() : regular_(std::make_unique<Face>()), bold_(std::make_unique<Face>()) {
+// The fonts the atlas draws with, regular then bold.
+std::pair<std::string, std::string> fontFiles() {
   std::string dir = VEXLOT_FONT_DIR;
   std::string regular = dir + "/DejaVuSans.ttf", bold = dir + "/DejaVuSans-Bold.ttf";
   if (const char* custom = std::getenv("VEXLOT_FONT"); custom && *custom) regular = bold = custom;
-  if (!regular_->load(regular)) throw RenderError("cannot read the font " + regular + " (set VEXLOT_FONT to a .ttf file)");
-  if (!bold_->load(bold)) {
+  return {regular, bold};
+}
+
+// Made by prepareAhead(), handed to the next atlas (main thread).
+std::unique_ptr<GlyphsAhead>& pendingAhead() {
+  static std::unique_ptr<GlyphsAhead> ahead;
+  return ahead;
+}
+
+}  // namespace
+
+void FontAtlas::prepareAhead() {
+#ifndef __EMSCRIPTEN__
+  if (pendingAhead()) return;
+  auto [regular, bold] = fontFiles();
+  pendingAhead() = std::make_unique<GlyphsAhead>(std::vector<std::string>{regular, bold}, kBaseSize);
+#endif
+}
+
+FontAtlas::FontAtlas() : ahead_(std::move(pendingAhead())) {
+  auto [regular, bold] = fontFiles();
+  regular_ = FontFace::load(regular, kBaseSize);
+  if (!regular_) throw RenderError("cannot read the font " + regular + " (set VEXLOT_FONT to a .ttf file)");
+  bold_ = FontFace::load(bold, kBaseSize);
+  if (!bold_) {
     std::fprintf(stderr, "vexlot: cannot read the bold font %s; using %s\n", bold.c_str(), regular.c_str());
-    bold_->load(regular);
+    bold_ = FontFace::load(regular, kBaseSize);
+    ahead_.reset();  // made from the other file
   }
   gl::genTextures(1, &texture_);
   gl::bindTexture(gl::kTexture2D, texture_);
@@ -69,33 +58,38 @@ FontAtlas::FontAtlas() : regular_(std::make_unique<Face>()), bold_(std::make_uni
 
 FontAtlas::~FontAtlas() { gl::deleteTextures(1, &texture_); }
 
-FontAtlas::Face& FontAtlas::face(FontStyle style) const { return style == FontStyle::Bold ? *bold_ : *regular_; }
-const std::string& FontAtlas::fontPath(FontStyle style) const { return face(style).path; }
-float FontAtlas::ascent(FontStyle style) const { return face(style).ascent; }
-float FontAtlas::descent(FontStyle style) const { return face(style).descent; }
-float FontAtlas::lineGap(FontStyle style) const { return face(style).lineGap; }
+FontFace& FontAtlas::face(FontStyle style) const { return style == FontStyle::Bold ? *bold_ : *regular_; }
+const std::string& FontAtlas::fontPath(FontStyle style) const { return face(style).path(); }
+float FontAtlas::ascent(FontStyle style) const { return face(style).ascent(); }
+float FontAtlas::descent(FontStyle style) const { return face(style).descent(); }
+float FontAtlas::lineGap(FontStyle style) const { return face(style).lineGap(); }
 
-float FontAtlas::kerning(FontStyle style, uint32_t left, uint32_t right) const {
-  Face& f = face(style);
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(left), static_cast<int>(right))) * f.scale;
-}
+float FontAtlas::kerning(FontStyle style, uint32_t left, uint32_t right) const { return face(style).kerning(left, right); }
 
 const GlyphInfo& FontAtlas::glyph(FontStyle style, uint32_t codepoint) {
   auto key = std::make_pair(static_cast<int>(style), codepoint);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
-  return glyphs_.emplace(key, rasterise(face(style), codepoint)).first->second;
+  // Once every glyph made ahead is ready, those not drawn yet join the atlas and their images
+  // are let go.
+  if (ahead_ && ahead_->done()) {
+    GlyphImage image;
+    for (int s = 0; s < 2; ++s)
+      for (uint32_t c = GlyphsAhead::kFirst; c <= GlyphsAhead::kLast; ++c)
+        if (!glyphs_.count({s, c}) && ahead_->take(static_cast<size_t>(s), c, image)) glyphs_.emplace(std::make_pair(s, c), place(image));
+    ahead_.reset();
+    if (it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  }
+  GlyphImage image;
+  if (!ahead_ || !ahead_->take(static_cast<size_t>(style), codepoint, image)) image = face(style).rasterise(codepoint);
+  return glyphs_.emplace(key, place(image)).first->second;
 }
 
-GlyphInfo FontAtlas::rasterise(Face& f, uint32_t codepoint) {
+GlyphInfo FontAtlas::place(const GlyphImage& image) {
   GlyphInfo g;
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(codepoint), &advance, &bearing);
-  g.advance = static_cast<float>(advance) * f.scale;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetCodepointSDF(&f.info, f.scale, static_cast<int>(codepoint), kPadding, kOnEdge, kDistanceScale,
-                                             &w, &h, &xoff, &yoff);
-  if (!sdf) return g;  // blank glyph (space)
+  g.advance = image.advance;
+  if (image.pixels.empty()) return g;  // blank glyph (space)
+  const int w = image.width, h = image.height;
   if (shelfX_ + w + 1 > kAtlasSize) {
     shelfX_ = 1;
     shelfY_ += shelfHeight_ + 1;
@@ -114,12 +108,11 @@ GlyphInfo FontAtlas::rasterise(Face& f, uint32_t codepoint) {
   gl::bindTexture(gl::kTexture2D, texture_);
   gl::pixelStorei(gl::kUnpackAlignment, 1);
   // stb rows run top-down; store them as they are and flip the v coordinates instead.
-  gl::texSubImage2D(gl::kTexture2D, 0, shelfX_, shelfY_, w, h, gl::kRed, gl::kUnsignedByte, sdf);
+  gl::texSubImage2D(gl::kTexture2D, 0, shelfX_, shelfY_, w, h, gl::kRed, gl::kUnsignedByte, image.pixels.data());
   gl::bindTexture(gl::kTexture2D, static_cast<gl::GLuint>(bound));
-  stbtt_FreeSDF(sdf, nullptr);
   const float inv = 1.0f / kAtlasSize;
   g.size = Vec2(static_cast<float>(w), static_cast<float>(h));
-  g.offset = Vec2(static_cast<float>(xoff), static_cast<float>(-(yoff + h)));
+  g.offset = Vec2(static_cast<float>(image.xoff), static_cast<float>(-(image.yoff + h)));
   g.uv = Vec4(static_cast<float>(shelfX_) * inv, static_cast<float>(shelfY_ + h) * inv, static_cast<float>(shelfX_ + w) * inv,
               static_cast<float>(shelfY_) * inv);
   shelfX_ += w + 1;

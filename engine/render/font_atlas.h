@@ -3,7 +3,9 @@
 //
 // The fonts are DejaVu Sans and DejaVu Sans Bold from the system's font folder; the environment
 // variable VEXLOT_FONT names another regular font file (its bold is then the same file). Glyphs
-// are rasterised once at kBaseSize pixels and drawn at any size from the distance field.
+// are rasterised once at kBaseSize pixels (printable ASCII ahead, on worker threads: prepareAhead(),
+// the rest when first drawn) and drawn at any size from the distance field. The font files are
+// mapped, not read into the heap (engine/render/font_face.h).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render/font_face.h"
 #include "engine/render/gl.h"
 
 namespace engine::render {
@@ -31,6 +34,11 @@ class FontAtlas {
  public:
   static constexpr float kBaseSize = 48;
   static constexpr int kAtlasSize = 1024;
+
+  /// Starts making the glyphs most texts need (printable ASCII, both styles) on worker threads,
+  /// for the next atlas made; no GL needed. The window calls it before it opens, so the first
+  /// frame finds them made. A second call before an atlas takes them does nothing.
+  static void prepareAhead();
 
   /// Needs a current GL context. Loads the fonts; throws RenderError when no font file can be read.
   FontAtlas();
@@ -52,11 +60,12 @@ class FontAtlas {
   const std::string& fontPath(FontStyle style) const;
 
  private:
-  struct Face;
-  Face& face(FontStyle style) const;
-  GlyphInfo rasterise(Face& f, uint32_t codepoint);
+  FontFace& face(FontStyle style) const;
+  /// Puts a glyph's image into the texture.
+  GlyphInfo place(const GlyphImage& image);
 
-  std::unique_ptr<Face> regular_, bold_;
+  std::unique_ptr<GlyphsAhead> ahead_;
+  std::unique_ptr<FontFace> regular_, bold_;
   std::map<std::pair<int, uint32_t>, GlyphInfo> glyphs_;
   gl::GLuint texture_ = 0;
   int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;

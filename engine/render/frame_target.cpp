@@ -7,14 +7,43 @@
 
 namespace engine::render {
 
+namespace {
+
+// A triangle covering the whole viewport.
+const char* kCopyVertex = R"(#version 330 core
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+
+// Each window pixel takes the frame's pixel under it, the nearest edge pixel outside the frame:
+// the bars carry its edges on (on a wide window each row's first and last pixels, sky and
+// ground; on a tall one the top and bottom rows), never black.
+const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform vec2 uOrigin;
+out vec4 fragColor;
+void main() {
+  ivec2 last = textureSize(uFrame, 0) - ivec2(1);
+  fragColor = texelFetch(uFrame, clamp(ivec2(floor(gl_FragCoord.xy - uOrigin)), ivec2(0), last), 0);
+}
+)";
+
+}  // namespace
+
 FrameTarget::FrameTarget(int samples) : samples_(samples) {
   gl::GLint most = 0;
   gl::getIntegerv(gl::kMaxSamples, &most);
   samples_ = std::clamp(samples_, 0, std::max(0, most));
   if (samples_ <= 1) samples_ = 0;
+  copy_ = std::make_unique<ShaderProgram>("window copy", kCopyVertex, kCopyFragment);
+  gl::genVertexArrays(1, &copyVao_);
 }
 
-FrameTarget::~FrameTarget() { release(); }
+FrameTarget::~FrameTarget() {
+  release();
+  if (copyVao_) gl::deleteVertexArrays(1, &copyVao_);
+}
 
 void FrameTarget::release() {
   if (drawFbo_ && drawFbo_ != resolveFbo_) gl::deleteFramebuffers(1, &drawFbo_);
@@ -77,49 +106,51 @@ void FrameTarget::resolve() {
   gl::bindFramebuffer(gl::kFramebuffer, 0);
 }
 
-void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight) {
-  gl::bindFramebuffer(gl::kFramebuffer, 0);
-  gl::disable(gl::kScissorTest);
-  gl::viewport(0, 0, windowWidth, windowHeight);
-  gl::clearColor(0, 0, 0, 1);
-  gl::clear(gl::kColorBufferBit);
-  gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);
-  gl::bindFramebuffer(gl::kDrawFramebuffer, 0);
-  // The bars beside or above and below the picture carry its edges on, never black: on a wide
-  // window each row's first and last pixels (sky above, ground below), on a tall one the top and
-  // bottom rows.
-  const int right = x + width_, top = y + height_;
-  if (x > 0) gl::blitFramebuffer(0, 0, 1, height_, 0, y, x, top, gl::kColorBufferBit, gl::kNearest);
-  if (right < windowWidth) gl::blitFramebuffer(width_ - 1, 0, width_, height_, right, y, windowWidth, top, gl::kColorBufferBit, gl::kNearest);
-  if (y > 0) gl::blitFramebuffer(0, 0, width_, 1, x, 0, right, y, gl::kColorBufferBit, gl::kNearest);
-  if (top < windowHeight) gl::blitFramebuffer(0, height_ - 1, width_, height_, x, top, right, windowHeight, gl::kColorBufferBit, gl::kNearest);
-  gl::blitFramebuffer(0, 0, width_, height_, x, y, right, top, gl::kColorBufferBit, gl::kNearest);
-  gl::bindFramebuffer(gl::kFramebuffer, 0);
-}
-
-std::vector<PixelBox> FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea& area) {
-  std::vector<PixelBox> shown;
-  gl::disable(gl::kScissorTest);
-  gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);
-  gl::bindFramebuffer(gl::kDrawFramebuffer, 0);
-  const int right = x + width_, top = y + height_;
-  auto blit = [](int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1) {
-    gl::blitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, gl::kColorBufferBit, gl::kNearest);
-  };
-  for (const PixelBox& part : area.boxes()) {
-    const PixelBox b = part.within(width_, height_);
-    if (b.empty()) continue;
-    PixelBox to{x + b.x0, y + b.y0, x + b.x1, y + b.y1};
-    blit(b.x0, b.y0, b.x1, b.y1, to.x0, to.y0, to.x1, to.y1);
-    // The bars carry the picture's edge pixels on, as in the whole copy.
-    if (b.x0 == 0 && x > 0) blit(0, b.y0, 1, b.y1, 0, to.y0, x, to.y1), to.x0 = 0;
-    if (b.x1 == width_ && right < windowWidth) blit(width_ - 1, b.y0, width_, b.y1, right, to.y0, windowWidth, to.y1), to.x1 = windowWidth;
-    if (b.y0 == 0 && y > 0) blit(b.x0, 0, b.x1, 1, x + b.x0, 0, x + b.x1, y), to.y0 = 0;
-    if (b.y1 == height_ && top < windowHeight) blit(b.x0, height_ - 1, b.x1, height_, x + b.x0, top, x + b.x1, windowHeight), to.y1 = windowHeight;
-    shown.push_back(to.within(windowWidth, windowHeight));
+std::vector<PixelBox> FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea* changed) {
+  const PixelBox at{x, y, x + width_, y + height_};
+  const bool same = at == shown_ && windowWidth == shownWidth_ && windowHeight == shownHeight_;
+  shown_ = at;
+  shownWidth_ = windowWidth;
+  shownHeight_ = windowHeight;
+  // A change reaching an edge of the frame reaches the bars that carry that edge on.
+  const bool bars = x > 0 || y > 0 || at.x1 < windowWidth || at.y1 < windowHeight;
+  bool part = same && changed;
+  if (part && bars)
+    for (const PixelBox& b : changed->boxes()) part = part && b.x0 > 0 && b.y0 > 0 && b.x1 < width_ && b.y1 < height_;
+  std::vector<PixelBox> copied;
+  if (part) {
+    for (const PixelBox& b : changed->boxes()) {
+      const PixelBox to = PixelBox{x + b.x0, y + b.y0, x + b.x1, y + b.y1}.within(windowWidth, windowHeight);
+      if (!to.empty()) copied.push_back(to);
+    }
+    if (copied.empty()) return copied;
+  } else {
+    copied.push_back(PixelBox{0, 0, windowWidth, windowHeight});
   }
   gl::bindFramebuffer(gl::kFramebuffer, 0);
-  return shown;
+  gl::viewport(0, 0, windowWidth, windowHeight);
+  gl::disable(gl::kBlend);
+  gl::disable(gl::kDepthTest);
+  gl::disable(gl::kCullFace);
+  copy_->use();
+  copy_->set("uFrame", 0);
+  copy_->set("uOrigin", Vec2(static_cast<float>(x), static_cast<float>(y)));
+  gl::activeTexture(gl::kTexture0);
+  gl::bindTexture(gl::kTexture2D, resolveColor_);
+  gl::bindVertexArray(copyVao_);
+  for (const PixelBox& b : copied) {
+    if (part) {
+      gl::enable(gl::kScissorTest);
+      gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    } else {
+      gl::disable(gl::kScissorTest);
+    }
+    gl::drawArrays(gl::kTriangles, 0, 3);
+  }
+  gl::bindVertexArray(0);
+  gl::bindTexture(gl::kTexture2D, 0);
+  gl::disable(gl::kScissorTest);
+  return copied;
 }
 
 std::vector<uint8_t> FrameTarget::readPixels() const {

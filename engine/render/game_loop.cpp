@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +26,9 @@ namespace {
 
 // Taken while the program starts (static initialisation), for the first-frame line.
 const auto kProgramStart = std::chrono::steady_clock::now();
+
+double msSinceStart() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count(); }
+
 // How often a window in the background looks for being shown again, seconds.
 constexpr double kHiddenPoll = 0.1;
 
@@ -89,6 +93,7 @@ std::optional<FrameImage> captureFrame(Runtime& rt, const WindowOptions& options
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<FrameTarget> target;
+  Renderer::prepareAhead();
   try {
     window = std::make_unique<Window>(hidden);
     renderer = std::make_unique<Renderer>(frameShadows(options, false));
@@ -173,10 +178,15 @@ class WindowSession {
 
   /// Opens the window and the renderer; false (after a console error) when there is no window.
   bool open() {
+    // The glyphs and sprites of the first frame are made on other threads while the window opens.
+    Renderer::prepareAhead();
+    start_.opening = msSinceStart();
     try {
       window_ = std::make_unique<Window>(options_);
+      start_.window = msSinceStart();
       renderer_ = std::make_unique<Renderer>(frameShadows(options_, true));
       target_ = std::make_unique<FrameTarget>(frameSamples(options_, true));
+      start_.renderer = msSinceStart();
     } catch (const RenderError& e) {
       fail(rt_, e.what());
       return false;
@@ -263,6 +273,9 @@ class WindowSession {
     double now = window.seconds();
     int steps = clock_.advance(now - last_);
     last_ = now;
+    // The first frame is drawn as soon as it can be: the first scene's first step runs at once
+    // rather than a step of the clock after the window opened.
+    if (framesDrawn_ == 0 && steps == 0 && rt_.sceneAwaitsFirstFrame()) steps = 1;
     const auto stepsFrom = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
       replay_.apply(rt_);
@@ -304,15 +317,14 @@ class WindowSession {
     const Vec2 drawable = window.drawableSize();
     const int x = vp_.x + static_cast<int>(offset.x), y = vp_.y + static_cast<int>(offset.y);
     const int windowWidth = static_cast<int>(drawable.x), windowHeight = static_cast<int>(drawable.y);
-    // Shown by copies (see open()), a frame drawn over a few boxes is copied and shown in those alone.
-    if (showsParts_ && !whole && offset == shownOffset_) {
-      for (const PixelBox& b : target_->blitToWindow(x, y, windowWidth, windowHeight, area)) window.showPart(b);
+    // Where the window keeps its picture (a page's canvas; a window shown by copies, see open()),
+    // a frame drawn over a few boxes is copied into it in those alone, and shown so.
+    const bool part = !whole && (Window::keepsPicture() || showsParts_);
+    const std::vector<PixelBox> copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part ? &area : nullptr);
+    if (showsParts_) {
+      for (const PixelBox& b : copied) window.showPart(b);
     } else {
-      target_->blitToWindow(x, y, windowWidth, windowHeight);
-      if (showsParts_)
-        window.showPart({0, 0, windowWidth, windowHeight});
-      else
-        window.swap();
+      window.swap();
     }
     shownOffset_ = offset;
     const auto drawTo = std::chrono::steady_clock::now();
@@ -324,10 +336,20 @@ class WindowSession {
     ++framesDrawn_;
     if (framesDrawn_ == 1) {
       firstFrameAt_ = window.seconds();
-      auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart);
-      rt_.console().log("window: first frame " + std::to_string(sinceStart.count()) + " ms after start, " +
+      const double shown = msSinceStart();
+      rt_.console().log("window: first frame " + std::to_string(std::lround(shown)) + " ms after start, " +
                         std::to_string(static_cast<int>(window.seconds() * 1000)) + " ms after the window opened (" + window.driver() +
                         ", " + glRendererName() + ")");
+      // Where that time went, for whoever makes the start faster.
+      const double stepped = start_.renderer + std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count();
+      char line[240];
+      std::snprintf(line, sizeof line,
+                    "window: the first frame's %ld ms: %.0f to the window (stores, the first scene), %.0f opening it, %.0f the "
+                    "renderer, %.0f its steps, %.0f drawing it, %.0f between",
+                    std::lround(shown), start_.opening, start_.window - start_.opening, start_.renderer - start_.window,
+                    std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count(), drawMs,
+                    shown - stepped - drawMs);
+      rt_.console().log(line);
     }
     return true;
   }
@@ -356,6 +378,10 @@ class WindowSession {
   bool audioOpened_ = false;
   bool pressed_ = false;  // a press or a key has come since the window opened
   double firstFrameAt_ = 0;
+  // Milliseconds after start at which the window began opening, was open, had its renderer.
+  struct {
+    double opening = 0, window = 0, renderer = 0;
+  } start_;
   // Time spent in the drawn frames' steps and drawing, in milliseconds.
   double stepsMs_ = 0;
   double drawMs_ = 0;

@@ -37,6 +37,11 @@ class Renderer::Overlay final : public OverlayPainter {
   float scale_;
 };
 
+void Renderer::prepareAhead() {
+  FontAtlas::prepareAhead();
+  SpriteAtlas::prepareAhead();
+}
+
 Renderer::Renderer(ShadowQuality shadows)
     : scene_(std::make_unique<ScenePass>(shadows)),
       painter_(std::make_unique<Painter2D>()),

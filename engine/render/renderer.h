@@ -27,6 +27,9 @@ struct FrameStats {
 
 class Renderer {
  public:
+  /// Starts making what the next renderer needs that no GL is needed for (the common glyphs,
+  /// the sprites) on worker threads; called before the window opens, so the two overlap.
+  static void prepareAhead();
   /// Builds shaders, meshes, the glyph atlas and the sprites. Throws RenderError.
   explicit Renderer(ShadowQuality shadows = ShadowQuality::Full);
   ~Renderer();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <system_error>
 
 #include "engine/sprite_recipe.h"
 
@@ -195,31 +197,74 @@ std::vector<uint8_t> makeSpriteImage(const std::string& name) {
   return b.bytes();
 }
 
-SpriteAtlas::SpriteAtlas() : names_(spriteNames()) {
-  const std::vector<std::string>& names = names_;
-  int rows = (static_cast<int>(names.size()) + columns_ - 1) / columns_;
-  atlasSize_ = kSpriteSize * std::max(columns_, rows);
-  const auto size = static_cast<size_t>(atlasSize_);
+namespace {
+
+constexpr int kColumns = 4;
+
+// The atlas's pixels, every mipmap level made here rather than by the driver: a software driver
+// compiles a shader for that, which costs more start-up time than the averaging below.
+struct AtlasPixels {
+  std::vector<std::string> names;
+  int size = 0;
+  std::vector<std::vector<uint8_t>> levels;  ///< RGBA, size x size, then each half
+};
+
+AtlasPixels makeAtlasPixels(std::vector<std::string> names) {
+  AtlasPixels out;
+  int rows = (static_cast<int>(names.size()) + kColumns - 1) / kColumns;
+  out.size = kSpriteSize * std::max(kColumns, rows);
+  const auto size = static_cast<size_t>(out.size);
   std::vector<uint8_t> atlas(size * size * 4, 0);
   for (size_t i = 0; i < names.size(); ++i) {
     std::vector<uint8_t> image = makeSpriteImage(names[i]);
-    size_t col = i % static_cast<size_t>(columns_), row = i / static_cast<size_t>(columns_);
+    size_t col = i % static_cast<size_t>(kColumns), row = i / static_cast<size_t>(kColumns);
     for (size_t y = 0; y < kSpriteSize; ++y)
       std::copy_n(image.data() + y * kSpriteSize * 4, kSpriteSize * 4,
                   atlas.data() + ((row * kSpriteSize + y) * size + col * kSpriteSize) * 4);
   }
+  for (size_t s = size;; s /= 2) {
+    std::vector<uint8_t> next = s > 1 ? halve(atlas, s) : std::vector<uint8_t>();
+    out.levels.push_back(std::move(atlas));
+    if (s == 1) break;
+    atlas = std::move(next);
+  }
+  out.names = std::move(names);
+  return out;
+}
+
+// Made by prepareAhead() for the next atlas (main thread).
+std::future<AtlasPixels>& pendingPixels() {
+  static std::future<AtlasPixels> pixels;
+  return pixels;
+}
+
+}  // namespace
+
+void SpriteAtlas::prepareAhead() {
+#ifndef __EMSCRIPTEN__
+  if (pendingPixels().valid()) return;
+  try {
+    pendingPixels() = std::async(std::launch::async, [names = spriteNames()] { return makeAtlasPixels(names); });
+  } catch (const std::system_error&) {
+    // No thread: the atlas makes its pixels itself.
+  }
+#endif
+}
+
+SpriteAtlas::SpriteAtlas() : columns_(kColumns) {
+  AtlasPixels pixels;
+  if (pendingPixels().valid()) pixels = pendingPixels().get();
+  // Made ahead for other sprites (one registered since): made again.
+  if (pixels.names != spriteNames()) pixels = makeAtlasPixels(spriteNames());
+  names_ = pixels.names;
+  atlasSize_ = pixels.size;
   gl::genTextures(1, &texture_);
   gl::bindTexture(gl::kTexture2D, texture_);
   gl::pixelStorei(gl::kUnpackAlignment, 1);
-  // Mipmaps are made here rather than by the driver: a software driver compiles a shader for
-  // that, which costs more start-up time than the averaging below.
-  int level = 0;
-  for (size_t s = size;; s /= 2, ++level) {
-    gl::texImage2D(gl::kTexture2D, level, static_cast<gl::GLint>(gl::kRgba8), static_cast<gl::GLsizei>(s), static_cast<gl::GLsizei>(s), 0,
-                   gl::kRgba, gl::kUnsignedByte, atlas.data());
-    if (s == 1) break;
-    atlas = halve(atlas, s);
-  }
+  auto s = static_cast<gl::GLsizei>(atlasSize_);
+  for (size_t level = 0; level < pixels.levels.size(); ++level, s = std::max<gl::GLsizei>(s / 2, 1))
+    gl::texImage2D(gl::kTexture2D, static_cast<gl::GLint>(level), static_cast<gl::GLint>(gl::kRgba8), s, s, 0, gl::kRgba,
+                   gl::kUnsignedByte, pixels.levels[level].data());
   gl::texParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kLinearMipmapLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kLinear);
   gl::texParameteri(gl::kTexture2D, gl::kTextureWrapS, gl::kClampToEdge);

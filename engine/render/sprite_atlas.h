@@ -1,5 +1,6 @@
 #pragma once
-// The project-made sprites, drawn by code into one RGBA texture when the window starts.
+// The project-made sprites, drawn by code into one RGBA texture when the window starts (on a
+// worker thread while the window opens: prepareAhead()).
 //
 // The engine's own: "circle", "star", "heart", "check", "cross", "play", "gear"; after them the
 // game's, registered as recipes (engine/sprite_recipe.h). Images are kSpriteSize pixels square,
@@ -24,6 +25,9 @@ std::vector<uint8_t> makeSpriteImage(const std::string& name);
 
 class SpriteAtlas {
  public:
+  /// Starts drawing the sprites on a worker thread for the next atlas made (no GL needed): the
+  /// window calls it before it opens.
+  static void prepareAhead();
   /// Needs a current GL context.
   SpriteAtlas();
   ~SpriteAtlas();
@@ -37,7 +41,7 @@ class SpriteAtlas {
  private:
   std::vector<std::string> names_;  ///< what was drawn, in atlas order
   gl::GLuint texture_ = 0;
-  int columns_ = 4;
+  int columns_ = 0;
   int atlasSize_ = 0;
 };
 

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -54,6 +57,28 @@ TEST_F(ClientTest, BatchesReachTheStoreWithoutAFlushAndAtExit) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].seq, static_cast<int64_t>(i + 1));
   EXPECT_EQ(rows.front().runId, rows.back().runId);
   EXPECT_TRUE(warnings().empty());
+}
+
+// Making a client does not wait for its store (the game makes one before its first frame): with
+// another program holding the file's write lock, the client is made and takes events at once, and
+// they are all written once the lock is let go.
+TEST_F(ClientTest, MakingAClientDoesNotWaitForItsStore) {
+  client()->logEvent("earlier");  // the store exists
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; CREATE TABLE held (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    auto c = client();  // its open waits on the lock, on the writer's thread
+    for (const char* n : {"a", "b", "c"}) c->logEvent(n);
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(c->flushAndWait());
+    EXPECT_TRUE(c->storeOpen());
+  }
+  sqlite3_close(other);
+  std::vector<std::string> names = namesOf(readStore(storePath()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "earlier"}));
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
 }
 
 TEST_F(ClientTest, EventsWaitForCollectionAndGoWhenItIsSwitchedOff) {

@@ -13,6 +13,7 @@
 
 #include "tests/cli/run_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/refusing_port.h"
 
 namespace clitest {
 namespace {
@@ -113,6 +114,22 @@ TEST(Cli, LevelOpensThatLevelWithoutTheStartScene) {
   const std::string log = readFile(data.path + "/vexlot.log");
   EXPECT_NE(log.find("_Startlevel_39"), std::string::npos) << log;
   EXPECT_EQ(log.find("Admob_Initializing"), std::string::npos) << "the start scene ran:\n" << log;
+}
+
+// Curl and its TLS libraries are loaded by a run that needs them (here an upload) and by no other:
+// the loader's own account of the files it opens says so.
+TEST(Cli, CurlIsLoadedOnlyByARunThatMakesRequests) {
+  TempDir data;
+  testutil::RefusingPort nobody;
+  auto loadsCurl = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"--headless", "--level", "1", "--frames", "30", "--data-dir", data.path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Finished f = run(args, [] { setenv("LD_DEBUG", "files", 1); });
+    EXPECT_EQ(f.status, 0) << f.err.substr(f.err.size() > 3000 ? f.err.size() - 3000 : 0);
+    return f.err.find("file=libcurl.so.4") != std::string::npos;
+  };
+  EXPECT_FALSE(loadsCurl({}));
+  EXPECT_TRUE(loadsCurl({"--analytics-endpoint", nobody.url()}));
 }
 
 TEST(Cli, SecondInstanceOnOneDataFolderIsRefusedAndSignalsStopCleanly) {

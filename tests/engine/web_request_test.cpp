@@ -1,7 +1,6 @@
 #include "engine/web_request.h"
 #include "engine/network_switch.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/curl_library.h"
 #include "engine/harness.h"
 #include "engine/main_thread_queue.h"
 #include "tests/support/loopback_server.h"
@@ -73,9 +73,11 @@ bool waitUntilPosted(const MainThreadQueue& queue) {
   return queue.pending() > 0;
 }
 
+std::string curlText(CURLcode code) { return curlLibrary()->strerror(code); }
+
 class WebRequestTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { WebRequest::globalInit(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(WebRequest::prepare()); }
 };
 
 struct OutcomeCase {
@@ -98,15 +100,15 @@ TEST_F(WebRequestTest, Outcomes) {
       {"404", "/missing", {}, Status::ProtocolError, 404, "HTTP 404", "no such page"},
       {"500", "/fail", {}, Status::ProtocolError, 500, "HTTP 500", "broken"},
       {"redirect followed", "/redirect", {}, Status::Success, 200, "", kBody},
-      {"redirect loop", "/loop", {}, Status::NetworkError, 302, curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS), ""},
-      {"body over the cap", "/big", smallCap, Status::NetworkError, 200, curl_easy_strerror(CURLE_FILESIZE_EXCEEDED), ""},
+      {"redirect loop", "/loop", {}, Status::NetworkError, 302, curlText(CURLE_TOO_MANY_REDIRECTS), ""},
+      {"body over the cap", "/big", smallCap, Status::NetworkError, 200, curlText(CURLE_FILESIZE_EXCEEDED), ""},
       {"unsized body over the cap", "/big-unsized", smallCap, Status::NetworkError, 200,
-       curl_easy_strerror(CURLE_FILESIZE_EXCEEDED), ""},
+       curlText(CURLE_FILESIZE_EXCEEDED), ""},
       {"body under the default cap", "/big", {}, Status::Success, 200, "", std::string(4096, 'b')},
-      {"never answers", "/silent", shortTimeout, Status::NetworkError, 0, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), ""},
-      {"redirect off the web", "/to-file", {}, Status::NetworkError, 302, curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), ""},
-      {"connection refused", "refused", {}, Status::NetworkError, 0, curl_easy_strerror(CURLE_COULDNT_CONNECT), ""},
-      {"not http", "file:///etc/hostname", {}, Status::NetworkError, 0, curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), ""},
+      {"never answers", "/silent", shortTimeout, Status::NetworkError, 0, curlText(CURLE_OPERATION_TIMEDOUT), ""},
+      {"redirect off the web", "/to-file", {}, Status::NetworkError, 302, curlText(CURLE_UNSUPPORTED_PROTOCOL), ""},
+      {"connection refused", "refused", {}, Status::NetworkError, 0, curlText(CURLE_COULDNT_CONNECT), ""},
+      {"not http", "file:///etc/hostname", {}, Status::NetworkError, 0, curlText(CURLE_UNSUPPORTED_PROTOCOL), ""},
   };
   TinyServer server;
   RefusingPort refusing;
@@ -191,7 +193,6 @@ namespace {
 // Tests and tools run with requests held to this machine: another host fails as a network error
 // without a connection, loopback still answers.
 TEST(WebRequestLoopbackOnly, OtherHostsFailWithoutAConnection) {
-  WebRequest::globalInit();
   const bool before = NetworkSwitch::loopbackOnly();
   NetworkSwitch::setLoopbackOnly(true);
   TinyServer server;
@@ -209,6 +210,26 @@ TEST(WebRequestLoopbackOnly, OtherHostsFailWithoutAConnection) {
   ASSERT_TRUE(drainUntilDone(queue, *local));
   EXPECT_EQ(local->result().responseCode, 200);
   NetworkSwitch::setLoopbackOnly(before);
+}
+
+// libcurl is loaded at run time: one that is missing or is not libcurl is one line naming the file
+// and what to install, never a crash at the first request.
+TEST(CurlLibrary, ALibraryThatCannotServeIsOneLineNamingItAndThePackage) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  for (const Case& c : {Case{"libvexlot-no-such-curl.so.4", "cannot load libvexlot-no-such-curl.so.4 ("},
+                        Case{"libz.so.1", "cannot use libz.so.1: it has no curl_global_init"}}) {
+    SCOPED_TRACE(c.file);
+    std::string why;
+    EXPECT_EQ(CurlLibrary::load(c.file, why), nullptr);
+    EXPECT_EQ(why.rfind(c.says, 0), 0u) << why;
+    EXPECT_NE(why.find("install the libcurl4 package"), std::string::npos) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+  }
+  std::string why;
+  EXPECT_NE(CurlLibrary::load(CurlLibrary::kFile, why), nullptr) << why;
 }
 
 }  // namespace

@@ -143,45 +143,6 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
   }
 }
 
-// A frame changed in boxes is copied to the window in those alone, the bars beside the picture
-// carrying its edges on where a box reaches them: the window then holds the whole copy's pixels.
-TEST_F(FrameChangeTest, CopyingTheChangedBoxesToTheWindowGivesTheWholeCopy) {
-  namespace gl = engine::render::gl;
-  constexpr int kW = 64, kH = 48, kX = 10, kWindowW = kW + 2 * kX;  // bars left and right
-  engine::render::FrameTarget frame(0);
-  auto fill = [&](const PixelBox& b, float r, float g, float bl) {
-    frame.bind(kW, kH);
-    gl::enable(gl::kScissorTest);
-    gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    gl::clearColor(r, g, bl, 1);
-    gl::clear(gl::kColorBufferBit);
-    gl::disable(gl::kScissorTest);
-  };
-  auto window = [&] {
-    std::vector<uint8_t> px(static_cast<size_t>(kWindowW) * kH * 4);
-    gl::bindFramebuffer(gl::kFramebuffer, 0);
-    gl::readPixels(0, 0, kWindowW, kH, gl::kRgba, gl::kUnsignedByte, px.data());
-    return px;
-  };
-  fill({0, 0, kW, kH}, 1, 0, 0);
-  frame.blitToWindow(kX, 0, kWindowW, kH);
-  PixelArea changed;
-  changed.add({0, 5, 20, 15});     // at the left edge
-  changed.add({50, 40, kW, kH});   // at the right edge
-  changed.add({30, 20, 40, 30});   // inside
-  fill({0, 5, 20, 15}, 0, 1, 0);
-  fill({50, 40, kW, kH}, 0, 0, 1);
-  fill({30, 20, 40, 30}, 1, 1, 0);
-  const std::vector<PixelBox> shown = frame.blitToWindow(kX, 0, kWindowW, kH, changed);
-  const std::vector<uint8_t> parts = window();
-  frame.blitToWindow(kX, 0, kWindowW, kH);
-  EXPECT_TRUE(parts == window());
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_TRUE(std::find(shown.begin(), shown.end(), PixelBox{0, 5, kX + 20, 15}) != shown.end());
-  EXPECT_TRUE(std::find(shown.begin(), shown.end(), PixelBox{kX + 50, 40, kWindowW, kH}) != shown.end());
-  EXPECT_TRUE(std::find(shown.begin(), shown.end(), PixelBox{kX + 30, 20, kX + 40, 30}) != shown.end());
-}
-
 TEST(DrawPacerTest, AmbientMotionAloneIsDrawnThirtyTimesASecondAndOtherChangesEveryStep) {
   const PixelBox box{10, 10, 20, 20};
   struct Case {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -95,21 +96,29 @@ TEST(ConsentSandbox, GeographyDecidesWhetherConsentIsRequired) {
   }
 }
 
+// The sandbox's notes, which come from its worker thread.
+struct Notes {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::function<void(const std::string&)> sink() {
+    return [this](const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+    };
+  }
+  std::vector<std::string> operator()() {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+};
+
 TEST(ConsentSandbox, AnswerIsKeptInItsOwnStoreAcrossRunsUntilReset) {
   TempDir dir;
   SandboxOptions o;
   o.geography = Geography::EEA;
   o.storePath = dir.file("consent.db");
-  std::mutex notesMutex;
-  std::vector<std::string> notes;
-  o.log = [&](const std::string& line) {
-    std::lock_guard lock(notesMutex);
-    notes.push_back(line);
-  };
-  auto noted = [&] {
-    std::lock_guard lock(notesMutex);
-    return notes;
-  };
+  Notes noted;
+  o.log = noted.sink();
   std::string device;
   {
     SandboxConsent s(o);
@@ -255,6 +264,34 @@ TEST(ConsentSandbox, ManyThreadsAtOnce) {
   EXPECT_EQ(completions, 100);
   EXPECT_EQ(loaded, 100);
   EXPECT_FALSE(s.formShowing());
+}
+
+// The store is opened on the service's worker, so making the service does not wait for it (the
+// game makes it before its first frame); a store that cannot be had at all (a folder in its
+// place) leaves the service answering, its answers kept for this run only, with one note.
+TEST(ConsentSandbox, AStoreThatCannotBeHadLeavesTheServiceKeepingAnswersInMemory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("consent.db"));
+  SandboxOptions o;
+  o.geography = Geography::EEA;
+  o.storePath = dir.file("consent.db");
+  Notes noted;
+  o.log = noted.sink();
+  SandboxConsent s(o);
+  ASSERT_FALSE(update(s));
+  EXPECT_EQ(s.consentStatus(), ConsentStatus::Required);
+  auto [form, error] = load(s);
+  ASSERT_TRUE(form);
+  std::promise<std::optional<FormError>> dismissed;
+  form->show([&](std::optional<FormError> e) { dismissed.set_value(e); });
+  EXPECT_TRUE(s.answer(Choice::Consent));
+  EXPECT_FALSE(dismissed.get_future().get());
+  EXPECT_EQ(s.consentStatus(), ConsentStatus::Obtained);
+  EXPECT_EQ(s.storedChoice(), Choice::Consent);
+  const std::vector<std::string> notes = noted();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].rfind("consent: answers are not kept after this run: ", 0), 0u) << notes[0];
+  EXPECT_NE(notes[0].find("consent.db"), std::string::npos) << notes[0];
 }
 
 TEST(ConsentStore, ADamagedFileIsMovedAsideAndAFreshStoreStarted) {

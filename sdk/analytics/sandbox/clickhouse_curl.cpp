@@ -1,7 +1,6 @@
-// The upload's transport on the desktop: one POST through libcurl, through the process's
+// The upload's transport on the desktop: one POST through libcurl (loaded at the first), through the process's
 // network switch like every other request.
-#include <curl/curl.h>
-
+#include "engine/curl_library.h"
 #include "engine/network_switch.h"
 
 #include "sdk/analytics/sandbox/clickhouse_upload.h"
@@ -22,36 +21,38 @@ Transport curlTransport(CurlTransportOptions options) {
   return [options](const std::string& url, const std::string& body, const std::atomic<bool>& cancel) {
     PostResult r;
     if (r.error = engine::NetworkSwitch::refusal(url); !r.error.empty()) return r;
-    CURL* curl = curl_easy_init();
+    const engine::CurlLibrary* lib = engine::curlLibrary(&r.error);
+    if (!lib) return r;
+    CURL* curl = lib->easyInit();
     if (!curl) {
-      r.error = curl_easy_strerror(CURLE_FAILED_INIT);
+      r.error = lib->strerror(CURLE_FAILED_INIT);
       return r;
     }
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "vexlot-analytics");
+    curl_slist* headers = lib->slistAppend(nullptr, "Content-Type: application/x-ndjson");
+    lib->setopt(curl, CURLOPT_URL, url.c_str());
+    lib->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->setopt(curl, CURLOPT_POST, 1L);
+    lib->setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    lib->setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib->setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib->setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib->setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
+    lib->setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->setopt(curl, CURLOPT_XFERINFODATA, &cancel);
+    lib->setopt(curl, CURLOPT_USERAGENT, "vexlot-analytics");
     engine::NetworkSwitch::guardCurl(curl);
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = lib->perform(curl);
     if (rc == CURLE_OK) {
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+      lib->getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
       if (!r.ok()) r.error = "HTTP " + std::to_string(r.status);
     } else {
-      r.error = curl_easy_strerror(rc);
+      r.error = lib->strerror(rc);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slistFreeAll(headers);
+    lib->cleanup(curl);
     return r;
   };
 }

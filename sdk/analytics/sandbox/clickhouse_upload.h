@@ -27,7 +27,8 @@ struct CurlTransportOptions {
   long connectTimeoutMs = 3000;
   long totalTimeoutMs = 10000;
 };
-/// POST through libcurl (caller has run curl_global_init).
+/// POST through libcurl, which the first post loads (engine/curl_library.h); a libcurl that
+/// cannot be loaded fails every post with that reason.
 Transport curlTransport(CurlTransportOptions options = {});
 
 /// Whether `endpoint` is an http(s) address without spaces or control characters.

@@ -184,11 +184,13 @@ bool LocalClient::mayUpload() {
     warn("analytics: upload is off: '" + shownName(options_.uploadEndpoint) + "' is not an http or https address");
     return false;
   }
-  if (!store_) {
-    warn("analytics: upload is off: there is no event store to upload from");
-    return false;
-  }
   return true;
+}
+
+bool LocalClient::storeToUploadFrom() {
+  if (store_) return true;
+  warn("analytics: upload is off: there is no event store to upload from");
+  return false;
 }
 
 void LocalClient::warn(const std::string& line) {

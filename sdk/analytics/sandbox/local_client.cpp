@@ -20,15 +20,16 @@ LocalClient::LocalClient(ClientOptions options)
       runId_(newRunId()),
       scriptedStatus_(options_.dependencyStatus),
       scriptedFailToStart_(options_.checkFailsToStart) {
-  openStore();
-  openInstall();
-  writer_ = std::thread([this] { writerLoop(); });
-  if (mayUpload()) {
+  const bool upload = mayUpload();
+  if (upload) {
     insertUrl_ = insertUrl(options_.uploadEndpoint);
     if (!options_.transport) options_.transport = curlTransport(options_.curl);
-    uploader_ = std::thread([this] { uploadLoop(); });
   }
+  writer_ = std::thread([this] { writerLoop(); });
+  if (upload) uploader_ = std::thread([this] { uploadLoop(); });
 }
+
+void LocalClient::waitOpened(std::unique_lock<std::mutex>& lock) const { openedCv_.wait(lock, [&] { return opened_; }); }
 
 LocalClient::~LocalClient() {
   {
@@ -126,6 +127,10 @@ void LocalClient::record(StudioRow row) {
 }
 
 void LocalClient::resetInstallId() {
+  {
+    std::unique_lock lock(mutex_);
+    waitOpened(lock);
+  }
   const std::string install = newRunId();
   const std::string run = newRunId();
   {
@@ -144,7 +149,8 @@ std::string LocalClient::runId() const {
 }
 
 std::string LocalClient::installId() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  waitOpened(lock);
   return installId_;
 }
 
@@ -162,10 +168,16 @@ bool LocalClient::flushAndWait(std::chrono::milliseconds timeout) {
   int64_t target = queued_;
   flushRequested_ = true;
   queueCv_.notify_one();
-  return committedCv_.wait_for(lock, timeout, [&] { return done_ >= target; });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  return openedCv_.wait_until(lock, deadline, [&] { return opened_; }) &&
+         committedCv_.wait_until(lock, deadline, [&] { return done_ >= target; });
 }
 
 bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
+  {
+    std::unique_lock lock(mutex_);
+    waitOpened(lock);
+  }
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     {
@@ -180,7 +192,7 @@ bool LocalClient::waitUploaded(std::chrono::milliseconds timeout) {
 bool LocalClient::deliverPending(std::chrono::milliseconds limit, const std::function<bool()>& giveUp) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   if (!flushAndWait(limit)) return false;
-  if (!uploading()) return false;
+  if (!uploading() || !storeOpen()) return false;
   {
     std::lock_guard lock(mutex_);
     uploadNow_ = true;
@@ -212,12 +224,23 @@ ClientStats LocalClient::stats() const {
 }
 
 bool LocalClient::storeOpen() const {
+  {
+    std::unique_lock lock(mutex_);
+    waitOpened(lock);
+  }
   std::lock_guard lock(storeMutex_);
   return store_ != nullptr;
 }
 
 void LocalClient::writerLoop() {
+  {
+    std::lock_guard store(storeMutex_);
+    openStore();
+    openInstall();
+  }
   std::unique_lock lock(mutex_);
+  opened_ = true;
+  openedCv_.notify_all();
   for (;;) {
     queueCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) break;  // stopping, nothing left
@@ -261,6 +284,12 @@ void LocalClient::uploadLoop() {
   // that it works again, however the batches of the others fare in between.
   std::set<std::string> failing;
   const std::string where = endpointForLog(options_.uploadEndpoint);
+  {
+    std::unique_lock lock(mutex_);
+    openedCv_.wait(lock, [&] { return opened_ || stop_; });
+    if (!opened_) return;
+  }
+  if (!storeToUploadFrom()) return;
   for (;;) {
     Upload batch = nextUpload();
     if (batch.empty()) {

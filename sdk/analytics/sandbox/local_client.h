@@ -2,6 +2,10 @@
 // The analytics client of the desktop build: events go to analytics.db in the data directory and,
 // when an endpoint is given, on to ClickHouse.
 //
+// The store is opened on the client's writer thread, so making a client (at the game's start,
+// before its first frame) does not wait for the file; what is logged meanwhile waits in the queue,
+// and what reads the store or the install id waits for the open.
+//
 // logEvent() only checks the name and appends to an in-memory queue; the client's writer thread
 // commits the queue in short batches (at most `batchWindow` after the first event of a batch,
 // at once after flush(), and at destruction), so logging costs the caller next to nothing. The
@@ -122,8 +126,8 @@ class LocalClient final : public Analytics, public StudioChannel {
   /// theirs); the new id is kept in the store.
   void resetInstallId() override;
 
-  /// Asks for a commit and waits until everything logged before the call is committed (or lost);
-  /// false when `timeout` passed first.
+  /// Asks for a commit and waits until the store is open and everything logged before the call
+  /// is committed (or lost); false when `timeout` passed first.
   bool flushAndWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits until no committed event is left to upload; false when `timeout` passed first.
   bool waitUploaded(std::chrono::milliseconds timeout);
@@ -192,8 +196,13 @@ class LocalClient final : public Analytics, public StudioChannel {
   bool enqueueRow(const StudioRow& row, int64_t timeMs);
   /// Whether an endpoint was given and can be uploaded to (one warning when not).
   bool mayUpload();
-  /// Reads the install id from the store, or makes one, and records this run's origin. Before
-  /// the threads start.
+  /// Whether the store is there to upload from (one warning when not). Once the store is opened.
+  bool storeToUploadFrom();
+  /// Waits until the writer has opened the store (or found it cannot be had), which it does
+  /// first; `lock` holds mutex_.
+  void waitOpened(std::unique_lock<std::mutex>& lock) const;
+  /// Reads the install id from the store, or makes one, and records this run's origin. Right
+  /// after openStore(), before anything else reads the store or the install id.
   void openInstall();
   [[nodiscard]] RowOrigin originOf(const std::string& installId) const;
   [[nodiscard]] int64_t nowMs() const;
@@ -219,6 +228,8 @@ class LocalClient final : public Analytics, public StudioChannel {
   int64_t doneSeq_ = 0;  ///< highest sequence committed or lost
   bool flushRequested_ = false;
   bool stop_ = false;
+  bool opened_ = false;  ///< the writer has tried to open the store (desktop)
+  mutable std::condition_variable openedCv_;
   ClientStats stats_;
   std::optional<App> app_;
   DependencyStatus scriptedStatus_;

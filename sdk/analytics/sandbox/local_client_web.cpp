@@ -72,7 +72,7 @@ LocalClient::LocalClient(ClientOptions options)
   openStore();
   openInstall();
   live().insert(this);
-  if (mayUpload()) {
+  if (mayUpload() && storeToUploadFrom()) {
     pageUpload_ = true;
     backoff_ = options_.backoffFirst;
     uploadScheduled_ = true;

@@ -72,8 +72,26 @@ class SandboxConsent::Form final : public ConsentForm {
 };
 
 SandboxConsent::SandboxConsent(SandboxOptions options) : options_(std::move(options)) {
+  life_ = std::make_shared<Life>();
+  life_->owner = this;
+  // The store is opened on the worker, not in the caller's start-up; whatever needs it first
+  // (an update request queued behind this, a question from the game) finds it open or waits.
+  worker_.post([this] {
+    std::lock_guard lock(mutex_);
+    openStore();
+  });
+}
+
+void SandboxConsent::openStore() const {
+  if (store_) return;
   std::string warning;
-  store_ = ConsentStore::open(options_.storePath, &warning);
+  try {
+    store_ = ConsentStore::open(options_.storePath, &warning);
+  } catch (const std::exception& e) {
+    // The service goes on without keeping its answers, as an SDK whose storage fails would.
+    warning = std::string("consent: answers are not kept after this run: ") + e.what();
+    store_ = ConsentStore::open(":memory:");
+  }
   if (!warning.empty()) note(warning);
   if (options_.reset) {
     for (const char* key : {kStatusKey, kChoiceKey, kPurposesKey, kAppliesKey}) store_->remove(key);
@@ -88,8 +106,6 @@ SandboxConsent::SandboxConsent(SandboxOptions options) : options_(std::move(opti
     }
   }
   status_ = parseStatus(store_->get(kStatusKey)).value_or(ConsentStatus::Unknown);
-  life_ = std::make_shared<Life>();
-  life_->owner = this;
 }
 
 SandboxConsent::~SandboxConsent() {
@@ -101,7 +117,7 @@ void SandboxConsent::note(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
-bool SandboxConsent::save(const std::string& key, const std::string& value) {
+bool SandboxConsent::save(const std::string& key, const std::string& value) const {
   if (store_->set(key, value)) return true;
   note("consent: cannot save '" + key + "' in " + store_->path() + ": " + store_->error());
   return false;
@@ -118,6 +134,7 @@ void SandboxConsent::requestConsentInfoUpdate(const ConsentRequestParameters& pa
         }
         {
           std::lock_guard lock(mutex_);
+          openStore();
           const auto& debug = parameters.consentDebugSettings;
           const bool testDevice =
               std::find(debug.testDeviceHashedIds.begin(), debug.testDeviceHashedIds.end(), deviceId_) != debug.testDeviceHashedIds.end();
@@ -146,6 +163,7 @@ bool SandboxConsent::isConsentFormAvailable() const {
 
 ConsentStatus SandboxConsent::consentStatus() const {
   std::lock_guard lock(mutex_);
+  openStore();
   return status_;
 }
 
@@ -163,6 +181,7 @@ void SandboxConsent::loadPrivacyOptionsForm(LoadFn onLoaded) {
 
 void SandboxConsent::reset() {
   std::lock_guard lock(mutex_);
+  openStore();
   for (const char* key : {kStatusKey, kChoiceKey, kPurposesKey, kAppliesKey}) store_->remove(key);
   status_ = ConsentStatus::Unknown;
   updated_ = false;
@@ -228,6 +247,7 @@ bool SandboxConsent::finishForm(std::optional<Choice> choice, const PurposeSwitc
   {
     std::lock_guard lock(mutex_);
     if (showingId_ == 0) return false;
+    openStore();
     showingId_ = 0;
     done = std::move(onDismissed_);
     onDismissed_ = nullptr;
@@ -248,22 +268,26 @@ bool SandboxConsent::finishForm(std::optional<Choice> choice, const PurposeSwitc
 
 std::optional<Choice> SandboxConsent::storedChoice() const {
   std::lock_guard lock(mutex_);
+  openStore();
   auto s = store_->get(kChoiceKey);
   return s ? parseChoice(*s) : std::nullopt;
 }
 
 std::string SandboxConsent::storedPurposes() const {
   std::lock_guard lock(mutex_);
+  openStore();
   return store_->get(kPurposesKey).value_or("");
 }
 
 bool SandboxConsent::storedConsentApplies() const {
   std::lock_guard lock(mutex_);
+  openStore();
   return store_->get(kAppliesKey).value_or("0") == "1";
 }
 
 std::string SandboxConsent::deviceId() const {
   std::lock_guard lock(mutex_);
+  openStore();
   return deviceId_;
 }
 

@@ -68,8 +68,9 @@ struct SandboxOptions {
 
 class SandboxConsent final : public ConsentInformation {
  public:
-  /// Opens the store and starts the worker. Throws std::runtime_error when the store cannot be
-  /// made at all.
+  /// Starts the worker, which opens the store first of all: the caller does not wait for the
+  /// file. A store that cannot be had at all leaves the service keeping its answers in memory for
+  /// this run only, with one note saying so.
   explicit SandboxConsent(SandboxOptions options);
   ~SandboxConsent() override;
 
@@ -117,13 +118,17 @@ class SandboxConsent final : public ConsentInformation {
   void loadForm(LoadFn onLoaded, std::function<std::optional<FormError>()> refusal);
   bool finishForm(std::optional<Choice> choice, const PurposeSwitches& purposes);
   void note(const std::string& line) const;
-  bool save(const std::string& key, const std::string& value);
+  bool save(const std::string& key, const std::string& value) const;
+  /// Opens the store and reads what it holds, the first time; under mutex_, by whatever needs it
+  /// first (the worker at once, as a rule). Const callers may be first too.
+  void openStore() const;
 
   SandboxOptions options_;
   mutable std::mutex mutex_;
-  std::unique_ptr<ConsentStore> store_;
-  std::string deviceId_;
-  ConsentStatus status_ = ConsentStatus::Unknown;
+  // What the store holds, read when it is opened (openStore()).
+  mutable std::unique_ptr<ConsentStore> store_;
+  mutable std::string deviceId_;
+  mutable ConsentStatus status_ = ConsentStatus::Unknown;
   bool updated_ = false;
   bool formAvailable_ = false;
   uint64_t lastFormId_ = 0;

@@ -68,6 +68,19 @@ TEST_F(PhysicsTest, EndsAreDeliveredBeforeBeginsOfTheSameStep) {
               UnorderedElementsAre("B begin Car own=B body=Car", "Car begin B own=Car body=-"));
 }
 
+// More touching pairs than the world keeps pooled (a few hundred): every one is found, and every
+// one ends when the crowd parts.
+TEST_F(PhysicsTest, ACrowdPastThePooledPairsTouchesAndPartsInFull) {
+  constexpr int kBodies = 40;  // 780 pairs
+  std::vector<Object*> crowd;
+  for (int i = 0; i < kBodies; ++i) crowd.push_back(&bodyBox("B" + std::to_string(i), Vec3(0.01f * static_cast<float>(i), 0, 0)));
+  h_.stepFrames(1);
+  EXPECT_EQ(world().touchingPairCount(), static_cast<size_t>(kBodies * (kBodies - 1) / 2));
+  for (int i = 0; i < kBodies; ++i) crowd[static_cast<size_t>(i)]->transform().setLocalPosition(Vec3(3.0f * static_cast<float>(i), 0, 0));
+  h_.stepFrames(1);
+  EXPECT_EQ(world().touchingPairCount(), 0u);
+}
+
 class RecordPoint : public engine::Behaviour {
  public:
   void onContactBegin(const engine::Contact& c) override { point = c.point; }
