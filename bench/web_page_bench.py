@@ -1,24 +1,33 @@
 #!/usr/bin/env python3
 """Figures of the browser build (scripts/web.sh) in headless Chromium: the page's download
 (compressed as the local server sends it), page load to the first frame with a cold cache (a fresh
-browser profile each run), the time the game spends inside its frame callback on the menu and in
-level 1, and a frame of the densest level (opened with ?level=N) with its cars driving, split into
-steps and drawing as BM_DensestLevelDrawnFrame (bench/gameplay_bench.cpp) measures the desktop's.
-It drives a real browser, so it lives here beside the Google Benchmark programs rather than among
-them.
+browser profile each run), the CPU of all of Chromium's processes on the idle menu and on level 1
+at rest (user and system time from /proc over the browser's whole process tree, over a stretch of
+wall time once the screen settled), the time the game spends inside its frame callback there, and a
+frame of the densest level (opened with ?level=N) with its cars driving, split into steps and
+drawing as BM_DensestLevelDrawnFrame (bench/gameplay_bench.cpp) measures the desktop's. It drives
+a real browser, so it lives here beside the Google Benchmark programs rather than among them.
 
-  python3 bench/web_page_bench.py [--page build/web] [--runs 5] [--native build/bench/bench/bench_gameplay_bench]
+  python3 bench/web_page_bench.py [--page OLD/build/web --page build/web] [--runs 5]
+      [--native build/bench/bench/bench_gameplay_bench] [--cpu-seconds 10]
 
-With --native, the headline is the page's frame interval on the densest level against the desktop's
-BM_DensestLevelDrawnFrame/1, measured just before each browser run, and their ratio (median of the
-runs). What the page spends inside its frame callback is detail: WebGL's work runs later, in the
-browser's GPU process, and shows only in the interval.
+Given two pages (say the previous build's and this one), each round opens each in a fresh browser,
+taking turns at going first, and the medians of the rounds are set side by side. Each page is
+served by the file server of the tree it was built in (BUILD/web by BUILD/../scripts/web_serve.py),
+on 127.0.0.1 at a free port; the browser (Chromium from Debian, headless, its profile in a
+temporary folder) reaches nothing beyond loopback.
+
+With --native, the page's frame interval on the densest level is set against the desktop's
+BM_DensestLevelDrawnFrame/1, measured at the start of each round, and their ratio given (median
+of the rounds). What the page spends inside its frame callback is detail: WebGL's work runs later,
+in the browser's GPU process, and shows only in the interval and the CPU.
 """
 import argparse
 import glob
 import gzip
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -106,92 +115,232 @@ def native_frame(binary):
     return {"frame": b["real_time"] * scale, "step": b["steps_ms"], "draw": b["draw_ms"]}
 
 
+def process_cpu():
+    """Every process's parent and CPU seconds so far (user + system, its reaped children's too), by pid."""
+    tick = os.sysconf("SC_CLK_TCK")
+    procs = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue  # gone meanwhile
+        # The command name is in parentheses and may hold spaces or parentheses itself.
+        rest = stat[stat.rindex(")") + 2:].split()
+        procs[int(name)] = (int(rest[1]), sum(int(v) for v in rest[11:15]) / tick)
+    return procs
+
+
+def descendants(procs, root):
+    """The pids of every process below `root` (not root itself)."""
+    children = {}
+    for pid, (parent, _) in procs.items():
+        children.setdefault(parent, []).append(pid)
+    out, todo = [], list(children.get(root, []))
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo += children.get(pid, [])
+    return out
+
+
+def process_kind(pid):
+    """Chromium's name for the process (its --type: renderer, gpu-process, utility...), "browser" for the main one."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            args = f.read().decode(errors="replace")
+    except OSError:
+        return "gone"
+    # A process forked from Chromium's zygote sets its title, arguments and all, as one string.
+    m = re.search(r"--type=([\w-]+)", args)
+    return m.group(1) if m else "browser"
+
+
+def browser_cpu(browser, seconds):
+    """The CPU of all of the browser's processes (every process chromedriver started, and theirs)
+    over `seconds` of wall time, in percent of one core, and the same by Chromium's process kind."""
+    root = browser.driver.pid
+    before = process_cpu()
+    started = time.monotonic()
+    time.sleep(seconds)
+    after = process_cpu()
+    wall = time.monotonic() - started
+    kinds = {}
+    for pid in descendants(after, root):
+        used = after[pid][1] - (before[pid][1] if pid in before and before[pid][0] == after[pid][0] else 0)
+        kind = process_kind(pid)
+        kinds[kind] = kinds.get(kind, 0) + used * 100 / wall
+    return sum(kinds.values()), kinds
+
+
 def loadavg():
     return os.getloadavg()[0]
 
 
+def download_size(folder):
+    """The page's files, raw and gzip-compressed as the local server sends them, in MB."""
+    total_raw = total_gz = 0
+    rows = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        gz = len(gzip.compress(data, 6))
+        total_raw += len(data)
+        total_gz += gz
+        rows.append((name, len(data) / 1e6, gz / 1e6))
+    return total_raw / 1e6, total_gz / 1e6, rows
+
+
+def first_frame(browser, seconds=30):
+    """The page's clock at its first frame, in ms (before the game's script defines Module, no
+    page probe can be asked: this waits on the page's own variable alone)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        at = browser.run("return (window.Module && Module.firstFrameAt) || 0")
+        if at:
+            return at
+        if time.monotonic() > deadline:
+            raise RuntimeError("no first frame in %d s" % seconds)
+        time.sleep(0.02)
+
+
+def page_server(folder):
+    """The file server of the tree a page was built in (BUILD/web is served by its tree's
+    scripts/web_serve.py, whose headers that page was made for: an older page's inline script, say),
+    else this tree's."""
+    own = os.path.join(os.path.dirname(os.path.dirname(folder)), "scripts", "web_serve.py")
+    return own if os.path.isfile(own) else os.path.join(ROOT, "scripts", "web_serve.py")
+
+
+def one_run(a, port, label):
+    """One cold browser on one page: its first frame, the idle menu's and level 1's CPU and frame
+    costs (unless --frame-only), then the densest level's frames."""
+    row = {}
+    with tempfile.TemporaryDirectory(prefix="vexlot-bench-") as tmp:
+        b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"))
+        try:
+            page = Page(b)
+            b.open(f"http://127.0.0.1:{port}/")
+            row["first_frame"] = first_frame(b)
+            if not a.frame_only:
+                ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 30)
+                b.tap(*page.point(ok))
+                page.wait("the menu", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
+                time.sleep(a.settle)
+                row["menu_frame"] = frame_cost(b, 2)
+                row["menu_cpu"], row["menu_kinds"] = browser_cpu(b, a.cpu_seconds)
+                play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
+                b.tap(*page.point(play))
+                page.wait("the level", lambda: page.scene() == LEVEL_SCENE, 20)
+                time.sleep(a.settle)
+                row["level_frame"] = frame_cost(b, 2)
+                row["level_cpu"], row["level_kinds"] = browser_cpu(b, a.cpu_seconds)
+            row.update(densest_frame(b, port, a.query))
+            row["load"] = loadavg()
+        finally:
+            b.close()
+    return row
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--native", help="bench_gameplay_bench of a Release build: its densest frame is measured before each "
-                                     "browser run and the two compared")
-    ap.add_argument("--frame-only", action="store_true", help="only the densest level's frame (no menu, level 1 or download)")
+    ap.add_argument("--page", action="append", help="a browser build's folder (scripts/web.sh's build/web); give it twice "
+                                                    "to measure two builds side by side, round by round (default build/web)")
+    ap.add_argument("--runs", type=int, default=5, help="rounds; each opens every page once in a fresh browser")
+    ap.add_argument("--native", help="bench_gameplay_bench of a Release build: its densest frame is measured at the start of "
+                                     "each round and the pages' frame interval set against it")
+    ap.add_argument("--frame-only", action="store_true", help="only the first frame and the densest level's frames (no menu, "
+                                                              "level 1, CPU or download)")
+    ap.add_argument("--cpu-seconds", type=float, default=10, help="wall time over which the browser's CPU is summed")
+    ap.add_argument("--settle", type=float, default=3, help="seconds a screen is left before its figures are taken")
     ap.add_argument("--query", default="", help="more address options for the densest level's page, as a=b&c=d")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     ap.add_argument("--driver", default=shutil.which("chromedriver") or "/usr/bin/chromedriver")
     a = ap.parse_args()
+    folders = [os.path.abspath(p) for p in (a.page or [os.path.join(ROOT, "build", "web")])]
+    labels = [os.path.relpath(f) if len(folders) == 1 else f"{i + 1}:{os.path.relpath(f)}" for i, f in enumerate(folders)]
 
+    sizes = {}
     if not a.frame_only:
-        total_raw = total_gz = 0
-        for name in sorted(os.listdir(a.page)):
-            with open(os.path.join(a.page, name), "rb") as f:
-                data = f.read()
-            gz = len(gzip.compress(data, 6))
-            total_raw += len(data)
-            total_gz += gz
-            print(f"download: {name:14s} {len(data) / 1e6:6.2f} MB, {gz / 1e6:6.2f} MB compressed")
-        print(f"download: total          {total_raw / 1e6:6.2f} MB, {total_gz / 1e6:6.2f} MB compressed")
+        for label, folder in zip(labels, folders):
+            sizes[label] = download_size(folder)
+            for name, raw, gz in sizes[label][2]:
+                print(f"download: {label}: {name:22s} {raw:6.2f} MB, {gz:6.2f} MB compressed")
 
-    port = free_port()
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), "--root", a.page,
-                               "--port", str(port)], env=dict(os.environ, VEXLOT_SERVE_QUIET="1"),
-                              stdout=subprocess.DEVNULL)
-    loads, pages, natives = [], [], []
+    servers, ports = [], []
+    for folder in folders:
+        ports.append(free_port())
+        servers.append(subprocess.Popen([sys.executable, page_server(folder), "--root", folder,
+                                         "--port", str(ports[-1])], env=dict(os.environ, VEXLOT_SERVE_QUIET="1"),
+                                        stdout=subprocess.DEVNULL))
+    rows = {label: [] for label in labels}
+    natives = []
     try:
         for run in range(a.runs):
-            # The desktop's frame just before the page's, so that both see much the same load on a
-            # shared machine; the ratio is taken run by run.
+            # The desktop's frame at the start of each round, so that it and the pages see much the
+            # same load on a shared machine; ratios are taken round by round. The pages take turns
+            # going first.
             if a.native:
                 natives.append(native_frame(a.native))
-            with tempfile.TemporaryDirectory(prefix="vexlot-bench-") as tmp:
-                b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"))
-                try:
-                    page = Page(b)
-                    b.open(f"http://127.0.0.1:{port}/")
-                    loads.append(page.wait("the first frame", lambda: b.run("return (window.Module && Module.firstFrameAt) || 0"), 30))
-                    if run == a.runs - 1 and not a.frame_only:
-                        ok = page.wait("the consent screen's OK", lambda: page.button(CONSENT_OK), 30)
-                        b.tap(*page.point(ok))
-                        page.wait("the menu", lambda: page.scene() == MENU_SCENE, SPLASH_WAIT)
-                        mean, worst, n = frame_cost(b, 3)
-                        print(f"frame: menu     {mean:6.2f} ms mean, {worst:6.2f} ms worst inside the frame callback ({n} frames)")
-                        play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
-                        b.tap(*page.point(play))
-                        page.wait("the level", lambda: page.scene() == LEVEL_SCENE, 20)
-                        time.sleep(1)
-                        mean, worst, n = frame_cost(b, 3)
-                        print(f"frame: level 1  {mean:6.2f} ms mean, {worst:6.2f} ms worst inside the frame callback ({n} frames)")
-                    f = densest_frame(b, port, a.query)
-                    f["load"] = loadavg()
-                    pages.append(f)
-                finally:
-                    b.close()
-            n = natives[-1] if natives else None
-            print(f"run {run + 1}: page one frame every {f['interval']:.1f} ms ({f['drawn']} frames in {f['wall']:.0f} ms, "
-                  f"{f['moved']} of {f['cars']} cars moved; inside the callback {f['callback']:.2f} ms: a fixed step "
-                  f"{f['step']:.2f} ms x {f['steps_per_frame']:.1f}, drawing {f['draw']:.2f} ms)"
-                  + (f"; native {n['frame']:.1f} ms a frame (step {n['step']:.2f} ms, drawing {n['draw']:.2f} ms); "
-                     f"ratio {f['interval'] / n['frame']:.2f}" if n else "") + f"; load average {f['load']:.1f}", flush=True)
+            order = list(range(len(folders)))
+            if run % 2:
+                order.reverse()
+            for i in order:
+                r = one_run(a, ports[i], labels[i])
+                if natives:
+                    r["native"] = natives[-1]["frame"]
+                rows[labels[i]].append(r)
+                line = (f"run {run + 1}: {labels[i]}: first frame {r['first_frame']:.0f} ms; densest level one frame every "
+                        f"{r['interval']:.1f} ms ({r['drawn']} frames in {r['wall']:.0f} ms, {r['moved']} of {r['cars']} cars moved; "
+                        f"callback {r['callback']:.2f} ms: a fixed step {r['step']:.2f} ms x {r['steps_per_frame']:.1f}, drawing "
+                        f"{r['draw']:.2f} ms)")
+                if natives:
+                    line += f"; native {natives[-1]['frame']:.1f} ms, ratio {r['interval'] / natives[-1]['frame']:.2f}"
+                if not a.frame_only:
+                    for screen in ("menu", "level"):
+                        kinds = ", ".join(f"{k} {v:.0f}" for k, v in sorted(r[screen + "_kinds"].items(), key=lambda kv: -kv[1]))
+                        line += f"; {screen} CPU {r[screen + '_cpu']:.0f} % ({kinds})"
+                print(line + f"; load average {r['load']:.1f}", flush=True)
     finally:
-        server.terminate()
-        server.wait(10)
-    med = lambda key, rows: statistics.median(r[key] for r in rows)
-    f0 = pages[0]
-    print(f"frame: densest level {f0['level']} ({f0['cars']} cars, {f0['page'][0]} x {f0['page'][1]} page, cars driving), "
-          f"median of {len(pages)} runs: the page draws one frame every {med('interval', pages):.1f} ms "
-          f"(headless Chromium shows frames on 16.7 ms steps; the drawing runs in its GPU process, after the callback)")
+        for s in servers:
+            s.terminate()
+            s.wait(10)
+
+    med = statistics.median
+    print(f"medians of {a.runs} rounds" + (f", pages interleaved round by round" if len(folders) > 1 else "") +
+          f"; load average {med(r['load'] for rs in rows.values() for r in rs):.1f}:")
+    for label in labels:
+        rs = rows[label]
+        f0 = rs[0]
+        print(f"{label}:")
+        if label in sizes:
+            print(f"  download: {sizes[label][0]:.2f} MB, {sizes[label][1]:.2f} MB compressed")
+        print(f"  load: page load to first frame, cold cache: median {med(r['first_frame'] for r in rs):.0f} ms ("
+              + ", ".join(f"{r['first_frame']:.0f}" for r in rs) + ")")
+        if not a.frame_only:
+            for screen, what in (("menu", "idle menu"), ("level", "level 1 at rest")):
+                mean = med(r[screen + "_frame"][0] for r in rs)
+                print(f"  cpu: {what}, all of Chromium's processes over {a.cpu_seconds:.0f} s: median "
+                      f"{med(r[screen + '_cpu'] for r in rs):.0f} % of one core ("
+                      + ", ".join(f"{r[screen + '_cpu']:.0f}" for r in rs) + f"); inside the frame callback {mean:.2f} ms a frame")
+        print(f"  frame: densest level {f0['level']} ({f0['cars']} cars, {f0['page'][0]} x {f0['page'][1]} page, cars driving): "
+              f"one frame every {med(r['interval'] for r in rs):.1f} ms (headless Chromium shows frames on 16.7 ms steps; "
+              f"the drawing runs in its GPU process, after the callback)")
+        print(f"  frame: inside the callback {med(r['callback'] for r in rs):.2f} ms (a fixed step {med(r['step'] for r in rs):.2f} ms, "
+              f"drawing {med(r['draw'] for r in rs):.2f} ms)")
+        if natives:
+            ratios = [r["interval"] / r["native"] for r in rs]
+            print(f"  frame: page / native BM_DensestLevelDrawnFrame/1 {med(ratios):.2f} (rounds: " +
+                  ", ".join(f"{x:.2f}" for x in ratios) + ")")
     if natives:
-        ratios = [p["interval"] / n["frame"] for p, n in zip(pages, natives)]
-        print(f"frame: native BM_DensestLevelDrawnFrame/1 {med('frame', natives):.1f} ms a frame; page / native "
-              f"{statistics.median(ratios):.2f} (median of the runs' ratios: " + ", ".join(f"{r:.2f}" for r in ratios) + ")")
-    print(f"frame: detail, medians: inside the page's callback {med('callback', pages):.2f} ms (a fixed step "
-          f"{med('step', pages):.2f} ms, drawing {med('draw', pages):.2f} ms)"
-          + (f"; native step {med('step', natives):.2f} ms, drawing {med('draw', natives):.2f} ms" if natives else "")
-          + f"; load average {statistics.median(p['load'] for p in pages):.1f}")
-    if not a.frame_only:
-        print("load: page load to first frame, cold cache: " + ", ".join(f"{v:.0f}" for v in loads) +
-              f" ms; median {statistics.median(loads):.0f} ms")
+        print(f"native BM_DensestLevelDrawnFrame/1: {med(n['frame'] for n in natives):.1f} ms a frame (step "
+              f"{med(n['step'] for n in natives):.2f} ms, drawing {med(n['draw'] for n in natives):.2f} ms)")
+    if len(labels) == 2 and not a.frame_only:
+        base, now = (rows[l] for l in labels)
+        for screen in ("menu", "level"):
+            print(f"{screen} CPU {labels[1]} / {labels[0]}: {med(r[screen + '_cpu'] for r in now) / med(r[screen + '_cpu'] for r in base):.2f}")
 
 
 if __name__ == "__main__":

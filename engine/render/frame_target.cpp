@@ -7,14 +7,43 @@
 
 namespace engine::render {
 
+namespace {
+
+// A triangle covering the whole viewport.
+const char* kCopyVertex = R"(#version 330 core
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+
+// Each window pixel takes the frame's pixel under it, the nearest edge pixel outside the frame:
+// the bars carry its edges on (on a wide window each row's first and last pixels, sky and
+// ground; on a tall one the top and bottom rows), never black.
+const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform vec2 uOrigin;
+out vec4 fragColor;
+void main() {
+  ivec2 last = textureSize(uFrame, 0) - ivec2(1);
+  fragColor = texelFetch(uFrame, clamp(ivec2(floor(gl_FragCoord.xy - uOrigin)), ivec2(0), last), 0);
+}
+)";
+
+}  // namespace
+
 FrameTarget::FrameTarget(int samples) : samples_(samples) {
   gl::GLint most = 0;
   gl::getIntegerv(gl::kMaxSamples, &most);
   samples_ = std::clamp(samples_, 0, std::max(0, most));
   if (samples_ <= 1) samples_ = 0;
+  copy_ = std::make_unique<ShaderProgram>("window copy", kCopyVertex, kCopyFragment);
+  gl::genVertexArrays(1, &copyVao_);
 }
 
-FrameTarget::~FrameTarget() { release(); }
+FrameTarget::~FrameTarget() {
+  release();
+  if (copyVao_) gl::deleteVertexArrays(1, &copyVao_);
+}
 
 void FrameTarget::release() {
   if (drawFbo_ && drawFbo_ != resolveFbo_) gl::deleteFramebuffers(1, &drawFbo_);
@@ -77,24 +106,37 @@ void FrameTarget::resolve() {
   gl::bindFramebuffer(gl::kFramebuffer, 0);
 }
 
-void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight) {
+void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelBox* changed) {
+  const PixelBox at{x, y, x + width_, y + height_};
+  const bool same = at == shown_ && windowWidth == shownWidth_ && windowHeight == shownHeight_;
+  shown_ = at;
+  shownWidth_ = windowWidth;
+  shownHeight_ = windowHeight;
+  // A change reaching an edge of the frame reaches the bars that carry that edge on.
+  const bool bars = x > 0 || y > 0 || at.x1 < windowWidth || at.y1 < windowHeight;
+  const bool part = same && changed && (!bars || (changed->x0 > 0 && changed->y0 > 0 && changed->x1 < width_ && changed->y1 < height_));
+  if (part && changed->empty()) return;
   gl::bindFramebuffer(gl::kFramebuffer, 0);
-  gl::disable(gl::kScissorTest);
   gl::viewport(0, 0, windowWidth, windowHeight);
-  gl::clearColor(0, 0, 0, 1);
-  gl::clear(gl::kColorBufferBit);
-  gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);
-  gl::bindFramebuffer(gl::kDrawFramebuffer, 0);
-  // The bars beside or above and below the picture carry its edges on, never black: on a wide
-  // window each row's first and last pixels (sky above, ground below), on a tall one the top and
-  // bottom rows.
-  const int right = x + width_, top = y + height_;
-  if (x > 0) gl::blitFramebuffer(0, 0, 1, height_, 0, y, x, top, gl::kColorBufferBit, gl::kNearest);
-  if (right < windowWidth) gl::blitFramebuffer(width_ - 1, 0, width_, height_, right, y, windowWidth, top, gl::kColorBufferBit, gl::kNearest);
-  if (y > 0) gl::blitFramebuffer(0, 0, width_, 1, x, 0, right, y, gl::kColorBufferBit, gl::kNearest);
-  if (top < windowHeight) gl::blitFramebuffer(0, height_ - 1, width_, height_, x, top, right, windowHeight, gl::kColorBufferBit, gl::kNearest);
-  gl::blitFramebuffer(0, 0, width_, height_, x, y, right, top, gl::kColorBufferBit, gl::kNearest);
-  gl::bindFramebuffer(gl::kFramebuffer, 0);
+  gl::disable(gl::kBlend);
+  gl::disable(gl::kDepthTest);
+  gl::disable(gl::kCullFace);
+  if (part) {
+    gl::enable(gl::kScissorTest);
+    gl::scissor(x + changed->x0, y + changed->y0, changed->x1 - changed->x0, changed->y1 - changed->y0);
+  } else {
+    gl::disable(gl::kScissorTest);
+  }
+  copy_->use();
+  copy_->set("uFrame", 0);
+  copy_->set("uOrigin", Vec2(static_cast<float>(x), static_cast<float>(y)));
+  gl::activeTexture(gl::kTexture0);
+  gl::bindTexture(gl::kTexture2D, resolveColor_);
+  gl::bindVertexArray(copyVao_);
+  gl::drawArrays(gl::kTriangles, 0, 3);
+  gl::bindVertexArray(0);
+  gl::bindTexture(gl::kTexture2D, 0);
+  gl::disable(gl::kScissorTest);
 }
 
 std::vector<uint8_t> FrameTarget::readPixels() const {

@@ -3,11 +3,15 @@
 // plain colour texture that is shown in the window or read back for a screenshot. Without
 // multisampling the frame is drawn into that texture itself and resolving copies nothing.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/render/frame_change.h"
 #include "engine/render/gl.h"
 
 namespace engine::render {
+
+class ShaderProgram;
 
 class FrameTarget {
  public:
@@ -22,8 +26,11 @@ class FrameTarget {
   void bind(int width, int height);
   /// Resolves the multisampled image into the readable one.
   void resolve();
-  /// Copies the resolved image into the window's framebuffer at (x, y) (origin bottom-left).
-  void blitToWindow(int x, int y, int windowWidth, int windowHeight);
+  /// Copies the resolved image into the window's framebuffer at (x, y) (origin bottom-left), and
+  /// fills the bars beside or above and below it with its edge pixels carried on. With `changed`
+  /// (frame pixels) only that part is copied when the window's framebuffer still holds the last
+  /// copy, made at the same place into a window of the same size (Window::keepsPicture); else all.
+  void blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelBox* changed = nullptr);
   /// The resolved image as RGBA rows, top row first (GL's bottom-up rows flipped).
   std::vector<uint8_t> readPixels() const;
 
@@ -36,6 +43,12 @@ class FrameTarget {
   int width_ = 0, height_ = 0;
   gl::GLuint drawFbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   gl::GLuint resolveFbo_ = 0, resolveColor_ = 0;
+  // The copy into the window: one triangle over all of it reading the frame's pixels (a software
+  // driver's framebuffer blit is far slower than its rasteriser), no clearing first.
+  std::unique_ptr<ShaderProgram> copy_;
+  gl::GLuint copyVao_ = 0;
+  PixelBox shown_;  // where the last copy went in the window, and the window's size then
+  int shownWidth_ = 0, shownHeight_ = 0;
 };
 
 }  // namespace engine::render

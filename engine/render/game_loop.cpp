@@ -307,8 +307,10 @@ class WindowSession {
     target_->resolve();
     shownOffset_ = offset;
     Vec2 drawable = window.drawableSize();
+    // Where the window keeps its picture, a frame drawn in part is copied into it in part.
+    const bool part = !whole && Window::keepsPicture();
     target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
-                          static_cast<int>(drawable.y));
+                          static_cast<int>(drawable.y), part ? &area : nullptr);
     window.swap();
     const auto drawTo = std::chrono::steady_clock::now();
     const double stepsMs = std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count();

@@ -232,6 +232,8 @@ void Window::raise() {
 
 bool Window::soundWaitsForInput() { return false; }
 
+bool Window::keepsPicture() { return false; }
+
 bool Window::showMessage(const std::string& title, const std::string& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
 }

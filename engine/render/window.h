@@ -94,6 +94,10 @@ class Window {
   /// True where nothing can sound before the player's first press or key (a browser holds a
   /// page's sound until then): the game opens its sound device at that input, not before.
   static bool soundWaitsForInput();
+  /// True where the window's framebuffer keeps its pixels from one frame shown to the next (the
+  /// page's canvas), so a frame that changed in part copies only that part into it; false where
+  /// the buffer is undefined after a swap (a desktop window).
+  static bool keepsPicture();
 
  private:
   struct Impl;

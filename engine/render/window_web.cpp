@@ -27,7 +27,7 @@ constexpr double kMaxPixelRatio = 3.0;
 EM_JS(double, pixelRatio, (), { return window.devicePixelRatio || 1; });
 
 // The largest side the game's frames can have: the card's texture, renderbuffer and viewport
-// limits (the frames are drawn offscreen first).
+// limits (the frames are drawn offscreen first). They hold for the context's life: asked once.
 EM_JS(int, largestSide, (), {
   var gl = GLctx;
   if (!gl) return 4096;
@@ -70,6 +70,7 @@ struct Window::Impl {
   int width = 0, height = 0;  // drawing buffer, pixels
   int askedWidth = 0, askedHeight = 0;  // before the browser's own limit
   double cssWidth = 0, cssHeight = 0;
+  int largest = 0;  // largestSide() of the context
 
   /// Matches the drawing buffer to the canvas's size on the page (at a capped pixel ratio, and
   /// within what the browser and the card can draw); true when it changed.
@@ -79,7 +80,8 @@ struct Window::Impl {
     cssWidth = std::max(w, 1.0);
     cssHeight = std::max(h, 1.0);
     double ratio = std::clamp(pixelRatio(), 0.5, kMaxPixelRatio);
-    const double side = static_cast<double>(std::max(256, largestSide()));
+    if (largest == 0) largest = std::max(256, largestSide());
+    const double side = static_cast<double>(largest);
     ratio = std::min(ratio, std::min(side / cssWidth, side / cssHeight));
     int pw = std::max(1, static_cast<int>(std::floor(cssWidth * ratio)));
     int ph = std::max(1, static_cast<int>(std::floor(cssHeight * ratio)));
@@ -205,6 +207,9 @@ Window::Window(const WindowOptions&) : impl_(std::make_unique<Impl>()) {
   attrs.stencil = EM_FALSE;
   attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_FALSE;
+  // The canvas keeps what was copied into it, so a frame that changed in part copies only that
+  // part (keepsPicture): under a software WebGL each copied pixel costs the browser's GPU process.
+  attrs.preserveDrawingBuffer = EM_TRUE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
   impl_->context = emscripten_webgl_create_context(kCanvas, &attrs);
   if (impl_->context <= 0) throw RenderError("cannot make a WebGL2 context on the page's canvas");
@@ -285,6 +290,8 @@ EM_JS(void, pageMessage, (const char* title, const char* text), {
 });
 
 bool Window::soundWaitsForInput() { return true; }
+
+bool Window::keepsPicture() { return true; }
 
 bool Window::showMessage(const std::string& title, const std::string& text) {
   pageMessage(title.c_str(), text.c_str());
