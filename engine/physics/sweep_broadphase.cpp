@@ -7,15 +7,15 @@ namespace engine {
 struct SweepBroadphase::Proxy final : btBroadphaseProxy {
   using btBroadphaseProxy::btBroadphaseProxy;
   size_t index[2] = {0, 0};  ///< in each order
+  /// The boxes of higher unique id this one overlapped at a sweep, with that sweep's number.
+  struct Partner {
+    Proxy* proxy;
+    uint64_t sweep;
+  };
+  std::vector<Partner> partners;
 };
 
 namespace {
-
-uint64_t keyOf(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
-  uint32_t x = static_cast<uint32_t>(a->m_uniqueId), y = static_cast<uint32_t>(b->m_uniqueId);
-  if (x > y) std::swap(x, y);
-  return (static_cast<uint64_t>(x) << 32) | y;
-}
 
 /// The boxes overlap (faces touching count). Without early outs: the sweep meets overlapping and
 /// separate boxes in no order a branch predictor could learn.
@@ -75,7 +75,7 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
 void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   auto* p = static_cast<Proxy*>(proxy);
   cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
-  std::erase_if(overlaps_, [p](const Overlap& o) { return o.a == p || o.b == p; });
+  for (Proxy* other : order_[0]) std::erase_if(other->partners, [p](const Proxy::Partner& q) { return q.proxy == p; });
   for (int k = 0; k < 2; ++k) {
     for (size_t i = p->index[k] + 1; i < order_[k].size(); ++i) place(k, order_[k][i], i - 1);
     order_[k].pop_back();
@@ -137,35 +137,36 @@ void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   const int axis = kAxes[k];
   const std::vector<Proxy*>& order = order_[k];
   const std::vector<btScalar>& keys = keys_[k];
-  next_.clear();
+  const uint64_t sweep = ++sweeps_;
   btVector3 widest(0, 0, 0);
   for (size_t i = 0; i < order.size(); ++i) {
     Proxy* a = order[i];
     const btScalar end = a->m_aabbMax[axis];
     widest.setMax(a->m_aabbMax - a->m_aabbMin);
     // Every later box starts at or after this one; those starting before it ends overlap it there.
-    for (size_t j = i + 1; j < order.size() && keys[j] <= end; ++j)
-      if (overlaps(a->m_aabbMin, a->m_aabbMax, order[j]->m_aabbMin, order[j]->m_aabbMax))
-        next_.push_back({keyOf(a, order[j]), a, order[j]});
-  }
-  for (int k = 0; k < 2; ++k) widest_[k] = widest[kAxes[k]];
-  std::sort(next_.begin(), next_.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
-
-  // Only what changed goes to the cache, which keeps each pair's algorithm and manifold.
-  size_t i = 0, j = 0;
-  while (i < next_.size() || j < overlaps_.size()) {
-    if (j == overlaps_.size() || (i < next_.size() && next_[i].key < overlaps_[j].key)) {
-      cache_.addOverlappingPair(next_[i].a, next_[i].b);
-      ++i;
-    } else if (i == next_.size() || overlaps_[j].key < next_[i].key) {
-      cache_.removeOverlappingPair(overlaps_[j].a, overlaps_[j].b, dispatcher);
-      ++j;
-    } else {
-      ++i;
-      ++j;
+    for (size_t j = i + 1; j < order.size() && keys[j] <= end; ++j) {
+      Proxy* b = order[j];
+      if (!overlaps(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) continue;
+      // Only what changed goes to the cache, which keeps each pair's algorithm and manifold.
+      Proxy* lo = a->m_uniqueId < b->m_uniqueId ? a : b;
+      Proxy* hi = lo == a ? b : a;
+      auto it = std::find_if(lo->partners.begin(), lo->partners.end(), [hi](const Proxy::Partner& q) { return q.proxy == hi; });
+      if (it != lo->partners.end()) {
+        it->sweep = sweep;
+      } else {
+        lo->partners.push_back({hi, sweep});
+        cache_.addOverlappingPair(lo, hi);
+      }
     }
   }
-  overlaps_.swap(next_);
+  for (int n = 0; n < 2; ++n) widest_[n] = widest[kAxes[n]];
+  // Pairs this sweep did not meet again have ended.
+  for (Proxy* a : order)
+    std::erase_if(a->partners, [&](const Proxy::Partner& q) {
+      if (q.sweep == sweep) return false;
+      cache_.removeOverlappingPair(a, q.proxy, dispatcher);
+      return true;
+    });
 }
 
 void SweepBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

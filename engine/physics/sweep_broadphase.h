@@ -49,16 +49,9 @@ class SweepBroadphase final : public btBroadphaseInterface {
   void printStats() override {}
 
   size_t proxyCount() const { return order_[0].size(); }
-  /// Boxes overlapping at the last calculateOverlappingPairs, filter or no filter.
-  size_t overlapCount() const { return overlaps_.size(); }
 
  private:
   struct Proxy;
-  struct Overlap {
-    uint64_t key;  ///< the two unique ids, lower one in the high half
-    Proxy* a;
-    Proxy* b;
-  };
   /// The sorted axes: x and z.
   static constexpr int kAxes[2] = {0, 2};
   /// Moves the proxy at `i` of order k towards either end until that order holds again.
@@ -71,7 +64,7 @@ class SweepBroadphase final : public btBroadphaseInterface {
   std::vector<Proxy*> order_[2];  ///< by m_aabbMin along each of kAxes, lowest first
   std::vector<btScalar> keys_[2];  ///< order_[k][i]->m_aabbMin[kAxes[k]], side by side for the searches
   btScalar widest_[2] = {0, 0};  ///< at least the largest extent of any proxy along each of kAxes
-  std::vector<Overlap> overlaps_, next_;  ///< sorted by key
+  uint64_t sweeps_ = 0;  ///< calculateOverlappingPairs calls so far
   int nextId_ = 0;
 };
 
