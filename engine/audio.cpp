@@ -122,6 +122,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
     VoiceParams params;
     if (AudioSource* s = e.source.get()) params = {s->volume, s->pitch, s->loop, s->paused_};
     e.voice = backend->start(e.clip, params, at);
+    e.sent = params;  // the next frame's values follow if they differ (clamped, suspended)
     if (AudioSource* s = e.source.get()) s->voice_ = e.voice;
   }
   backend_ = std::move(backend);
@@ -132,7 +133,7 @@ VoiceId AudioSystem::startVoice(AudioSource& source, double offsetSeconds) {
   if (source.clip) source.clip->ready();
   VoiceId v = backend_->start(source.clip, {}, offsetSeconds);
   if (v == 0) return 0;
-  voices_.push_back({&source, v, source.clip});
+  voices_.push_back({&source, v, source.clip, {}});
   pushParams(source, v);
   return v;
 }
@@ -144,13 +145,20 @@ void AudioSystem::stopVoice(VoiceId voice) {
                 voices_.end());
 }
 
-void AudioSystem::pushParams(AudioSource& s, VoiceId voice) {
+VoiceParams AudioSystem::paramsOf(const AudioSource& s) const {
   VoiceParams p;
   p.volume = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
   p.pitch = std::max(0.0f, s.pitch);
   p.loop = s.loop;
   p.paused = s.paused_ || suspended_ || focusLost_;
+  return p;
+}
+
+void AudioSystem::pushParams(AudioSource& s, VoiceId voice) {
+  const VoiceParams p = paramsOf(s);
   backend_->update(voice, p);
+  for (auto& e : voices_)
+    if (e.voice == voice) e.sent = p;
 }
 
 void AudioSystem::setSuspended(bool suspended) {
@@ -171,10 +179,14 @@ void AudioSystem::refreshVoices() {
 
 void AudioSystem::onLate(Runtime& rt) {
   // Sources gone without a deactivation call (there should be none) lose their voices here.
+  // The frame's changes of volume, pitch and looping reach the voices; an unchanged voice is left.
   for (auto& e : voices_) {
-    if (AudioSource* s = e.source.get())
-      pushParams(*s, e.voice);
-    else {
+    if (AudioSource* s = e.source.get()) {
+      const VoiceParams p = paramsOf(*s);
+      if (p == e.sent) continue;
+      backend_->update(e.voice, p);
+      e.sent = p;
+    } else {
       backend_->stop(e.voice);
       e.voice = 0;
     }

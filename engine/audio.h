@@ -72,6 +72,7 @@ struct VoiceParams {
   float pitch = 1;   ///< playback speed factor; 0 holds the position without ending the voice
   bool loop = false;
   bool paused = false;
+  bool operator==(const VoiceParams&) const = default;
 };
 
 /// Plays voices. Called on the main thread only.
@@ -150,10 +151,12 @@ class AudioSystem final : public FrameSystem {
     Ref<AudioSource> source;
     VoiceId voice = 0;
     std::shared_ptr<const AudioClip> clip;
+    VoiceParams sent;  ///< what the backend was last given for the voice
   };
   VoiceId startVoice(AudioSource& source, double offsetSeconds);
   void stopVoice(VoiceId voice);
   void pushParams(AudioSource& source, VoiceId voice);
+  VoiceParams paramsOf(const AudioSource& source) const;
   /// Every voice gets its source's parameters again (after a change of suspension or focus).
   void refreshVoices();
 

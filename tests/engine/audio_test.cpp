@@ -215,6 +215,48 @@ TEST_F(Audio, DeactivationStopsAndPlayOnAwakeStartsAgain) {
   EXPECT_EQ(system().voiceCount(), 0u);
 }
 
+// The silent backend, counting the parameter changes it is given.
+struct CountingBackend final : engine::AudioBackend {
+  engine::SilentAudioBackend inner;
+  int updates = 0;
+  engine::VoiceId start(std::shared_ptr<const AudioClip> clip, const engine::VoiceParams& p, double at) override {
+    return inner.start(std::move(clip), p, at);
+  }
+  void update(engine::VoiceId v, const engine::VoiceParams& p) override {
+    ++updates;
+    inner.update(v, p);
+  }
+  void stop(engine::VoiceId v) override { inner.stop(v); }
+  double position(engine::VoiceId v) const override { return inner.position(v); }
+  bool finished(engine::VoiceId v) const override { return inner.finished(v); }
+  void tick(double seconds) override { inner.tick(seconds); }
+};
+
+TEST_F(Audio, OnlyChangedValuesReachTheBackend) {
+  auto owned = std::make_unique<CountingBackend>();
+  CountingBackend& backend = *owned;
+  system().setBackend(std::move(owned));
+  AudioSource& s = source(true);
+  s.play();
+  h.stepFrames(1);
+  const int afterStart = backend.updates;
+  h.stepFrames(20);
+  EXPECT_EQ(backend.updates, afterStart) << "nothing changed";
+  s.pitch = 0.5f;
+  h.stepFrames(3);
+  EXPECT_EQ(backend.updates, afterStart + 1);
+  EXPECT_EQ(backend.inner.voice(s.voiceId())->params.pitch, 0.5f);
+
+  // A backend taking over gets the values as the game wrote them, then clamped the next frame.
+  s.volume = 3.0f;
+  h.stepFrames(1);
+  auto next = std::make_unique<engine::SilentAudioBackend>();
+  engine::SilentAudioBackend& other = *next;
+  system().setBackend(std::move(next));
+  h.stepFrames(1);
+  EXPECT_FLOAT_EQ(other.voice(s.voiceId())->params.volume, 1.0f);
+}
+
 TEST_F(Audio, NewBackendCarriesOnFromTheSamePosition) {
   AudioSource& s = source();
   s.play();
