@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The desktop window's figures under Xvfb and the software GL driver: the CPU the game's process
-takes on screens at rest (the menu with its road cars, a level with nothing moving, the paused
-level), the frames it draws a second there, and how long after start its first frame comes. It
+takes on screens at rest (the menu with its road cars, level selection past its loading bar, a
+level with nothing moving, the paused level), the frames it draws a second there, and how long after start its first frame comes. It
 runs real windows for seconds of wall time, so it lives here beside the Google Benchmark programs
 rather than among them.
 
@@ -29,6 +29,8 @@ TICKS = os.sysconf("SC_CLK_TCK")
 # name, the game's arguments, seconds to settle, seconds measured
 SCREENS = [
     ("menu", ["--scene", "scenes/menu.json"], 3.0, 6.0),
+    # Its loading bar fills for some 8 s after the click at 1 s.
+    ("level selection", ["--scene", "scenes/menu.json", "--replay", os.path.join(ROOT, "docs", "replays", "level_select.json")], 12.0, 6.0),
     ("level at rest", ["--level", "5"], 4.0, 6.0),
     ("paused", ["--scene", "scenes/level.json", "--replay", os.path.join(ROOT, "docs", "replays", "level_pause.json")], 4.0, 6.0),
 ]

@@ -41,8 +41,7 @@ FontAtlas::FontAtlas() : ahead_(std::move(pendingAhead())) {
   bold_ = FontFace::load(bold, kBaseSize);
   if (!bold_) {
     std::fprintf(stderr, "vexlot: cannot read the bold font %s; using %s\n", bold.c_str(), regular.c_str());
-    bold_ = FontFace::load(regular, kBaseSize);
-    ahead_.reset();  // made from the other file
+    bold_ = FontFace::load(regular, kBaseSize);  // the bold glyphs ahead failed the same way: none are taken
   }
   gl::genTextures(1, &texture_);
   gl::bindTexture(gl::kTexture2D, texture_);
@@ -70,16 +69,8 @@ const GlyphInfo& FontAtlas::glyph(FontStyle style, uint32_t codepoint) {
   auto key = std::make_pair(static_cast<int>(style), codepoint);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
-  // Once every glyph made ahead is ready, those not drawn yet join the atlas and their images
-  // are let go.
-  if (ahead_ && ahead_->done()) {
-    GlyphImage image;
-    for (int s = 0; s < 2; ++s)
-      for (uint32_t c = GlyphsAhead::kFirst; c <= GlyphsAhead::kLast; ++c)
-        if (!glyphs_.count({s, c}) && ahead_->take(static_cast<size_t>(s), c, image)) glyphs_.emplace(std::make_pair(s, c), place(image));
-    ahead_.reset();
-    if (it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  }
+  // A glyph joins the atlas when first drawn, made ahead or not, so the atlas is laid out as it
+  // would be without the glyphs made ahead (and the texts are filtered to the same pixels).
   GlyphImage image;
   if (!ahead_ || !ahead_->take(static_cast<size_t>(style), codepoint, image)) image = face(style).rasterise(codepoint);
   return glyphs_.emplace(key, place(image)).first->second;

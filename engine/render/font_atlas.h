@@ -37,7 +37,8 @@ class FontAtlas {
 
   /// Starts making the glyphs most texts need (printable ASCII, both styles) on worker threads,
   /// for the next atlas made; no GL needed. The window calls it before it opens, so the first
-  /// frame finds them made. A second call before an atlas takes them does nothing.
+  /// frame finds them made. A second call before an atlas takes them does nothing. The images
+  /// not drawn yet are kept until they are (some hundreds of KB), then placed as any glyph is.
   static void prepareAhead();
 
   /// Needs a current GL context. Loads the fonts; throws RenderError when no font file can be read.

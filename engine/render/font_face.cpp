@@ -105,12 +105,6 @@ GlyphsAhead::GlyphsAhead(const std::vector<std::string>& fontPaths, float pixelS
 
 GlyphsAhead::~GlyphsAhead() { wait(); }
 
-bool GlyphsAhead::done() const {
-  for (const auto& w : workers_)
-    if (w->thread.joinable() && w->ready.load(std::memory_order_acquire) < w->images.size()) return false;
-  return true;
-}
-
 void GlyphsAhead::wait() {
   for (auto& w : workers_)
     if (w->thread.joinable()) w->thread.join();

@@ -67,8 +67,6 @@ class GlyphsAhead {
   /// The glyph of `codepoint` in font `font` (its index in fontPaths) if it is ready and not taken
   /// yet; false otherwise (then the caller rasterises it itself). Main thread.
   bool take(size_t font, uint32_t codepoint, GlyphImage& out);
-  /// Whether every worker has made all its glyphs (or never ran).
-  bool done() const;
   /// Blocks until every worker is done.
   void wait();
 

@@ -2,6 +2,7 @@
 // What a frame's draw lists changed since the frame last drawn, so a window draws only what moved.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -31,14 +32,95 @@ struct PixelBox {
     PixelBox b{std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
     return b.empty() ? PixelBox{} : b;
   }
+  long long pixels() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  bool overlaps(const PixelBox& o) const { return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  bool contains(const PixelBox& o) const { return o.empty() || (!empty() && x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1); }
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+/// Pixels to draw again, as a few boxes that never overlap (each pixel is drawn once, so what is
+/// blended over the scene is blended once). A box added over others takes them in: the smallest
+/// box holding them all. Past kMaxBoxes the two whose joint box wastes least are joined.
+class PixelArea {
+ public:
+  static constexpr size_t kMaxBoxes = 12;
+
+  PixelArea() = default;
+  PixelArea(const PixelBox& b) { add(b); }  // NOLINT: a box is an area
+
+  bool empty() const { return boxes_.empty(); }
+  const std::vector<PixelBox>& boxes() const { return boxes_; }
+  long long pixels() const {
+    long long n = 0;
+    for (const PixelBox& b : boxes_) n += b.pixels();
+    return n;
+  }
+  /// The smallest box holding all of it.
+  PixelBox bounds() const {
+    PixelBox all;
+    for (const PixelBox& b : boxes_) all.add(b);
+    return all;
+  }
+
+  void add(PixelBox b) {
+    if (b.empty()) return;
+    for (size_t i = 0; i < boxes_.size();) {
+      if (boxes_[i].contains(b)) return;
+      if (!boxes_[i].overlaps(b)) {
+        ++i;
+        continue;
+      }
+      b.add(boxes_[i]);
+      boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;  // the grown box may meet boxes passed already
+    }
+    boxes_.push_back(b);
+    if (boxes_.size() > kMaxBoxes) joinClosest();
+  }
+  void add(const PixelArea& o) {
+    for (const PixelBox& b : o.boxes_) add(b);
+  }
+  /// The part inside a width x height frame.
+  PixelArea within(int width, int height) const {
+    PixelArea a;
+    for (const PixelBox& b : boxes_) a.add(b.within(width, height));
+    return a;
+  }
+  /// The same pixels, however the boxes fell.
+  friend bool operator==(const PixelArea& a, const PixelArea& b) {
+    if (a.boxes_.size() != b.boxes_.size()) return false;
+    for (const PixelBox& box : a.boxes_)
+      if (std::find(b.boxes_.begin(), b.boxes_.end(), box) == b.boxes_.end()) return false;
+    return true;
+  }
+
+ private:
+  void joinClosest() {
+    size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      for (size_t j = i + 1; j < boxes_.size(); ++j) {
+        PixelBox u = boxes_[i];
+        u.add(boxes_[j]);
+        const long long waste = u.pixels() - boxes_[i].pixels() - boxes_[j].pixels();
+        if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+      }
+    }
+    PixelBox u = boxes_[bi];
+    u.add(boxes_[bj]);
+    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bj));
+    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bi));
+    add(u);
+  }
+
+  std::vector<PixelBox> boxes_;
 };
 
 /// The difference between the frame prepared and the frame last drawn.
 struct FrameChange {
   bool whole = false;  ///< all of it must be drawn again (nothing drawn yet, a new size, the 3D scene moved)
-  PixelBox changed;    ///< pixels that differ by anything but ambient motion
-  PixelBox ambient;    ///< pixels that differ by ambient motion alone (decoration that never stops)
+  PixelArea changed;   ///< pixels that differ by anything but ambient motion
+  PixelArea ambient;   ///< pixels that differ by ambient motion alone (decoration that never stops)
 
   bool any() const { return whole || !changed.empty() || !ambient.empty(); }
 };

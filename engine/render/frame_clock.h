@@ -43,7 +43,7 @@ class DrawPacer {
 
   /// Whether to draw the frame prepared at gameTime (unscaled seconds), given its change and
   /// `forced` (a resize, shown again, nothing drawn yet); `area` gets what to draw when not whole.
-  bool due(const FrameChange& change, double gameTime, bool forced, PixelBox& area) {
+  bool due(const FrameChange& change, double gameTime, bool forced, PixelArea& area) {
     area = change.changed;
     if (!area.empty() || gameTime - lastDrawnAt_ + Runtime::kFrameSlack >= kAmbientInterval) area.add(change.ambient);
     if (!forced && !change.whole && area.empty()) return false;

@@ -106,7 +106,7 @@ void FrameTarget::resolve() {
   gl::bindFramebuffer(gl::kFramebuffer, 0);
 }
 
-void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelBox* changed) {
+std::vector<PixelBox> FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea* changed) {
   const PixelBox at{x, y, x + width_, y + height_};
   const bool same = at == shown_ && windowWidth == shownWidth_ && windowHeight == shownHeight_;
   shown_ = at;
@@ -114,29 +114,43 @@ void FrameTarget::blitToWindow(int x, int y, int windowWidth, int windowHeight, 
   shownHeight_ = windowHeight;
   // A change reaching an edge of the frame reaches the bars that carry that edge on.
   const bool bars = x > 0 || y > 0 || at.x1 < windowWidth || at.y1 < windowHeight;
-  const bool part = same && changed && (!bars || (changed->x0 > 0 && changed->y0 > 0 && changed->x1 < width_ && changed->y1 < height_));
-  if (part && changed->empty()) return;
+  bool part = same && changed;
+  if (part && bars)
+    for (const PixelBox& b : changed->boxes()) part = part && b.x0 > 0 && b.y0 > 0 && b.x1 < width_ && b.y1 < height_;
+  std::vector<PixelBox> copied;
+  if (part) {
+    for (const PixelBox& b : changed->boxes()) {
+      const PixelBox to = PixelBox{x + b.x0, y + b.y0, x + b.x1, y + b.y1}.within(windowWidth, windowHeight);
+      if (!to.empty()) copied.push_back(to);
+    }
+    if (copied.empty()) return copied;
+  } else {
+    copied.push_back(PixelBox{0, 0, windowWidth, windowHeight});
+  }
   gl::bindFramebuffer(gl::kFramebuffer, 0);
   gl::viewport(0, 0, windowWidth, windowHeight);
   gl::disable(gl::kBlend);
   gl::disable(gl::kDepthTest);
   gl::disable(gl::kCullFace);
-  if (part) {
-    gl::enable(gl::kScissorTest);
-    gl::scissor(x + changed->x0, y + changed->y0, changed->x1 - changed->x0, changed->y1 - changed->y0);
-  } else {
-    gl::disable(gl::kScissorTest);
-  }
   copy_->use();
   copy_->set("uFrame", 0);
   copy_->set("uOrigin", Vec2(static_cast<float>(x), static_cast<float>(y)));
   gl::activeTexture(gl::kTexture0);
   gl::bindTexture(gl::kTexture2D, resolveColor_);
   gl::bindVertexArray(copyVao_);
-  gl::drawArrays(gl::kTriangles, 0, 3);
+  for (const PixelBox& b : copied) {
+    if (part) {
+      gl::enable(gl::kScissorTest);
+      gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    } else {
+      gl::disable(gl::kScissorTest);
+    }
+    gl::drawArrays(gl::kTriangles, 0, 3);
+  }
   gl::bindVertexArray(0);
   gl::bindTexture(gl::kTexture2D, 0);
   gl::disable(gl::kScissorTest);
+  return copied;
 }
 
 std::vector<uint8_t> FrameTarget::readPixels() const {

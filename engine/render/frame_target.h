@@ -28,9 +28,10 @@ class FrameTarget {
   void resolve();
   /// Copies the resolved image into the window's framebuffer at (x, y) (origin bottom-left), and
   /// fills the bars beside or above and below it with its edge pixels carried on. With `changed`
-  /// (frame pixels) only that part is copied when the window's framebuffer still holds the last
+  /// (frame pixels) only those boxes are copied when the window's framebuffer still holds the last
   /// copy, made at the same place into a window of the same size (Window::keepsPicture); else all.
-  void blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelBox* changed = nullptr);
+  /// Gives the window's boxes copied.
+  std::vector<PixelBox> blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea* changed = nullptr);
   /// The resolved image as RGBA rows, top row first (GL's bottom-up rows flipped).
   std::vector<uint8_t> readPixels() const;
 

@@ -191,6 +191,11 @@ class WindowSession {
       fail(rt_, e.what());
       return false;
     }
+    // On a software renderer, copying the whole frame to the window is the dearest part of a frame
+    // that changed in a box: where the window can show a part of its back buffer without a swap,
+    // it is shown only that way (a swap would leave the back buffer undefined). Not on a GPU, whose
+    // swap keeps to the display's refresh.
+    showsParts_ = window_->canShowParts() && softwareRenderer();
     Window* w = window_.get();
     rt_.device().setVibrationHook([this, w] { shake_.start(w->seconds()); });
     aspect_ = aspectOf(options_, rt_);
@@ -231,6 +236,10 @@ class WindowSession {
         continue;
       }
       if (e.kind == WindowEvent::Kind::Quit) continue;
+      if (e.kind == WindowEvent::Kind::Exposed) {
+        redraw_ = true;
+        continue;
+      }
       if (e.kind == WindowEvent::Kind::Key || e.kind == WindowEvent::Kind::PointerDown) pressed_ = true;
       if (e.kind == WindowEvent::Kind::Key) {
         if (!focus_) focus_ = std::make_unique<KeyboardFocus>(rt_);
@@ -291,7 +300,7 @@ class WindowSession {
     // costs its steps alone; ambient motion alone is drawn at most 30 times a second (DrawPacer).
     const FrameChange change = renderer_->prepare(rt_, vp_.width, vp_.height);
     const bool whole = redraw_ || change.whole;
-    PixelBox area;
+    PixelArea area;
     const bool due = pacer_.due(change, rt_.time().unscaledTime, redraw_, area);
     if (!due && offset == shownOffset_) {
       Window::wait(Runtime::kFixedDelta - clock_.leftover());
@@ -305,13 +314,19 @@ class WindowSession {
     else if (!area.empty())
       renderer_->draw(area);
     target_->resolve();
+    const Vec2 drawable = window.drawableSize();
+    const int x = vp_.x + static_cast<int>(offset.x), y = vp_.y + static_cast<int>(offset.y);
+    const int windowWidth = static_cast<int>(drawable.x), windowHeight = static_cast<int>(drawable.y);
+    // Where the window keeps its picture (a page's canvas; a window shown by copies, see open()),
+    // a frame drawn over a few boxes is copied into it in those alone, and shown so.
+    const bool part = !whole && (Window::keepsPicture() || showsParts_);
+    const std::vector<PixelBox> copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part ? &area : nullptr);
+    if (showsParts_) {
+      for (const PixelBox& b : copied) window.showPart(b);
+    } else {
+      window.swap();
+    }
     shownOffset_ = offset;
-    Vec2 drawable = window.drawableSize();
-    // Where the window keeps its picture, a frame drawn in part is copied into it in part.
-    const bool part = !whole && Window::keepsPicture();
-    target_->blitToWindow(vp_.x + static_cast<int>(offset.x), vp_.y + static_cast<int>(offset.y), static_cast<int>(drawable.x),
-                          static_cast<int>(drawable.y), part ? &area : nullptr);
-    window.swap();
     const auto drawTo = std::chrono::steady_clock::now();
     const double stepsMs = std::chrono::duration<double, std::milli>(drawFrom - stepsFrom).count();
     const double drawMs = std::chrono::duration<double, std::milli>(drawTo - drawFrom).count();
@@ -355,6 +370,7 @@ class WindowSession {
   double last_ = 0;
   bool held_ = false;
   bool redraw_ = true;
+  bool showsParts_ = false;  // the window is shown by copies of parts of its back buffer, never swapped
   bool hidden_ = false;
   Vec2 shownOffset_{0};  // the view shake's offset in the frame on screen
   DrawPacer pacer_;

@@ -3,6 +3,11 @@
 namespace engine::render {
 
 GpuMesh::GpuMesh(const MeshData& data) : indexCount_(static_cast<int>(data.indices.size())) {
+  if (!data.vertices.empty()) lo_ = hi_ = data.vertices.front().position;
+  for (const MeshVertex& v : data.vertices) {
+    lo_ = glm::min(lo_, v.position);
+    hi_ = glm::max(hi_, v.position);
+  }
   gl::genVertexArrays(1, &vao_);
   gl::genBuffers(1, &vertexBuffer_);
   gl::genBuffers(1, &indexBuffer_);

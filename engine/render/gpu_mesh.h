@@ -24,10 +24,14 @@ class GpuMesh {
   /// Draws `count` instances read from the bound-by-name instance buffer at byte offset `offset`.
   void drawInstanced(gl::GLuint instanceBuffer, size_t offset, int count) const;
   int indexCount() const { return indexCount_; }
+  /// The box its vertices lie in, in its own space.
+  Vec3 boundsMin() const { return lo_; }
+  Vec3 boundsMax() const { return hi_; }
 
  private:
   gl::GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   int indexCount_ = 0;
+  Vec3 lo_{0}, hi_{0};
 };
 
 }  // namespace engine::render

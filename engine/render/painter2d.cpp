@@ -170,6 +170,36 @@ void setScissor(const PixelBox& b) {
 
 }  // namespace
 
+std::vector<Painter2D::Cover> Painter2D::covers() const {
+  std::vector<Cover> out;
+  constexpr size_t kQuad = 6;
+  for (size_t q = 0; q * kQuad < vertices_.size(); ++q) {
+    const Vertex& v = vertices_[q * kQuad];
+    if (v.mode != kModeRect || v.color.a < 1.0f) continue;
+    // Where the quad's coverage is whole, the pixel is its colour alone (blending keeps nothing of
+    // what lay under it): pixel centres half a pixel inside the straight edges, and clear of the
+    // rounded corners (a thousandth of a pixel allowed for the rounding of the positions).
+    const Vec2 c = v.position - v.local, h = v.half;
+    constexpr float kRounding = 1e-3f;
+    auto band = [&](float insetX, float insetY) {
+      PixelBox b{static_cast<int>(std::ceil(std::max(c.x - h.x + insetX - kRounding, v.clip.x))),
+                 static_cast<int>(std::ceil(std::max(c.y - h.y + insetY - kRounding, v.clip.y))),
+                 static_cast<int>(std::floor(std::min(c.x + h.x - insetX + kRounding, v.clip.z))),
+                 static_cast<int>(std::floor(std::min(c.y + h.y - insetY + kRounding, v.clip.w)))};
+      return b.empty() ? PixelBox{} : b;
+    };
+    Cover cover{q, band(0, v.radius), band(v.radius, 0)};
+    if (!cover.wide.empty() || !cover.tall.empty()) out.push_back(cover);
+  }
+  return out;
+}
+
+bool Painter2D::hidden(const PixelBox& box, const std::vector<Cover>& covers, size_t above) {
+  for (const Cover& c : covers)
+    if (c.quad >= above && (c.wide.contains(box) || c.tall.contains(box))) return true;
+  return false;
+}
+
 FrameChange Painter2D::change() const {
   FrameChange c;
   if (!haveDrawn_ || drawn_.size() != vertices_.size() || drawnWidth_ != width_ || drawnHeight_ != height_) {
@@ -181,20 +211,25 @@ FrameChange Painter2D::change() const {
     // Vertices 0 and 2 of a quad are its opposite corners.
     return PixelBox::around(glm::min(v[0].position, v[2].position), glm::max(v[0].position, v[2].position));
   };
+  std::optional<std::vector<Cover>> over;  // found at the first change
   for (size_t q = 0; q * kQuad < vertices_.size(); ++q) {
     const Vertex* now = vertices_.data() + q * kQuad;
     const Vertex* was = drawn_.data() + q * kQuad;
     if (std::memcmp(now, was, kQuad * sizeof(Vertex)) == 0) continue;
-    PixelBox& into = ambientQuads_[q] && drawnAmbient_[q] ? c.ambient : c.changed;
-    into.add(box(now));
-    into.add(box(was));
+    if (!over) over = covers();
+    // A change under an opaque quad drawn after it shows nowhere.
+    PixelArea& into = ambientQuads_[q] && drawnAmbient_[q] ? c.ambient : c.changed;
+    for (const PixelBox& b : {box(now), box(was)}) {
+      const PixelBox seen = b.within(width_, height_);
+      if (!hidden(seen, *over, q + 1)) into.add(seen);
+    }
   }
-  c.changed = c.changed.within(width_, height_);
-  c.ambient = c.ambient.within(width_, height_);
   return c;
 }
 
-void Painter2D::draw(const std::optional<PixelBox>& area) {
+bool Painter2D::hides(const PixelBox& box) const { return hidden(box, covers(), 0); }
+
+void Painter2D::draw(const std::optional<PixelArea>& area) {
   gl::disable(gl::kDepthTest);
   gl::disable(gl::kCullFace);
   gl::disable(gl::kScissorTest);
@@ -214,21 +249,26 @@ void Painter2D::draw(const std::optional<PixelBox>& area) {
     gl::bindVertexArray(vao_);
     gl::bindBuffer(gl::kArrayBuffer, buffer_);
     gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
+    const PixelArea whole(PixelBox{0, 0, width_, height_});
     for (size_t i = 0; i <= runs_.size(); ++i) {
       const size_t first = i == 0 ? 0 : runs_[i - 1].first;
       const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
       if (last <= first) continue;
       const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
-      if (clip || area) {
-        PixelBox box = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
-        if (area) box = {std::max(box.x0, area->x0), std::max(box.y0, area->y0), std::min(box.x1, area->x1), std::min(box.y1, area->y1)};
+      if (!clip && !area) {
+        gl::disable(gl::kScissorTest);
+        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
+        ++drawCalls_;
+        continue;
+      }
+      const PixelBox limit = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
+      for (const PixelBox& part : (area ? *area : whole).boxes()) {
+        const PixelBox box{std::max(limit.x0, part.x0), std::max(limit.y0, part.y0), std::min(limit.x1, part.x1), std::min(limit.y1, part.y1)};
         if (box.empty()) continue;
         setScissor(box);
-      } else {
-        gl::disable(gl::kScissorTest);
+        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
+        ++drawCalls_;
       }
-      gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
-      ++drawCalls_;
     }
     gl::bindVertexArray(0);
   }

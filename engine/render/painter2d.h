@@ -37,12 +37,15 @@ class Painter2D {
   /// Ends recording.
   void end();
   /// Where the recorded batch differs from the batch last drawn: the old and new places of each
-  /// quad that differs, split by ambient motion; all of it when the quads are not the same in
-  /// number (or nothing was drawn yet).
+  /// quad that differs, split by ambient motion, leaving out what an opaque quad recorded after it
+  /// covers; all of it when the quads are not the same in number (or nothing was drawn yet).
   FrameChange change() const;
+  /// Whether an opaque quad of the recorded batch covers every pixel of `box` (what is drawn
+  /// under the batch does not show there).
+  bool hides(const PixelBox& box) const;
   /// Draws the recorded batch into the bound framebuffer, only over `area` when given (the rest
   /// left as it is), restores the GL state it changed, and keeps the batch as the one last drawn.
-  void draw(const std::optional<PixelBox>& area = std::nullopt);
+  void draw(const std::optional<PixelArea>& area = std::nullopt);
 
   int drawCalls() const { return drawCalls_; }
   int quads() const { return quads_; }
@@ -65,6 +68,14 @@ class Painter2D {
     std::optional<Rect> clip;
   };
   void quad(const Rect& r, Vec4 uv, Color color, float radius, float mode);
+  /// The pixels an opaque solid quad decides alone: two bands (the corners rounded away).
+  struct Cover {
+    size_t quad;
+    PixelBox wide, tall;
+  };
+  std::vector<Cover> covers() const;
+  /// Whether a cover of quad `above` or later holds all of `box`.
+  static bool hidden(const PixelBox& box, const std::vector<Cover>& covers, size_t above);
 
   std::unique_ptr<ShaderProgram> program_;
   gl::GLuint vao_ = 0, buffer_ = 0;

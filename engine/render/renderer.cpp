@@ -80,27 +80,27 @@ FrameChange Renderer::prepare(Runtime& rt, int width, int height) {
   }
   painter_->end();
   FrameChange change = painter_->change();
-  // The scene lies under everything: when it moved, all of the frame is drawn again.
+  // The scene lies under everything: when it moved, all of the frame is drawn again; when only
+  // ambient shapes did, where they were and are, and where their shadows fall.
   if (scene == ScenePass::Change::Other) change.whole = true;
-  if (scene == ScenePass::Change::Ambient) change.ambient = PixelBox{0, 0, width, height};
-  // Moved less than a pixel: no frame for that alone, but a frame drawn for anything else draws
-  // the scene where it is now, all of it, so no part of the picture keeps the old place.
-  if (scene == ScenePass::Change::Slight) {
-    if (!change.changed.empty()) change.whole = true;
-    if (!change.ambient.empty()) change.ambient = PixelBox{0, 0, width, height};
-  }
+  if (scene == ScenePass::Change::Ambient)
+    for (const PixelBox& b : scene_->damage().boxes())
+      if (!painter_->hides(b)) change.ambient.add(b);
   return change;
 }
 
-void Renderer::draw(const std::optional<PixelBox>& area) {
+void Renderer::draw(const std::optional<PixelArea>& area) {
   stats_ = {};
-  scene_->draw(area);
+  // Most of the frame: one draw of all of it costs less than the scissored ones.
+  std::optional<PixelArea> boxes = area;
+  if (boxes && static_cast<double>(boxes->pixels()) > kWholeShare * width_ * height_) boxes.reset();
+  scene_->draw(boxes);
   stats_.shapes = scene_->stats().instances;
   stats_.particles = scene_->stats().particles;
   stats_.drawCalls = scene_->stats().drawCalls;
 
   gl::viewport(0, 0, width_, height_);
-  painter_->draw(area);
+  painter_->draw(boxes);
   stats_.drawCalls += painter_->drawCalls();
   stats_.quads2d = painter_->quads();
 }

@@ -45,9 +45,11 @@ class Renderer {
   /// the frame last drawn by this renderer.
   FrameChange prepare(Runtime& rt, int width, int height);
   /// The second half: draws the prepared frame into the bound framebuffer, only over `area` when
-  /// given. Drawing an area is right when the framebuffer holds this renderer's last frame and
-  /// the area covers what prepare() found changed.
-  void draw(const std::optional<PixelBox>& area = std::nullopt);
+  /// given (all of it when the area is more than kWholeShare of the frame). Drawing an area is
+  /// right when the framebuffer holds this renderer's last frame and the area covers what
+  /// prepare() found changed.
+  void draw(const std::optional<PixelArea>& area = std::nullopt);
+  static constexpr double kWholeShare = 0.6;
 
   /// Adds an overlay drawn above the UI after the runtime's OverlayLayer ones; returns its id.
   int addOverlay(OverlayFn fn);

@@ -113,6 +113,7 @@ ScenePass::ScenePass(ShadowQuality shadows) {
   unitMeshes_[ShapeKind::Arrow] = std::make_unique<GpuMesh>(makeUnitArrow());
   unitMeshes_[ShapeKind::Sphere] = std::make_unique<GpuMesh>(makeUnitSphere());
   gl::genBuffers(1, &instanceBuffer_);
+  gl::genBuffers(1, &culledBuffer_);
 
   gl::genTextures(1, &shadowTexture_);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
@@ -136,6 +137,7 @@ ScenePass::ScenePass(ShadowQuality shadows) {
 
 ScenePass::~ScenePass() {
   gl::deleteBuffers(1, &instanceBuffer_);
+  gl::deleteBuffers(1, &culledBuffer_);
   if (shadowFbo_) gl::deleteFramebuffers(1, &shadowFbo_);
   gl::deleteTextures(1, &shadowTexture_);
 }
@@ -165,6 +167,7 @@ void ScenePass::collect(Runtime& rt) {
   const float inf = std::numeric_limits<float>::max();
   boundsMin_ = Vec3(inf);
   boundsMax_ = Vec3(-inf);
+  floorY_ = inf;
   auto batchFor = [](std::vector<Batch>& list, const GpuMesh* mesh, bool casts) -> Batch& {
     for (auto& b : list)
       if (b.mesh == mesh && b.casts == casts) return b;
@@ -197,15 +200,15 @@ void ScenePass::collect(Runtime& rt) {
         proxies_.push_back({sized, s->color, normal[0], normal[1], normal[2]});
         proxyAmbient_.push_back(ambient);
       }
-      if (casts) {
-        for (int c = 0; c < 8; ++c) {
-          Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-          Vec3 p = Vec3(sized * Vec4(corner, 1.0f));
-          boundsMin_ = glm::min(boundsMin_, p);
-          boundsMax_ = glm::max(boundsMax_, p);
-        }
-        haveBounds_ = true;
+      for (int c = 0; c < 8; ++c) {
+        Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+        Vec3 p = Vec3(sized * Vec4(corner, 1.0f));
+        floorY_ = std::min(floorY_, p.y);
+        if (!casts) continue;
+        boundsMin_ = glm::min(boundsMin_, p);
+        boundsMax_ = glm::max(boundsMax_, p);
       }
+      haveBounds_ = haveBounds_ || casts;
     }
     if (ParticleEffect* fx = o.get<ParticleEffect>(); fx && fx->activeAndEnabled()) addParticles(*fx);
     return true;
@@ -244,7 +247,7 @@ void ScenePass::addParticles(const ParticleEffect& fx) {
 
 size_t ScenePass::stage() {
   staging_.clear();
-  stagedAmbient_.clear();
+  staged_.clear();
   offsets_.clear();
   layout_.clear();
   for (auto* list : {&opaque_, &transparent_}) {
@@ -252,18 +255,27 @@ size_t ScenePass::stage() {
       offsets_.push_back(staging_.size() * sizeof(ShapeInstance));
       layout_.emplace_back(b.mesh, b.instances.size(), b.casts);
       staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
-      stagedAmbient_.insert(stagedAmbient_.end(), b.ambient.begin(), b.ambient.end());
+      const bool mapped = b.casts && !(cheapShadows_ && b.rounded);
+      for (bool ambient : b.ambient) staged_.push_back({b.mesh, ambient, b.casts, mapped, true});
     }
   }
   const size_t shapes = staging_.size();
   proxyOffset_ = shapes * sizeof(ShapeInstance);
   layout_.emplace_back(nullptr, proxies_.size(), true);
   staging_.insert(staging_.end(), proxies_.begin(), proxies_.end());
-  stagedAmbient_.insert(stagedAmbient_.end(), proxyAmbient_.begin(), proxyAmbient_.end());
+  const GpuMesh* box = unitMeshes_.at(ShapeKind::Box).get();
+  for (bool ambient : proxyAmbient_) staged_.push_back({box, ambient, true, true, false});
   return shapes;
 }
 
 void ScenePass::placeLight() {
+  const Vec3 slack(kLightSlack);
+  if (placed_ && glm::all(glm::lessThanEqual(glm::abs(boundsMin_ - placedMin_), slack)) &&
+      glm::all(glm::lessThanEqual(glm::abs(boundsMax_ - placedMax_), slack)))
+    return;
+  placed_ = true;
+  placedMin_ = boundsMin_;
+  placedMax_ = boundsMax_;
   Vec3 centre = (boundsMin_ + boundsMax_) * 0.5f;
   float radius = glm::length(boundsMax_ - boundsMin_) * 0.5f + 1.0f;
   Vec3 dir = lightDirection();
@@ -276,6 +288,7 @@ void ScenePass::placeLight() {
     hi = glm::max(hi, v);
   }
   const float margin = 0.5f;
+  lightTexel_ = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(shadowSize_) + 2.0f * margin / static_cast<float>(shadowSize_);
   // Receivers below the casters (the ground) must lie inside the depth range too.
   lightViewProj_ = glm::ortho(lo.x - margin, hi.x + margin, lo.y - margin, hi.y + margin, std::max(0.01f, -hi.z - margin),
                               -lo.z + radius * 2.0f) * view;
@@ -305,6 +318,43 @@ void ScenePass::drawShadowMap() {
   gl::disable(gl::kPolygonOffsetFill);
 }
 
+void ScenePass::cull(const PixelArea& area) {
+  const View& v = view_;
+  const Vec2 half(static_cast<float>(v.width) * 0.5f, static_cast<float>(v.height) * 0.5f);
+  // Each drawn shape's box on screen; all of it for one reaching behind the eye.
+  std::vector<PixelBox> onScreen(staging_.size());
+  for (size_t i = 0; i < staging_.size(); ++i) {
+    if (!staged_[i].lit) continue;
+    const Vec3 lo = staged_[i].mesh->boundsMin(), hi = staged_[i].mesh->boundsMax();
+    Vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+    bool behind = false;
+    for (int k = 0; k < 8 && !behind; ++k) {
+      const Vec4 c = v.viewProj * (staging_[i].model * Vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f));
+      behind = !(c.w > 1e-6f);
+      const Vec2 p = (Vec2(c.x / c.w, c.y / c.w) + Vec2(1.0f)) * half;
+      a = glm::min(a, p);
+      b = glm::max(b, p);
+    }
+    onScreen[i] = behind ? PixelBox{0, 0, v.width, v.height} : PixelBox::around(a, b);
+  }
+  culled_.clear();
+  culledRuns_.clear();
+  for (const PixelBox& box : area.boxes()) {
+    size_t slot = 0;
+    for (auto* list : {&opaque_, &transparent_}) {
+      for (const Batch& batch : *list) {
+        const size_t first = offsets_[slot++] / sizeof(ShapeInstance), start = culled_.size();
+        for (size_t k = 0; k < batch.instances.size(); ++k)
+          if (onScreen[first + k].overlaps(box)) culled_.push_back(staging_[first + k]);
+        culledRuns_.emplace_back(start * sizeof(ShapeInstance), static_cast<int>(culled_.size() - start));
+      }
+    }
+  }
+  if (culled_.empty()) return;
+  gl::bindBuffer(gl::kArrayBuffer, culledBuffer_);
+  gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(culled_.size() * sizeof(ShapeInstance)), culled_.data(), gl::kStreamDraw);
+}
+
 ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
   stats_ = {};
   View v;
@@ -325,59 +375,132 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     v.mirrored = glm::determinant(glm::mat3(view)) < 0;
   } else {
     staging_.clear();
-    stagedAmbient_.clear();
+    staged_.clear();
     layout_.clear();
   }
   view_ = v;
+  damage_ = {};
   if (!haveDrawn_ || layout_ != drawnLayout_) {
     uploaded_ = shadowFresh_ = false;
     return Change::Other;
   }
-  bool moved = false, otherMoved = false;
-  float shift = 0;  // the most a moved ambient shape moved on screen, pixels
+  bool moved = false, otherMoved = false, casterMoved = false, anywhere = false;
   const Vec2 half(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
-  auto onScreen = [&](const Mat4& model, const Vec4& corner, Vec2& out) {
-    Vec4 c = v.viewProj * (model * corner);
+  // A world point in pixels of the frame (origin bottom-left); false behind the eye.
+  auto onScreen = [&](const Vec3& p, Vec2& out) {
+    Vec4 c = v.viewProj * Vec4(p, 1.0f);
     if (!(c.w > 1e-6f)) return false;
-    out = Vec2(c.x / c.w, c.y / c.w) * half;
+    out = (Vec2(c.x / c.w, c.y / c.w) + Vec2(1.0f)) * half;
     return true;
   };
+  PixelArea damage;
+  std::vector<size_t> held;  // ambient shapes that moved less than kSlightPixels since drawn
+  struct Along {
+    size_t index;
+    PixelBox was, now;
+  };
+  std::vector<Along> along;  // the same without a shadow: held only when nothing else is drawn
+  const Vec3 light = lightDirection();
   for (size_t i = 0; i < staging_.size(); ++i) {
     if (std::memcmp(&staging_[i], &drawnStaging_[i], sizeof(ShapeInstance)) == 0) continue;
     moved = true;
-    if (!stagedAmbient_[i]) {
+    const Staged& st = staged_[i];
+    if (!st.ambient) {
       otherMoved = true;
       break;
     }
-    // Corners a unit out each way (rounded boxes keep their size in the mesh): how far they moved.
-    for (int k = 0; k < 8 && shift < kSlightPixels; ++k) {
-      const Vec4 corner((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f, 1.0f);
-      Vec2 now, was;
-      if (!onScreen(staging_[i].model, corner, now) || !onScreen(drawnStaging_[i].model, corner, was))
-        shift = kSlightPixels;
-      else
-        shift = std::max(shift, glm::length(now - was));
+    if (anywhere) continue;
+    // The corners of the mesh's box, now and as drawn: how far they moved, and where.
+    const Vec3 lo = st.mesh->boundsMin(), hi = st.mesh->boundsMax();
+    Vec3 worldLo(std::numeric_limits<float>::max()), worldHi(-std::numeric_limits<float>::max());
+    Vec2 screenLo[2], screenHi[2];
+    for (int side = 0; side < 2; ++side) screenLo[side] = Vec2(std::numeric_limits<float>::max()), screenHi[side] = -screenLo[side];
+    float shift = 0;  // pixels
+    for (int k = 0; k < 8 && !anywhere; ++k) {
+      const Vec4 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f);
+      Vec2 at[2];
+      for (int side = 0; side < 2; ++side) {
+        const Vec3 p(Vec3((side == 0 ? staging_[i] : drawnStaging_[i]).model * corner));
+        worldLo = glm::min(worldLo, p);
+        worldHi = glm::max(worldHi, p);
+        if (!onScreen(p, at[side])) anywhere = true;
+        screenLo[side] = glm::min(screenLo[side], at[side]);
+        screenHi[side] = glm::max(screenHi[side], at[side]);
+      }
+      shift = std::max(shift, glm::length(at[0] - at[1]));
     }
-    if (!(staging_[i].color == drawnStaging_[i].color)) shift = kSlightPixels;
+    if (anywhere) continue;
+    const PixelBox was = PixelBox::around(screenLo[1], screenHi[1]), now = PixelBox::around(screenLo[0], screenHi[0]);
+    // Moved less than half a pixel: drawn where it was until it has moved that far. One that
+    // casts no shadow (a small box to draw) comes along with any frame drawn for the others.
+    if (shift < kSlightPixels && staging_[i].color == drawnStaging_[i].color) {
+      if (st.casts || !st.lit)
+        held.push_back(i);
+      else
+        along.push_back({i, was, now});
+      continue;
+    }
+    casterMoved = casterMoved || st.mapped;
+    if (st.lit) damage.add(was), damage.add(now);
+    if (!st.casts || !v.shadows) continue;
+    // Its shadow: the box, grown by the texels a filtered look-up reads about a point, swept
+    // along the light down to the lowest shape. What lies nearer the light than the box does not
+    // see it in the map.
+    const Vec3 grow(3.0f * lightTexel_ + 0.05f);
+    worldLo -= grow;
+    worldHi += grow;
+    Vec2 shadowLo(std::numeric_limits<float>::max()), shadowHi(-std::numeric_limits<float>::max());
+    for (int k = 0; k < 8 && !anywhere; ++k) {
+      const Vec3 corner((k & 1) ? worldHi.x : worldLo.x, (k & 2) ? worldHi.y : worldLo.y, (k & 4) ? worldHi.z : worldLo.z);
+      const float down = std::max(0.0f, corner.y - floorY_) / -light.y;
+      for (const Vec3& p : {corner, corner + light * down}) {
+        Vec2 at;
+        if (!onScreen(p, at)) anywhere = true;
+        shadowLo = glm::min(shadowLo, at);
+        shadowHi = glm::max(shadowHi, at);
+      }
+    }
+    if (!anywhere) damage.add(PixelBox::around(shadowLo, shadowHi));
   }
+  if (damage.empty())
+    for (const Along& a : along) held.push_back(a.index);
+  else
+    for (const Along& a : along) damage.add(a.was), damage.add(a.now);
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
-  if (moved) uploaded_ = false;
-  if (moved || lightMoved) shadowFresh_ = false;
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;
-  if (otherMoved || !(settled == drawnView_)) return Change::Other;
-  if (!moved && !lightMoved) return Change::None;
-  return shift < kSlightPixels ? Change::Slight : Change::Ambient;
+  const bool other = otherMoved || !(settled == drawnView_);
+  // A frame of everything, or a light placed again (which moves every shadow on screen), draws
+  // all shapes where they are now; otherwise the held ones stay where they were drawn.
+  if (!other && !anywhere && !lightMoved)
+    for (size_t i : held) staging_[i] = drawnStaging_[i];
+  const bool drawnAgain = other || anywhere || lightMoved || !damage.empty();
+  if (moved && drawnAgain) uploaded_ = false;
+  if (lightMoved || (moved && (other || anywhere || casterMoved))) shadowFresh_ = false;
+  if (other) return Change::Other;
+  if (!drawnAgain) return Change::None;
+  damage_ = anywhere || lightMoved ? PixelArea(PixelBox{0, 0, width, height}) : damage.within(width, height);
+  return Change::Ambient;
 }
 
-void ScenePass::draw(const std::optional<PixelBox>& area) {
+void ScenePass::draw(const std::optional<PixelArea>& area) {
   const View& v = view_;
   gl::GLint target = 0;
   gl::getIntegerv(gl::kDrawFramebufferBinding, &target);
-  auto scissor = [&] {
-    if (!area) return;
-    gl::enable(gl::kScissorTest);
-    gl::scissor(area->x0, area->y0, std::max(0, area->x1 - area->x0), std::max(0, area->y1 - area->y0));
+  const PixelArea whole(PixelBox{0, 0, v.width, v.height});
+  // Each box of the area in turn (or all of the frame): cleared, then drawn.
+  auto eachBox = [&](auto&& paint) {
+    size_t index = 0;
+    for (const PixelBox& b : (area ? *area : whole).boxes()) {
+      if (area) {
+        gl::enable(gl::kScissorTest);
+        gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      }
+      gl::depthMask(gl::kTrue);
+      gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
+      paint(index++);
+    }
+    gl::disable(gl::kScissorTest);
   };
   haveDrawn_ = true;
   drawnView_ = v;
@@ -385,10 +508,9 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
   drawnStaging_ = staging_;
   if (!v.camera) {
     gl::viewport(0, 0, v.width, v.height);
-    scissor();
-    gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-    gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
     gl::disable(gl::kScissorTest);
+    gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+    eachBox([](size_t) {});
     return;
   }
 
@@ -409,14 +531,10 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
 
   gl::bindFramebuffer(gl::kFramebuffer, static_cast<gl::GLuint>(target));
   gl::viewport(0, 0, v.width, v.height);
-  scissor();
+  gl::disable(gl::kScissorTest);
   gl::clearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-  gl::depthMask(gl::kTrue);
-  gl::clear(gl::kColorBufferBit | gl::kDepthBufferBit);
-  gl::enable(gl::kDepthTest);
   gl::depthFunc(gl::kLequal);
   gl::frontFace(v.mirrored ? gl::kCw : gl::kCcw);
-  gl::enable(gl::kCullFace);
   gl::cullFace(gl::kBack);
 
   lit_->use();
@@ -429,29 +547,34 @@ void ScenePass::draw(const std::optional<PixelBox>& area) {
   gl::activeTexture(gl::kTexture0);
   gl::bindTexture(gl::kTexture2D, shadowTexture_);
 
-  gl::disable(gl::kBlend);
-  size_t slot = 0;
-  for (auto& b : opaque_) {
-    if (!b.instances.empty()) {
-      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-    ++slot;
-  }
-  gl::enable(gl::kBlend);
-  gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-  gl::depthMask(gl::kFalse);
-  for (auto& b : transparent_) {
-    if (!b.instances.empty()) {
-      b.mesh->drawInstanced(instanceBuffer_, offsets_[slot], static_cast<int>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-    ++slot;
-  }
-  gl::depthMask(gl::kTrue);
+  // Over boxes, each draws only the shapes it meets: the vertices of the rest cost as much as
+  // the pixels of a small box on a software renderer.
+  if (area) cull(*area);
+  const size_t batches = opaque_.size() + transparent_.size();
+  eachBox([&](size_t box) {
+    gl::enable(gl::kDepthTest);
+    gl::enable(gl::kCullFace);
+    size_t slot = 0;  // batches in the order they were staged
+    auto drawBatches = [&](const std::vector<Batch>& list) {
+      for (const Batch& b : list) {
+        const auto [offset, count] = area ? culledRuns_[box * batches + slot] : std::pair(offsets_[slot], static_cast<int>(b.instances.size()));
+        if (count > 0) {
+          b.mesh->drawInstanced(area ? culledBuffer_ : instanceBuffer_, offset, count);
+          ++stats_.drawCalls;
+        }
+        ++slot;
+      }
+    };
+    gl::disable(gl::kBlend);
+    drawBatches(opaque_);
+    gl::enable(gl::kBlend);
+    gl::blendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
+    gl::depthMask(gl::kFalse);
+    drawBatches(transparent_);
+    gl::depthMask(gl::kTrue);
+  });
   gl::disable(gl::kCullFace);
   gl::disable(gl::kDepthTest);
-  gl::disable(gl::kScissorTest);
   gl::bindTexture(gl::kTexture2D, 0);
 }
 

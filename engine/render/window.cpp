@@ -17,6 +17,10 @@ namespace engine::render {
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  // GLX_MESA_copy_sub_buffer on an X11 window: a part of the back buffer copied to the screen.
+  void (*copySubBuffer)(void* display, unsigned long drawable, int x, int y, int width, int height) = nullptr;
+  void* display = nullptr;
+  unsigned long drawable = 0;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   Uint64 start = 0;
@@ -53,6 +57,30 @@ void pinDriverLibraries() {
       },
       &paths);
   for (const std::string& p : paths) dlopen(p.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+
+/// Looks up GLX_MESA_copy_sub_buffer for the current context of an X11 window (none elsewhere).
+void findCopySubBuffer(CopySubBuffer& out, void*& outDisplay, unsigned long& outDrawable) {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (!video || std::strcmp(video, "x11") != 0) return;
+  using CurrentDisplay = void* (*)();
+  using CurrentDrawable = unsigned long (*)();
+  using Extensions = const char* (*)(void* display, int screen);
+  auto display = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  auto drawable = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  auto extensions = reinterpret_cast<Extensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  if (!display || !drawable || !extensions || !copy || !display()) return;
+  const char* list = extensions(display(), 0);
+  if (!list) return;
+  // A whole word of the list (GLX_MESA_copy_sub_buffer_ext would not do).
+  const std::string words = std::string(" ") + list + " ";
+  if (words.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos) return;
+  outDisplay = display();
+  outDrawable = drawable();
+  out = copy;
 }
 
 }  // namespace
@@ -92,6 +120,7 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
     throw RenderError(std::string("OpenGL function missing: ") + missing);
   }
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  findCopySubBuffer(impl_->copySubBuffer, impl_->display, impl_->drawable);
   pinDriverLibraries();
   impl_->start = SDL_GetPerformanceCounter();
 }
@@ -148,6 +177,7 @@ std::vector<WindowEvent> Window::pollEvents() {
           out.push_back({WindowEvent::Kind::Hidden});
         if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
           out.push_back({WindowEvent::Kind::Shown});
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) out.push_back({WindowEvent::Kind::Exposed});
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -194,6 +224,13 @@ std::vector<WindowEvent> Window::pollEvents() {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+bool Window::canShowParts() const { return impl_->copySubBuffer != nullptr; }
+
+void Window::showPart(const PixelBox& box) {
+  if (!impl_->copySubBuffer || box.empty()) return;
+  impl_->copySubBuffer(impl_->display, impl_->drawable, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
 
 double Window::seconds() const {
   return static_cast<double>(SDL_GetPerformanceCounter() - impl_->start) / static_cast<double>(SDL_GetPerformanceFrequency());

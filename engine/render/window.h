@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render/frame_change.h"
 #include "engine/ui/keyboard_focus.h"
 #include "engine/render/letterbox.h"
 
@@ -46,7 +47,8 @@ struct WindowEvent {
   /// Hidden: minimized or hidden; Shown: back on screen.
   /// Wheel: the mouse wheel turned by `wheel` notches (positive away from the user) at `position`.
   /// PointerCancel: the press ended without a release (a page's touch the browser took over).
-  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel, Key } kind;
+  /// Exposed: the window system lost what the window showed (it was covered) and wants it again.
+  enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, PointerCancel, Hidden, Shown, Wheel, Key, Exposed } kind;
   Vec2 position{0, 0};
   float wheel = 0;
   FocusKey key = FocusKey::Next;  // Key: Tab, Shift+Tab, Enter or Space
@@ -79,6 +81,13 @@ class Window {
   /// pointer events; Escape and closing the window make Quit.
   std::vector<WindowEvent> pollEvents();
   void swap();
+  /// Whether the window can show a part of its back buffer without swapping (an X11 window with
+  /// GLX_MESA_copy_sub_buffer): a window shown only that way keeps its back buffer from frame to
+  /// frame, so a frame changed in a few boxes is copied to the window and shown in those alone.
+  bool canShowParts() const;
+  /// Shows that box of the back buffer (drawable pixels, origin bottom-left); the back buffer is
+  /// left as it is. Nothing where canShowParts() is false.
+  void showPart(const PixelBox& box);
   /// Seconds since the window opened, from a monotonic clock.
   double seconds() const;
   /// Sleeps about that long (pacing when the driver has no vsync).

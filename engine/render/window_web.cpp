@@ -257,6 +257,10 @@ std::vector<WindowEvent> Window::pollEvents() {
   return out;
 }
 
+// A canvas shows the whole frame each time.
+bool Window::canShowParts() const { return false; }
+void Window::showPart(const PixelBox&) {}
+
 void Window::swap() {
   // The browser shows the canvas when the frame's callback returns.
   if (!impl_->presented) {

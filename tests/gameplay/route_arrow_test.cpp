@@ -41,7 +41,7 @@ TEST_F(RouteArrow, HeadShowsTheTurnAndItsSide) {
   } cases[] = {{"ahead", {0, 1}, 0}, {"right", {1, 0}, 1}, {"left", {-1, 0}, -1}, {"back", {0, -1}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    engine::Vec2 at, points;
+    engine::Vec2 at{0}, points{0};
     head(c.id, at, points);
     EXPECT_NEAR(points.x, c.points.x, 1e-3f);
     EXPECT_NEAR(points.y, c.points.y, 1e-3f);

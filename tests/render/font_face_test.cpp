@@ -33,7 +33,6 @@ TEST(GlyphsAhead, HandsOverEachGlyphOnceAsTheFaceWouldMakeIt) {
     }
   }
   ahead.wait();
-  EXPECT_TRUE(ahead.done());
   i = 0;
   for (size_t font = 0; font < 2; ++font) {
     for (uint32_t c = GlyphsAhead::kFirst; c <= GlyphsAhead::kLast; ++c, ++i) {
@@ -51,7 +50,6 @@ TEST(GlyphsAhead, HandsOverEachGlyphOnceAsTheFaceWouldMakeIt) {
 TEST(GlyphsAhead, AFontThatCannotBeReadGetsNothingAhead) {
   GlyphsAhead ahead({"/nonexistent/font.ttf", kRegular}, kSize);
   ahead.wait();
-  EXPECT_TRUE(ahead.done());
   GlyphImage image;
   EXPECT_FALSE(ahead.take(0, 'A', image));
   EXPECT_TRUE(ahead.take(1, 'A', image));

@@ -1,7 +1,8 @@
-// Drawing only what changed: a frame drawn from its changes over the last one is the frame a full
-// draw gives, on the game's own screens; a screen at rest asks for nothing, ambient motion alone
-// (of half a pixel or more) is told apart; and the pacing draws ambient motion alone at most 30
-// times a second.
+// Drawing only what changed: a frame drawn from its changes over the last one is the frame's full
+// draw to the bit, and the full draw of the game at that moment but for ambient shapes held back
+// by less than half a pixel, on the game's own screens; a screen at rest asks for nothing,
+// ambient motion alone is told apart and drawn over the boxes it moved in (shadows included);
+// and the pacing draws ambient motion alone at most 30 times a second.
 #include <gtest/gtest.h>
 
 #include "app/lib/startup.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using engine::render::FrameChange;
+using engine::render::PixelArea;
 using engine::render::PixelBox;
 
 class FrameChangeTest : public render_test::GlTest {};
@@ -27,18 +29,27 @@ struct Screen {
   const char* click;  // a button clicked after a second, or null
   bool tapCar;        // taps the first car after a second (it drives)
   engine::render::ShadowQuality shadows = engine::render::ShadowQuality::Full;
+  int frames = 150;   // compared frame by frame; the counts below from frame 90 on
+  float wait = 0;     // seconds stepped at once after the click (a loading screen)
+  int width = 270;    // of the frame, 9:16
 };
 
-// Counts of what the changes asked for over a run.
+// Counts of what the changes asked for over a run, and the most of the frame an area drawn took.
 struct Asked {
   int whole = 0, changed = 0, ambientOnly = 0, nothing = 0;
+  double largestShare = 0;
+  int mostDiffering = 0;  // pixels of a drawn frame unlike the full draw of the moment
 };
 
 TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
   const Screen screens[] = {
       {"menu", "scenes/menu.json", 0, nullptr, false},
-      {"level selection", "scenes/menu.json", 0, "Canvas/MainPanel/LevelsButton", false},
-      {"level at rest", nullptr, 5, nullptr, false},
+      // Behind its loading bar (some 8 s) and then at rest.
+      {"level selection", "scenes/menu.json", 0, "Canvas/MainPanel/LevelsButton", false, engine::render::ShadowQuality::Full, 150, 10},
+      // Three cycles of the parked cars' bob and the glints' pulse, with both shadows, in a frame
+      // where the bob moves the cars by more than a pixel.
+      {"level at rest", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Full, 330, 0, 540},
+      {"level at rest, cheap shadows", nullptr, 5, nullptr, false, engine::render::ShadowQuality::Cheap, 330, 0, 540},
       {"a car driving", nullptr, 1, nullptr, true},
       {"a car driving, cheap shadows", nullptr, 1, nullptr, true, engine::render::ShadowQuality::Cheap},
       {"paused", nullptr, 5, "Canvas/Hud/PauseButton", false},
@@ -48,7 +59,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
     SCOPED_TRACE(s.name);
     engine::Harness h(app::gameRuntimeOptions());
     h.prefs().setInt(Constantss::kTutorial, 1);
-    constexpr int kW = 270, kH = 480;
+    const int kW = s.width, kH = s.width * 16 / 9;
     h.runtime().setScreenSize({kW, kH});
     if (s.scene)
       h.loadSceneFile(s.scene);
@@ -56,9 +67,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       app::openLevelNow(h.runtime(), s.level);
     h.stepFrames(2);
     engine::render::Renderer mine(s.shadows), full(s.shadows);
-    engine::render::FrameTarget fullTarget(0), target(0);
+    engine::render::FrameTarget fullTarget(0), target(0), wholeTarget(0);
     Asked asked;
-    for (int frame = 0; frame < 150; ++frame) {
+    for (int frame = 0; frame < s.frames; ++frame) {
       if (frame == 60 && s.click) {
         EXPECT_TRUE(h.click(s.click)) << s.click;
       }
@@ -69,9 +80,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
         engine::Vec3 p = engine::Camera::main(h.runtime())->worldToScreenPoint(cars.front()->transform().position(), {kW, kH});
         h.tap({p.x, p.y});
       }
-      h.stepFrames(1);
+      h.stepFrames(frame == 61 && s.wait > 0 ? static_cast<int>(s.wait * 60) : 1);
       const FrameChange change = mine.prepare(h.runtime(), kW, kH);
-      PixelBox area = change.changed;
+      PixelArea area = change.changed;
       area.add(change.ambient);
       target.bind(kW, kH);
       const bool drew = change.whole || !area.empty();
@@ -82,28 +93,50 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       target.resolve();
       if (frame >= 90) {  // settled after the click
         ++(change.whole ? asked.whole : !change.changed.empty() ? asked.changed : !change.ambient.empty() ? asked.ambientOnly : asked.nothing);
+        if (!change.whole) asked.largestShare = std::max(asked.largestShare, static_cast<double>(area.pixels()) / (kW * kH));
       }
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
       fullTarget.resolve();
-      // A frame drawn from its changes is the full draw to the bit (every third one read back). A
-      // frame not drawn keeps the last one: only ambient motion of less than half a pixel waits.
-      if (drew && frame % 3 == 0) {
-        const bool same = target.readPixels() == fullTarget.readPixels();
-        ASSERT_TRUE(same) << "frame " << frame;
+      if (!drew) continue;  // the last frame stays; ambient motion waits for its turn
+      // The changes drawn over the last frame give that frame's full draw to the bit.
+      const std::vector<uint8_t> shown = target.readPixels();
+      wholeTarget.bind(kW, kH);
+      mine.draw();
+      wholeTarget.resolve();
+      ASSERT_TRUE(shown == wholeTarget.readPixels()) << "frame " << frame;
+      // And the full draw of the game as it is now, but where a parked car's bob has moved less
+      // than half a pixel since the car was last drawn (it waits to be drawn until it has).
+      const std::vector<uint8_t> now = fullTarget.readPixels();
+      int differ = 0;
+      for (size_t p = 0; p < now.size(); p += 4) differ += std::memcmp(&now[p], &shown[p], 4) != 0;
+      if (!s.level) {
+        ASSERT_EQ(differ, 0) << "frame " << frame;
       }
+      asked.mostDiffering = std::max(asked.mostDiffering, differ);
     }
     const std::string name = s.name;
     if (name == "menu") {
       // The road cars drive round forever; nothing else moves.
       EXPECT_EQ(asked.whole + asked.changed, 0);
       EXPECT_EQ(asked.ambientOnly, 60);
-    } else if (name == "level at rest") {
-      // The parked cars' idle bob is ambient motion, and most of the time less than a pixel's.
+    } else if (name == "level selection") {
+      // The menu's road cars drive on under the level list's opaque panel, where nothing shows them.
+      EXPECT_EQ(asked.nothing, 60);
+    } else if (name.starts_with("level at rest")) {
+      // The parked cars' idle bob is ambient motion, most of the time less than a pixel's, and
+      // drawn over the cars and their shadows, never the whole frame (the light keeps its place).
       EXPECT_EQ(asked.whole + asked.changed, 0);
-      EXPECT_LT(asked.ambientOnly, 30);
+      EXPECT_GT(asked.ambientOnly, 0);
+      EXPECT_LT(asked.ambientOnly, (s.frames - 90) / 2);
+      EXPECT_LT(asked.largestShare, engine::render::Renderer::kWholeShare);
+      EXPECT_GT(asked.largestShare, 0.05);  // the cars and their shadows, drawn at their turn
+      // A shape held back by less than half a pixel shows at most along its edges.
+      EXPECT_LT(asked.mostDiffering, kW * kH / 100);
     } else if (name.starts_with("a car driving")) {
+      // Every frame drawn at once (the car and its exhaust move; the others' bob comes along).
       EXPECT_GT(asked.whole, 0);
+      EXPECT_EQ(asked.ambientOnly + asked.nothing, 0);
     } else if (name == "paused") {
       EXPECT_EQ(asked.nothing, 60);
     }
@@ -127,7 +160,7 @@ TEST(DrawPacerTest, AmbientMotionAloneIsDrawnThirtyTimesASecondAndOtherChangesEv
     SCOPED_TRACE(c.what);
     engine::render::DrawPacer pacer;
     int drawn = 0;
-    PixelBox area;
+    PixelArea area;
     ASSERT_TRUE(pacer.due(FrameChange{}, 0, true, area));  // the first frame is forced
     for (int step = 1; step <= 60; ++step) {
       if (!pacer.due(c.change, step * engine::Runtime::kFixedDelta, false, area)) continue;
@@ -139,6 +172,37 @@ TEST(DrawPacerTest, AmbientMotionAloneIsDrawnThirtyTimesASecondAndOtherChangesEv
     }
     EXPECT_EQ(drawn, c.drawnInASecond);
   }
+}
+
+TEST(PixelAreaTest, BoxesNeverOverlapAndCoverAllThatWasAdded) {
+  struct Case {
+    const char* what;
+    std::vector<PixelBox> added;
+    size_t boxes;
+  } cases[] = {
+      {"apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 2},
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 1},
+      {"inside", {{0, 0, 10, 10}, {2, 2, 4, 4}}, 1},
+      {"a join meeting a third", {{0, 0, 10, 10}, {20, 0, 30, 10}, {12, 8, 14, 20}, {8, 12, 22, 14}}, 1},
+      {"touching edges", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 2},
+      {"empty", {{5, 5, 5, 9}}, 0},
+  };
+  std::vector<PixelBox> many;
+  for (int i = 0; i < 40; ++i) many.push_back({i * 20, (i % 3) * 20, i * 20 + 10, (i % 3) * 20 + 10});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelArea area;
+    for (const PixelBox& b : c.added) area.add(b);
+    EXPECT_EQ(area.boxes().size(), c.boxes);
+  }
+  PixelArea area;
+  for (const PixelBox& b : many) area.add(b);
+  EXPECT_LE(area.boxes().size(), PixelArea::kMaxBoxes);
+  for (const PixelBox& b : many) {
+    EXPECT_TRUE(std::any_of(area.boxes().begin(), area.boxes().end(), [&](const PixelBox& in) { return in.contains(b); }));
+  }
+  for (size_t i = 0; i < area.boxes().size(); ++i)
+    for (size_t j = i + 1; j < area.boxes().size(); ++j) EXPECT_FALSE(area.boxes()[i].overlaps(area.boxes()[j]));
 }
 
 }  // namespace

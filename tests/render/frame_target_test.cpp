@@ -2,6 +2,7 @@
 // and a copy of a changed part leaving the rest of the window as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "engine/render/gl.h"
@@ -77,21 +78,27 @@ TEST_F(FrameTargetTest, AChangedPartIsCopiedAloneOnlyWhereTheWindowHoldsTheLastC
   target_->blitToWindow(kX, kY, ww, wh);
   // The whole frame changes, but only a box inside it is said to have: the window takes that box.
   paint(kRed, kWhite);
-  const engine::render::PixelBox box{10, 10, 30, 40};
-  target_->blitToWindow(kX, kY, ww, wh, &box);
+  // Two boxes: the window takes those, and they are the window boxes copied.
+  const engine::render::PixelBox box{10, 10, 30, 40}, other{60, 150, 70, 160};
+  engine::render::PixelArea boxes(box);
+  boxes.add(other);
+  const auto copied = target_->blitToWindow(kX, kY, ww, wh, &boxes);
   EXPECT_EQ(window(kX + 15, kY + 20), kRed) << "inside the box";
-  EXPECT_EQ(window(kX + 50, kY + 20), kGreen) << "outside it, as before";
-  EXPECT_EQ(window(kX + kW - 5, kY + kH - 5), kBlue) << "outside it, as before";
+  EXPECT_EQ(window(kX + 65, kY + 155), kWhite) << "inside the other";
+  EXPECT_EQ(window(kX + 50, kY + 20), kGreen) << "outside them, as before";
+  EXPECT_EQ(window(kX + kW - 5, kY + kH - 5), kBlue) << "outside them, as before";
+  EXPECT_EQ(copied.size(), 2u);
+  EXPECT_NE(std::find(copied.begin(), copied.end(), engine::render::PixelBox{kX + 10, kY + 10, kX + 30, kY + 40}), copied.end());
 
   // A box reaching the frame's edge reaches the bars too: all is copied.
-  const engine::render::PixelBox edge{0, 10, 30, 40};
+  const engine::render::PixelArea edge(engine::render::PixelBox{0, 10, 30, 40});
   target_->blitToWindow(kX, kY, ww, wh, &edge);
   EXPECT_EQ(window(3, kY + 20), kRed) << "left bar";
   EXPECT_EQ(window(kX + kW - 5, kY + kH - 5), kWhite);
 
   // Put somewhere else (a shake, a resize), the window no longer holds the last copy there.
   paint(kGreen, kBlue);
-  target_->blitToWindow(kX + 4, kY, ww, wh, &box);
+  target_->blitToWindow(kX + 4, kY, ww, wh, &boxes);
   EXPECT_EQ(window(kX + kW - 5, kY + kH - 5), kBlue);
   EXPECT_EQ(window(kX + 50, kY + 20), kGreen);
 }
