@@ -83,9 +83,15 @@ void startAllCars(engine::Harness& h, const std::string& scene) {
   sendAllCarsOff(h);
 }
 
+// Argument 1: with the game's log file open in the data folder, as a window or a headless run
+// writes it (every car whose probe sees another car writes its line every frame).
 void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
   app::registerAllTypes();
   engine::Harness h;
+  if (state.range(0) == 1 && !h.console().openLogFile(h.dataDir() + "/vexlot.log")) {
+    state.SkipWithError("cannot open the log file");
+    return;
+  }
   h.prefs().setInt(Constantss::kLevel1, 0);
   const std::string level = levelFileName(densestLevel(h.runtime()));
   const std::string scene = writeLotScene(level);
@@ -106,7 +112,7 @@ void BM_FrameDensestLevelAllCarsDriving(benchmark::State& state) {
   }
   state.SetLabel(level + ", " + std::to_string(cars) + " cars");
 }
-BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameDensestLevelAllCarsDriving)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A frame of the densest level as the window runs it: the game's level scene (its screens over the
 // lot) at the window's 540 x 960, every car driving, one fixed step, then the frame drawn and

@@ -106,7 +106,7 @@ bool Behaviour::isInvoking(const std::string& method) const {
 
 float Behaviour::deltaTime() const { return runtime().deltaTime(); }
 Console& Behaviour::console() const { return runtime().console(); }
-void Behaviour::log(const std::string& line) const { runtime().console().log(line); }
+void Behaviour::log(std::string_view line) const { runtime().console().log(line); }
 Prefs& Behaviour::prefs() const { return runtime().prefs(); }
 Input& Behaviour::input() const { return runtime().input(); }
 Device& Behaviour::device() const { return runtime().device(); }

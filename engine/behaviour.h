@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/object.h"
@@ -104,7 +105,7 @@ class Behaviour : public Tracked {
   // Engine services, for brevity in game code.
   float deltaTime() const;
   Console& console() const;
-  void log(const std::string& line) const;
+  void log(std::string_view line) const;
   Prefs& prefs() const;
   Input& input() const;
   Device& device() const;

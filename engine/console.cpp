@@ -16,6 +16,13 @@ Console::~Console() {
   if (file_) std::fclose(file_);
 }
 
+void Console::flush() {
+  std::lock_guard lock(mutex_);
+  if (!fileBehind_) return;
+  fileBehind_ = false;
+  if (file_) std::fflush(file_);
+}
+
 static const char* prefixOf(LogLevel level) {
   switch (level) {
     case LogLevel::Warning: return "warning: ";
@@ -28,8 +35,14 @@ void Console::write(LogLevel level, std::string_view text) {
   if (!enabled_ && level != LogLevel::Error) return;
   std::lock_guard lock(mutex_);
   // A long session must not grow without end: past the limit the older half goes.
-  if (captured_.size() >= kCaptureLimit) captured_.erase(captured_.begin(), captured_.begin() + kCaptureLimit / 2);
-  captured_.push_back({level, std::string(text)});
+  if (captured_.size() >= kCaptureLimit) {
+    const size_t keepFrom = captured_[kCaptureLimit / 2].offset;
+    captured_.erase(captured_.begin(), captured_.begin() + kCaptureLimit / 2);
+    capturedText_.erase(0, keepFrom);
+    for (Captured& c : captured_) c.offset -= keepFrom;
+  }
+  captured_.push_back({level, capturedText_.size(), text.size()});
+  capturedText_.append(text);
   const char* prefix = prefixOf(level);
   if (stdout_) {
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
@@ -38,7 +51,13 @@ void Console::write(LogLevel level, std::string_view text) {
   }
   if (file_) {
     int n = std::fprintf(file_, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
-    std::fflush(file_);
+    // A car that sees another writes its line every frame: info lines go out once a frame.
+    if (level == LogLevel::Info) {
+      fileBehind_ = true;
+    } else {
+      std::fflush(file_);
+      fileBehind_ = false;
+    }
     if (n > 0) fileBytes_ += n;
     if (fileBytes_ >= kLogRotateBytes) rotateLocked();
   }
@@ -80,6 +99,7 @@ long sizeOf(std::FILE* f) {
 
 void Console::rotateLocked() {
   std::fclose(file_);
+  fileBehind_ = false;
   file_ = nullptr;
   std::error_code ec;
   std::filesystem::rename(filePath_, filePath_ + ".1", ec);
@@ -101,6 +121,7 @@ bool Console::openLogFile(const std::string& path, std::string* why) {
   }
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
+  fileBehind_ = false;
   file_ = f;
   filePath_ = path;
   fileBytes_ = sizeOf(f);
@@ -110,14 +131,17 @@ bool Console::openLogFile(const std::string& path, std::string* why) {
 
 std::vector<LogLine> Console::lines() const {
   std::lock_guard lock(mutex_);
-  return captured_;
+  std::vector<LogLine> out;
+  out.reserve(captured_.size());
+  for (const Captured& c : captured_) out.push_back({c.level, std::string(textOf(c))});
+  return out;
 }
 
 std::vector<std::string> Console::texts() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   out.reserve(captured_.size());
-  for (auto& l : captured_) out.push_back(l.text);
+  for (const Captured& c : captured_) out.emplace_back(textOf(c));
   return out;
 }
 
@@ -126,14 +150,15 @@ bool Console::contains(std::string_view text) const { return count(text) > 0; }
 size_t Console::count(std::string_view text) const {
   std::lock_guard lock(mutex_);
   size_t n = 0;
-  for (auto& l : captured_)
-    if (l.text == text) ++n;
+  for (const Captured& c : captured_)
+    if (textOf(c) == text) ++n;
   return n;
 }
 
 void Console::clear() {
   std::lock_guard lock(mutex_);
   captured_.clear();
+  capturedText_.clear();
 }
 
 }  // namespace engine

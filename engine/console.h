@@ -39,10 +39,14 @@ class Console {
   /// Opens (appends to) a log file; returns false when it cannot, with the reason in `why` when
   /// given, else in a warning line. A symbolic link at `path` is refused, never followed. Once the
   /// file reaches kLogRotateBytes it becomes "<path>.1" (replacing an older one) and a fresh file
-  /// is started, so the log keeps at most about twice that.
+  /// is started, so the log keeps at most about twice that. Warning and error lines reach the file
+  /// at once; info lines when the frame ends (flush()), or sooner once a buffer's worth is waiting.
   static constexpr long kLogRotateBytes = 1 << 20;
   bool openLogFile(const std::string& path, std::string* why = nullptr);
   void setStdout(bool on) { stdout_ = on; }
+  /// Writes out the info lines still waiting for the log file. The runtime does it at the end of
+  /// every frame; closing the console does it too.
+  void flush();
 
   /// What was written since the last clear (the newest lines, at most about kCaptureLimit), for
   /// tests and the harness. Safe from any thread.
@@ -60,8 +64,17 @@ class Console {
   std::FILE* file_ = nullptr;
   std::string filePath_;
   long fileBytes_ = 0;
+  bool fileBehind_ = false;  ///< lines written to file_ but not flushed
   void rotateLocked();
-  std::vector<LogLine> captured_;
+  /// The captured lines: their texts one after another in one string, so a line costs no
+  /// allocation of its own.
+  struct Captured {
+    LogLevel level;
+    size_t offset, size;  ///< in capturedText_
+  };
+  std::vector<Captured> captured_;
+  std::string capturedText_;
+  std::string_view textOf(const Captured& c) const { return std::string_view(capturedText_).substr(c.offset, c.size); }
 };
 
 }  // namespace engine

@@ -33,21 +33,36 @@ Vec3 Transform::position() const {
   Vec3 p = localPosition_;
   for (Object* a = owner_.parent(); a; a = a->parent()) {
     const Transform& t = a->transform();
-    p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+    if (!t.isIdentity()) p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
   }
   return p;
 }
 
 Quat Transform::rotation() const {
   Quat q = localRotation_;
-  for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
+  for (Object* p = owner_.parent(); p; p = p->parent())
+    if (!p->transform().isIdentity()) q = p->transform().localRotation_ * q;
   return q;
 }
 
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
-  for (Object* p = owner_.parent(); p; p = p->parent()) s *= p->transform().localScale_;
+  for (Object* p = owner_.parent(); p; p = p->parent())
+    if (!p->transform().isIdentity()) s *= p->transform().localScale_;
   return s;
+}
+
+void Transform::worldPose(Vec3& position, Quat& rotation, Vec3& lossyScale) const {
+  position = localPosition_;
+  rotation = localRotation_;
+  lossyScale = localScale_;
+  for (Object* a = owner_.parent(); a; a = a->parent()) {
+    const Transform& t = a->transform();
+    if (t.isIdentity()) continue;
+    position = t.localPosition_ + t.localRotation_ * (t.localScale_ * position);
+    rotation = t.localRotation_ * rotation;
+    lossyScale *= t.localScale_;
+  }
 }
 
 void Transform::setPosition(const Vec3& world) {
@@ -63,6 +78,7 @@ void Transform::setPosition(const Vec3& world) {
   const Transform* chain[kDeep];
   size_t depth = 0;
   for (Object* a = p; a; a = a->parent()) {
+    if (a->transform().isIdentity()) continue;
     if (depth == kDeep) {
       localPosition_ = Vec3(glm::inverse(p->transform().worldMatrix()) * Vec4(world, 1.0f));
       return;

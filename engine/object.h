@@ -41,6 +41,8 @@ class Transform {
   Quat rotation() const;
   /// World scale, ignoring any shear a rotated parent would add.
   Vec3 lossyScale() const;
+  /// position(), rotation() and lossyScale() in one walk up the parents.
+  void worldPose(Vec3& position, Quat& rotation, Vec3& lossyScale) const;
   void setPosition(const Vec3& world);
   void setRotation(const Quat& world);
   Vec3 forward() const { return forwardOf(rotation()); }
@@ -58,11 +60,21 @@ class Transform {
   friend class Runtime;
   void touch() {
     ++changeCount_;
+    identity_ = kUnknown;
     if (!listed_) noteMoved();
   }
   void noteMoved();
+  /// No translation, rotation or scale: the world values pass through it unchanged. Parents of
+  /// the lot's objects mostly are, so walks up the parents skip them.
+  bool isIdentity() const {
+    if (identity_ == kUnknown)
+      identity_ = localPosition_ == Vec3(0) && localRotation_ == Quat(1, 0, 0, 0) && localScale_ == Vec3(1) ? kYes : kNo;
+    return identity_ == kYes;
+  }
+  enum : uint8_t { kNo, kYes, kUnknown };
   inline static uint64_t changeCount_ = 0;
   bool listed_ = false;
+  mutable uint8_t identity_ = kYes;
   Object& owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};

@@ -161,6 +161,7 @@ void Runtime::step(float realDelta) {
     time_.deltaTime = 0;
     input_.beginFrame();
     holder->onFocusHeld(*this);
+    console_->flush();
     return;
   }
   time_.deltaTime = realDelta * time_.timeScale;
@@ -200,6 +201,7 @@ void Runtime::step(float realDelta) {
              });
   }
   repeatedErrors_.endFrame(time_.frame, [this](const std::string& line, uint64_t n) { writeRepeats(line, n); });
+  console_->flush();
 }
 
 void Runtime::runStarts() {

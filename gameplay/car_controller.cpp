@@ -1,6 +1,8 @@
 #include "gameplay/car_controller.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -54,7 +56,7 @@ void CarController::onUpdate() {
   engine::RayHit hit;
   if (engine::raycast(runtime(), transform().position(), transform().forward(), raycastDistance, hit, solidOnly)) {
     if (hit.object->compareTag(kCarTag))
-      log("Car encountered an obstacle at waypoint " + std::to_string(currentWaypointIndex));
+      logObstacle();
     else if (!Arrow)
       pointingArrow->setActive(false);
   }
@@ -80,6 +82,15 @@ void CarController::onUpdate() {
     setDriveEffects(true);
     playClip(kDriveClip);
   }
+}
+
+void CarController::logObstacle() const {
+  // Written every frame the probe sees a car: built in place rather than as a string.
+  constexpr std::string_view kLine = "Car encountered an obstacle at waypoint ";
+  char line[kLine.size() + 12];
+  std::memcpy(line, kLine.data(), kLine.size());
+  char* end = std::to_chars(line + kLine.size(), line + sizeof line, currentWaypointIndex).ptr;
+  log(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 void CarController::StartMovingForward() {

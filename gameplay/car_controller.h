@@ -103,6 +103,8 @@ class CarController : public engine::Behaviour {
   void playClip(size_t index);
   void setDriveEffects(bool on);
   engine::Vec3 waypointPosition(int32_t index) const;
+  /// The probe's line on seeing a car: "Car encountered an obstacle at waypoint <index>".
+  void logObstacle() const;
   bool exited_ = false;
 };
 

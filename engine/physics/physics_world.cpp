@@ -10,6 +10,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/sweep_broadphase.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ namespace {
 // Box corners are rounded by the margin; keep it small so boxes keep their corners.
 constexpr float kBoxMargin = 0.01f;
 constexpr float kMinExtent = 1e-5f;
+// Rays at least this long are cut at the world's bounds.
+constexpr float kLongRay = 1e6f;
 
 btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -40,14 +43,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
 
 /// The world's record of one registered collider.
 struct ColliderEntry {
-  /// Local transform values of the collider's object and each ancestor, as last pushed.
-  struct Level {
-    const Object* object;
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-  };
-
   Collider* collider = nullptr;
   uint32_t serial = 0;
   size_t index = 0;  ///< in PhysicsWorld::entries_
@@ -57,27 +52,15 @@ struct ColliderEntry {
   ColliderShape shapeDesc;
   Vec3 center{0, 0, 0};
   Vec3 scale{1, 1, 1};  // the transform's lossy scale when the pose was last pushed
-  std::vector<Level> chain;
-  std::vector<const Object*> ancestors;  ///< the keys under which PhysicsWorld::byAncestor_ lists it
+  std::vector<const Object*> ancestors;  ///< the collider's object and up: where PhysicsWorld::listings_ has it
+  uint64_t pushed = 0;  ///< PhysicsWorld::pushes_ when the pose was last pushed
 
-  bool moved() const {
+  /// The collider's object and its parents are still the ones it is listed under.
+  bool listedUnderItsParents() const {
     size_t i = 0;
-    for (const Object* o = &collider->object(); o; o = o->parent(), ++i) {
-      if (i >= chain.size()) return true;
-      const Level& l = chain[i];
-      const Transform& t = o->transform();
-      if (l.object != o || l.position != t.localPosition() || l.rotation != t.localRotation() || l.scale != t.localScale())
-        return true;
-    }
-    return i != chain.size();
-  }
-
-  void recordChain() {
-    chain.clear();
-    for (const Object* o = &collider->object(); o; o = o->parent()) {
-      const Transform& t = o->transform();
-      chain.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
-    }
+    for (const Object* o = &collider->object(); o; o = o->parent(), ++i)
+      if (i == ancestors.size() || ancestors[i] != o) return false;
+    return i == ancestors.size();
   }
 
   /// Distance along a unit ray (world) to where it enters the shape, if below maxDistance. A ray
@@ -139,7 +122,7 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
-/// AABBs are updated per moved collider in sync(), not for every collider in every step.
+/// AABBs are updated per moved collider as it is pushed, not for every collider in every step.
 struct CollisionWorld final : btCollisionWorld {
   using btCollisionWorld::btCollisionWorld;
   void updateAabbs() override {}
@@ -158,11 +141,14 @@ struct RayTester final : btBroadphaseRayCallback {
   }
   bool process(const btBroadphaseProxy* proxy) override {
     const ColliderEntry* e = entryOf(proxy);
+    if (!query.hitTriggers && e->collider->isTrigger) return true;
     float t;
     btVector3 n;
-    // The shape test first: most candidates are missed or farther, and it reads only the entry.
-    if (!e->intersect(origin, dir, best, t, n)) return true;
-    if (e->collider->isTrigger && !query.hitTriggers) return true;
+    // The shape test before the layer: most candidates are missed or farther, and it reads only
+    // the entry.
+    // Of two entered at the same distance the earlier collider wins, whatever order they come in.
+    if (!e->intersect(origin, dir, found ? std::nextafter(best, std::numeric_limits<float>::infinity()) : best, t, n)) return true;
+    if (found && t == best && e->serial > found->serial) return true;
     int layer = e->collider->object().layer();
     if (layer < 0 || layer > 31 || !(query.layerMask & (1u << layer))) return true;
     best = t;
@@ -203,16 +189,11 @@ btDefaultCollisionConstructionInfo poolSizes() {
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  SweepBroadphase broadphase;
   PairFilter filter;
   CollisionWorld world{&dispatcher, &broadphase, &config};
 
-  Bullet() {
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // A moved box looks for its new pairs in the step's detection, once, rather than at every
-    // move (a car moves, casts its probe, and the next moves, many times a frame).
-    broadphase.m_deferedcollide = true;
-  }
+  Bullet() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter); }
 };
 
 struct PhysicsWorld::Touch {
@@ -250,22 +231,61 @@ void PhysicsWorld::add(Collider& c) {
 
   // Pose and shape now, so rays see the collider at once.
   Transform& t = c.transform();
-  e.recordChain();
   e.center = c.center;
   e.scale = t.lossyScale();
   e.shapeDesc = c.worldShape(e.scale);
   e.shape = makeShape(e.shapeDesc);
   e.object.setCollisionShape(e.shape.get());
   Quat rot = t.rotation();
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * t.lossyScale()))));
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
   bullet_->world.addCollisionObject(&e.object);
 
   bySerial_[e.serial] = &e;
-  for (const Object* o = &c.object(); o; o = o->parent()) {
-    e.ancestors.push_back(o);
-    byAncestor_[o].push_back(&e);
-  }
+  list(e);
   entries_.push_back(std::move(owned));
+}
+
+PhysicsWorld::Listing* PhysicsWorld::listingOf(const Object& o) {
+  const HandleTable::Id id = o.handleId();
+  if (id.index >= listingOf_.size() || listingOf_[id.index] == 0) return nullptr;
+  Listing& l = listings_[listingOf_[id.index] - 1];
+  return l.object == &o && l.generation == id.generation ? &l : nullptr;
+}
+
+void PhysicsWorld::list(ColliderEntry& e) {
+  e.ancestors.clear();
+  for (const Object* o = &e.collider->object(); o; o = o->parent()) {
+    e.ancestors.push_back(o);
+    Listing* l = listingOf(*o);
+    if (!l) {
+      const HandleTable::Id id = o->handleId();
+      if (id.index >= listingOf_.size()) listingOf_.resize(id.index + 1, 0);
+      if (freeListings_.empty()) {
+        listings_.emplace_back();
+        freeListings_.push_back(static_cast<uint32_t>(listings_.size()));
+      }
+      listingOf_[id.index] = freeListings_.back();
+      freeListings_.pop_back();
+      l = &listings_[listingOf_[id.index] - 1];
+      l->object = o;
+      l->generation = id.generation;
+    }
+    l->entries.push_back(&e);
+  }
+}
+
+void PhysicsWorld::unlist(ColliderEntry& e) {
+  for (const Object* o : e.ancestors) {
+    Listing* l = listingOf(*o);
+    if (!l) continue;
+    std::erase(l->entries, &e);
+    if (!l->entries.empty()) continue;
+    const uint32_t slot = o->handleId().index;
+    freeListings_.push_back(listingOf_[slot]);
+    listingOf_[slot] = 0;
+    l->object = nullptr;
+  }
+  e.ancestors.clear();
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -274,15 +294,11 @@ void PhysicsWorld::remove(Collider& c) {
   c.entry_ = nullptr;
   c.world_ = nullptr;
   c.bodyObject_ = nullptr;
+  ++removals_;
   bullet_->world.removeCollisionObject(&e->object);
   const uint32_t s = e->serial;
   bySerial_.erase(s);
-  for (const Object* o : e->ancestors) {
-    auto it = byAncestor_.find(o);
-    if (it == byAncestor_.end()) continue;
-    std::erase(it->second, e);
-    if (it->second.empty()) byAncestor_.erase(it);
-  }
+  unlist(*e);
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                               [s](const Pair& p) { return static_cast<uint32_t>(p.key >> 32) == s || static_cast<uint32_t>(p.key) == s; }),
                pairs_.end());
@@ -301,33 +317,60 @@ ColliderEntry* PhysicsWorld::live(uint32_t serial) const {
 
 // ---- transforms and shapes
 
-void PhysicsWorld::sync(bool shapes) {
-  const uint64_t changes = Transform::changeCount();
-  if (!shapes && !bodiesDirty_ && changes == syncedChanges_) return;
-  syncedChanges_ = changes;
-  btCollisionWorld& world = bullet_->world;
-  if (bodiesDirty_) {
-    bodiesDirty_ = false;
-    for (auto& e : entries_) {
-      Object* body = resolveBody(*e->collider);
-      if (body == e->bodyObject) continue;
-      e->bodyObject = body;
-      e->collider->bodyObject_ = body;
-      // A new proxy drops the collider's pairs; the filter decides again which ones come back.
-      world.refreshBroadphaseProxy(&e->object);
+void PhysicsWorld::resolveBodies() {
+  bodiesDirty_ = false;
+  for (auto& e : entries_) {
+    Object* body = resolveBody(*e->collider);
+    if (body == e->bodyObject) continue;
+    e->bodyObject = body;
+    e->collider->bodyObject_ = body;
+    // A new proxy drops the collider's pairs; the filter decides again which ones come back.
+    bullet_->world.refreshBroadphaseProxy(&e->object);
+  }
+}
+
+void PhysicsWorld::pushPose(ColliderEntry& e) {
+  Vec3 position;
+  Quat rot;
+  e.collider->transform().worldPose(position, rot, e.scale);
+  e.object.setWorldTransform(btTransform(toBt(rot), toBt(position + rot * (e.center * e.scale))));
+  bullet_->world.updateSingleAabb(&e.object);
+}
+
+void PhysicsWorld::syncMoved() {
+  rt_.takeMoved(moved_);
+  if (bodiesDirty_) resolveBodies();
+  // Every change of a local transform or a parent lists its object as moved, so the colliders at
+  // or below the listed objects are all that can have moved; each is pushed once.
+  ++pushes_;
+  for (auto& r : moved_) {
+    Object* o = r.get();
+    if (!o) continue;
+    const Listing* l = listingOf(*o);
+    if (!l) continue;
+    for (ColliderEntry* e : l->entries) {
+      if (e->pushed == pushes_) continue;
+      e->pushed = pushes_;
+      pushPose(*e);
+      if (!e->listedUnderItsParents()) relisted_.push_back(e);
     }
   }
+  // A collider whose object or an ancestor changed parents is listed under its new parents.
+  for (ColliderEntry* e : relisted_) {
+    unlist(*e);
+    list(*e);
+  }
+  relisted_.clear();
+}
+
+void PhysicsWorld::syncShapes() {
   for (auto& owned : entries_) {
     ColliderEntry& e = *owned;
     Collider& c = *e.collider;
-    bool moved = e.moved();
-    if (!moved && !shapes) continue;
-    Transform& t = c.transform();
-    // Unmoved, the scale is the one taken when it last moved.
-    Vec3 scale = moved ? t.lossyScale() : e.scale;
-    ColliderShape desc = c.worldShape(scale);
+    // The scale is the one taken when the pose was last pushed.
+    ColliderShape desc = c.worldShape(e.scale);
     bool reshaped = desc != e.shapeDesc;
-    if (!moved && !reshaped && c.center == e.center) continue;
+    if (!reshaped && c.center == e.center) continue;
     if (reshaped) {
       std::unique_ptr<btCollisionShape> old = std::move(e.shape);
       e.shapeDesc = desc;
@@ -336,45 +379,16 @@ void PhysicsWorld::sync(bool shapes) {
       // Cached algorithms of the old shape go; the pairs stay and get new ones in detection.
       bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object.getBroadphaseHandle(), &bullet_->dispatcher);
     }
-    if (moved) e.recordChain();
-    e.scale = scale;
     e.center = c.center;
-    Quat rot = t.rotation();
-    e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * scale))));
-    world.updateSingleAabb(&e.object);
-  }
-}
-
-void PhysicsWorld::pushPose(ColliderEntry& e) {
-  Transform& t = e.collider->transform();
-  e.recordChain();
-  e.scale = t.lossyScale();
-  Quat rot = t.rotation();
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
-  bullet_->world.updateSingleAabb(&e.object);
-}
-
-void PhysicsWorld::syncMoved() {
-  rt_.takeMoved(moved_);
-  if (bodiesDirty_) {
-    sync(false);
-    return;
-  }
-  for (auto& r : moved_) {
-    Object* o = r.get();
-    if (!o) continue;
-    auto it = byAncestor_.find(o);
-    if (it == byAncestor_.end()) continue;
-    for (ColliderEntry* e : it->second)
-      if (e->moved()) pushPose(*e);
+    pushPose(e);
   }
 }
 
 // ---- contacts
 
 void PhysicsWorld::onPhysics(Runtime&) {
-  rt_.takeMoved(moved_);  // the full pass below looks at every collider anyway
-  sync(true);
+  syncMoved();
+  syncShapes();
   detect();
   dispatch();
 }
@@ -477,12 +491,15 @@ void PhysicsWorld::deliver(ColliderEntry& self, ColliderEntry& other, const Even
   }
 
   const uint32_t selfSerial = self.serial, otherSerial = other.serial;
+  uint64_t removalsSeen = removals_;  // both sides are in the world now
   Object* targets[2] = {&self.collider->object(), self.bodyObject};
   if (targets[1] == targets[0]) targets[1] = nullptr;
   for (Object* o : targets) {
     if (!o) continue;
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
-      if (!o->activeInHierarchy() || !live(selfSerial) || !live(otherSerial)) return;
+      // Only a callback that took a collider out of the world can have taken out one of these.
+      if (!o->activeInHierarchy() || (removals_ != removalsSeen && (!live(selfSerial) || !live(otherSerial)))) return;
+      removalsSeen = removals_;
       Behaviour* b = o->behaviours()[i].get();
       rt_.guard(b, operation, [&] { (b->*fn)(contact); });
     }
@@ -497,11 +514,14 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHi
   Vec3 dir = direction / len;
   syncMoved();
 
-  // Unbounded rays end where they leave the world's bounds.
-  btVector3 lo, hi;
-  bullet_->broadphase.getBroadphaseAabb(lo, hi);
-  Vec3 far = glm::max(glm::abs(origin - fromBt(lo)), glm::abs(fromBt(hi) - origin));
-  float length = std::min(maxDistance, glm::length(far) + 1.0f);
+  // Unbounded rays (and any longer than the world could be) end where they leave its bounds.
+  float length = maxDistance;
+  if (!(maxDistance < kLongRay)) {
+    btVector3 lo, hi;
+    bullet_->broadphase.getBroadphaseAabb(lo, hi);
+    Vec3 far = glm::max(glm::abs(origin - fromBt(lo)), glm::abs(fromBt(hi) - origin));
+    length = std::min(maxDistance, glm::length(far) + 1.0f);
+  }
 
   RayTester tester(toBt(origin), toBt(dir), length, query);
   bullet_->broadphase.rayTest(toBt(origin), toBt(origin + dir * length), tester);

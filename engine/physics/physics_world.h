@@ -5,7 +5,7 @@
 //
 // Each physics step (frame step 4):
 //   1. the world transforms of colliders that moved (and shapes whose size or scale changed) are
-//      pushed into the collision world;
+//      pushed into the collision world (moves are pushed before each ray cast too);
 //   2. detection runs; a pair touches while its shapes overlap (penetration, not mere nearness);
 //   3. pairs that began or ended since the last step are notified, ends before begins:
 //        two solid colliders began   -> onContactBegin
@@ -75,10 +75,14 @@ class PhysicsWorld final : public FrameSystem {
   void remove(Collider& c);
   void bodiesChanged() { bodiesDirty_ = true; }
 
-  /// Pushes moved colliders into the collision world; `shapes` also checks shape fields.
-  void sync(bool shapes);
-  /// Pushes only the colliders at or below objects that moved since the last look (before rays).
+  void list(ColliderEntry& e);
+  void unlist(ColliderEntry& e);
+  void resolveBodies();
+  /// Pushes the colliders at or below objects that moved since the last look (before rays, and
+  /// at each step).
   void syncMoved();
+  /// Each step: rebuilds the shapes whose size, scale or centre changed.
+  void syncShapes();
   void pushPose(ColliderEntry& e);
   void detect();
   void dispatch();
@@ -89,12 +93,24 @@ class PhysicsWorld final : public FrameSystem {
   std::unique_ptr<Bullet> bullet_;
   std::vector<std::unique_ptr<ColliderEntry>> entries_;
   std::unordered_map<uint32_t, ColliderEntry*> bySerial_;
-  /// Colliders by each object at or above them, as it was when they joined.
-  std::unordered_map<const Object*, std::vector<ColliderEntry*>> byAncestor_;
+  /// The colliders at or below one object (kept for as long as there are any).
+  struct Listing {
+    const Object* object = nullptr;
+    uint32_t generation = 0;  ///< of the object's handle
+    std::vector<ColliderEntry*> entries;
+  };
+  /// Null when no collider is at or below the object.
+  Listing* listingOf(const Object& o);
+  std::vector<Listing> listings_;
+  /// Indexed by an object's handle slot: 1 + its index in listings_, or 0.
+  std::vector<uint32_t> listingOf_;
+  std::vector<uint32_t> freeListings_;  ///< 1 + indices of unused listings
   std::vector<Ref<Object>> moved_;  ///< reused buffer for Runtime::takeMoved
+  std::vector<ColliderEntry*> relisted_;  ///< reused buffer of syncMoved
+  uint64_t pushes_ = 0;  ///< syncMoved calls so far
+  uint64_t removals_ = 0;  ///< colliders taken out so far
   uint32_t nextSerial_ = 1;
   bool bodiesDirty_ = false;
-  uint64_t syncedChanges_ = UINT64_MAX;  ///< Transform::changeCount() at the last push
   std::vector<Pair> pairs_;  ///< sorted by key
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;

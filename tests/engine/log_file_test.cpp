@@ -1,5 +1,6 @@
-// The log file: links and other non-regular files are refused, and it rotates at its size limit
-// keeping one old file.
+// The log file: links and other non-regular files are refused, it rotates at its size limit
+// keeping one old file, and info lines reach it once a frame; the in-memory capture keeps the
+// newest lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <iterator>
 
 #include "engine/console.h"
+#include "engine/harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -72,6 +74,52 @@ TEST_F(LogFileTest, RotatesAtItsLimitKeepingOneOldFile) {
   { std::ofstream(log_, std::ios::app) << std::string(Console::kLogRotateBytes, 'y'); }
   ASSERT_TRUE(again.openLogFile(log_));
   EXPECT_EQ(fs::file_size(log_), 0u);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(LogFileTest, InfoLinesReachTheFileWhenTheFrameEndsWarningsAndErrorsAtOnce) {
+  Harness h;
+  ASSERT_TRUE(h.console().openLogFile(log_));
+  h.console().log("Car encountered an obstacle at waypoint 2");
+  h.console().log("Car encountered an obstacle at waypoint 2");
+  EXPECT_EQ(fileText(log_), "") << "info lines wait for the end of the frame";
+  h.stepFrames(1);
+  EXPECT_EQ(fileText(log_), "Car encountered an obstacle at waypoint 2\nCar encountered an obstacle at waypoint 2\n");
+  h.console().log("merlo");
+  h.console().error("boom");
+  EXPECT_EQ(fileText(log_), "Car encountered an obstacle at waypoint 2\nCar encountered an obstacle at waypoint 2\nmerlo\nerror: boom\n")
+      << "an error takes the lines before it along";
+  h.console().log("last words");
+  h.console().warning("careful");
+  EXPECT_NE(fileText(log_).find("last words\nwarning: careful\n"), std::string::npos);
+}
+
+TEST_F(LogFileTest, TheCaptureKeepsTheNewestLinesPastItsLimit) {
+  const size_t written = Console::kCaptureLimit + Console::kCaptureLimit / 2 + 7;
+  for (size_t i = 0; i < written; ++i) {
+    if (i % 1000 == 999)
+      console_.warning("line " + std::to_string(i));
+    else
+      console_.log("line " + std::to_string(i));
+  }
+  const std::vector<LogLine> lines = console_.lines();
+  ASSERT_FALSE(lines.empty());
+  ASSERT_LE(lines.size(), Console::kCaptureLimit);
+  EXPECT_EQ(lines.back().text, "line " + std::to_string(written - 1));
+  const size_t first = written - lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].text, "line " + std::to_string(first + i));
+    ASSERT_EQ(lines[i].level, (first + i) % 1000 == 999 ? LogLevel::Warning : LogLevel::Info) << lines[i].text;
+  }
+  EXPECT_EQ(console_.count("line " + std::to_string(written - 2)), 1u);
+  EXPECT_FALSE(console_.contains("line 0"));
+  console_.clear();
+  console_.log("after");
+  EXPECT_EQ(console_.texts(), std::vector<std::string>{"after"});
 }
 
 }  // namespace

@@ -122,5 +122,63 @@ TEST_F(RaycastTest, SeesObjectsMovedEarlierInTheSameFrame) {
   EXPECT_THAT(lines(), ::testing::ElementsAre("in: Target", "out: -"));
 }
 
+TEST_F(RaycastTest, SeesAColliderMovedWithTheParentItWasMovedUnder) {
+  Object& first = object("First", Vec3(100, 0, 5));
+  Object& second = object("Second", Vec3(200, 0, 5));
+  Object& target = box("Target", Vec3(0, 0, 1), Vec3(1), &first, false);
+  h_.stepFrames(1);
+  target.setParent(&second);
+  h_.stepFrames(1);
+  lines();
+  object("Probe", Vec3(0)).add<Prober>().rig = &second;
+  h_.stepFrames(1);
+  EXPECT_THAT(lines(), ::testing::ElementsAre("in: Target", "out: -"));
+}
+
+TEST_F(RaycastTest, OfTwoEnteredAtTheSameDistanceTheEarlierColliderIsHit) {
+  // Side by side along x, the ray down their common edge: both are entered at the same distance,
+  // whichever of them lies on the left.
+  for (float firstAt : {-20.0f, -21.0f}) {
+    const float z = firstAt == -20.0f ? 30.0f : 40.0f;
+    box("Added first", Vec3(firstAt, 0, z), Vec3(1), nullptr, false);
+    box("Added second", Vec3(firstAt == -20.0f ? -21.0f : -20.0f, 0, z), Vec3(1), nullptr, false);
+    h_.stepFrames(1);
+    RayHit hit;
+    ASSERT_TRUE(world().raycast(Vec3(-20.5f, 0, z - 10), Vec3(0, 0, 1), 10, hit));
+    EXPECT_EQ(hit.object->name(), "Added first") << "first at x = " << firstAt;
+    EXPECT_FLOAT_EQ(hit.distance, 9.5f);
+  }
+}
+
+struct ShapeChange {
+  const char* name;
+  void (*apply)(Object& parent, engine::BoxCollider& box);
+  friend void PrintTo(const ShapeChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShapeChangeTest : public RaycastTest, public ::testing::WithParamInterface<ShapeChange> {};
+
+TEST_P(ShapeChangeTest, CountsFromTheNextStep) {
+  Object& parent = object("Parent", Vec3(-30, 0, 5));
+  Object& child = box("Child", Vec3(0), Vec3(1), &parent, false);
+  h_.stepFrames(1);
+  RayHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(-30, 0, 0), Vec3(0, 0, 1), hit));
+  EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+  GetParam().apply(parent, *child.get<engine::BoxCollider>());
+  ASSERT_TRUE(world().raycast(Vec3(-30, 0, 0), Vec3(0, 0, 1), hit));
+  EXPECT_FLOAT_EQ(hit.distance, 4.5f) << "not before the step";
+  h_.stepFrames(1);
+  ASSERT_TRUE(world().raycast(Vec3(-30, 0, 0), Vec3(0, 0, 1), hit));
+  EXPECT_FLOAT_EQ(hit.distance, 3.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ShapeChangeTest,
+    ::testing::Values(ShapeChange{"Size", [](Object&, engine::BoxCollider& b) { b.size = Vec3(3); }},
+                      ShapeChange{"Centre", [](Object&, engine::BoxCollider& b) { b.center = Vec3(0, 0, -1); }},
+                      ShapeChange{"ParentScale", [](Object& p, engine::BoxCollider&) { p.transform().setLocalScale(Vec3(3)); }}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 }  // namespace
 }  // namespace physics_test
