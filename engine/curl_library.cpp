@@ -50,20 +50,24 @@ std::unique_ptr<CurlLibrary> CurlLibrary::load(const std::string& file, std::str
 }
 
 const CurlLibrary* curlLibrary(std::string* error) {
+  // Never destroyed: a detached transfer thread may still be calling into it while the process
+  // runs its exit handlers.
   static std::once_flag once;
-  static std::unique_ptr<CurlLibrary> lib;
-  static std::string failure;
+  static const CurlLibrary* lib = nullptr;
+  static const std::string* failure = nullptr;
   std::call_once(once, [] {
-    lib = CurlLibrary::load(CurlLibrary::kFile, failure);
-    if (!lib) return;
-    if (CURLcode rc = lib->globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-      failure = std::string("libcurl did not start: ") + lib->strerror(rc);
-      lib.reset();
+    auto* why = new std::string;
+    failure = why;
+    std::unique_ptr<CurlLibrary> loaded = CurlLibrary::load(CurlLibrary::kFile, *why);
+    if (!loaded) return;
+    if (CURLcode rc = loaded->globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+      *why = std::string("libcurl did not start: ") + loaded->strerror(rc);
       return;
     }
+    lib = loaded.release();
   });
-  if (!lib && error) *error = failure;
-  return lib.get();
+  if (!lib && error) *error = *failure;
+  return lib;
 }
 
 }  // namespace engine

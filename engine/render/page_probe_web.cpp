@@ -91,6 +91,19 @@ EMSCRIPTEN_KEEPALIVE int vexlot_page_pref(const char* key, int fallback) {
   return shown ? shown->prefs().getInt(key, fallback) : fallback;
 }
 
+/// "left top right bottom": the game's picture on the canvas, in page units from its top-left
+/// corner (the canvas less the bars beside or above and below it); "" while no game runs.
+EMSCRIPTEN_KEEPALIVE const char* vexlot_page_picture() {
+  if (!shown) return "";
+  const engine::Vec2 low = engine::render::toPage({0, 0});  // the screen's bottom-left corner
+  const engine::Vec2 high = engine::render::toPage(shown->screenSize());
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", static_cast<double>(low.x), static_cast<double>(high.y), static_cast<double>(high.x),
+                static_cast<double>(low.y));
+  engine::render::answer = text;
+  return engine::render::answer.c_str();
+}
+
 /// "x y": where the named spot is on the canvas (addPageSpot); "" while it is not on screen.
 EMSCRIPTEN_KEEPALIVE const char* vexlot_page_spot(const char* name) {
   auto it = engine::render::spots.find(name);

@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace analyticstest {
 
 std::vector<Row> readStore(const std::string& path) {
+  // A client makes its store on its writer thread, so just after the client is made there may be
+  // no file yet: no rows.
+  if (!std::filesystem::exists(path)) return {};
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);

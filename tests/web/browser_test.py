@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game's page in headless Chromium: first frame, OK on the first-run consent screen (a finger:
-the sound, held by the browser until then, comes on), through the splash into the menu and level 1
-(mouse), the cars tapped in the solver's order (touch), the complete screen, the progress still
+the sound, held by the browser until then, comes on), through the splash into the menu (the canvas
+holding the game's whole frame after frames copied in part) and level 1 (mouse), the cars tapped in the solver's order (touch), the complete screen, the progress still
 there after a reload, a touch the browser cancels doing nothing, and lost graphics reported on the
 page. In the same browser: a second tab kept out while the first plays and starting, with its
 progress, once the first is closed; a load whose read of the browser's storage fails leaving the
@@ -174,6 +174,13 @@ class Page:
         return self.b.run("try { return Module.FS.readFile(arguments[0], {encoding: 'utf8'}).split('\\n'); }"
                           " catch (e) { return []; }", GAME_LOG) or []
 
+    def picture(self):
+        """The game's picture on the canvas, (left, top, right, bottom) in page units."""
+        v = self.call("vexlot_page_picture", "string", [])
+        if not v:
+            raise StepFailed("the page cannot place the game's picture")
+        return tuple(float(t) for t in v.split())
+
     def spot(self, name):
         v = self.call("vexlot_page_spot", "string", ["string"], name)
         if not v:
@@ -227,6 +234,50 @@ class Page:
             time.sleep(0.05)
 
 
+# Run in the page between two frames: the canvas's pixels against the frame the game drew offscreen
+# (the framebuffer of the game's own whose colour texture matches best), within the picture, and a
+# bar's pixel against the frame's edge pixel of its row. [differing bytes, bar matches].
+CANVAS_HOLDS_FRAME = """
+var g = GLctx, c = Module.canvas, r = c.getBoundingClientRect(), p = arguments[0];
+var sx = c.width / r.width, sy = c.height / r.height;
+var x = Math.round(p[0] * sx), w = Math.round(p[2] * sx) - x;
+var top = Math.round(p[1] * sy), h = Math.round(p[3] * sy) - top, y = c.height - top - h;
+Module.pauseMainLoop();
+var win = new Uint8Array(c.width * c.height * 4);
+g.bindFramebuffer(g.READ_FRAMEBUFFER, null);
+g.readPixels(0, 0, c.width, c.height, g.RGBA, g.UNSIGNED_BYTE, win);
+var best = null;
+GL.framebuffers.forEach(function(fb) {
+  if (!fb) return;
+  g.bindFramebuffer(g.READ_FRAMEBUFFER, fb);
+  if (g.checkFramebufferStatus(g.READ_FRAMEBUFFER) !== g.FRAMEBUFFER_COMPLETE ||
+      g.getFramebufferAttachmentParameter(g.READ_FRAMEBUFFER, g.COLOR_ATTACHMENT0, g.FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) !== g.TEXTURE) return;
+  var px = new Uint8Array(w * h * 4);
+  g.readPixels(0, 0, w, h, g.RGBA, g.UNSIGNED_BYTE, px);
+  var d = 0;
+  for (var row = 0; row < h; row++)
+    for (var i = 0; i < w * 4; i++) if (px[row * w * 4 + i] !== win[((y + row) * c.width + x) * 4 + i]) d++;
+  if (!best || d < best.d) best = {d: d, px: px};
+});
+g.bindFramebuffer(g.READ_FRAMEBUFFER, null);
+Module.resumeMainLoop();
+if (!best) return [-1, false];
+var row = h >> 1, bar = true;
+if (x > 0) for (var k = 0; k < 3; k++) bar = bar && win[((y + row) * c.width) * 4 + k] === best.px[row * w * 4 + k];
+if (y > 0) for (var k = 0; k < 3; k++) bar = bar && win[(w >> 1) * 4 + x * 4 + k] === best.px[(w >> 1) * 4 + k];
+return [best.d, bar];
+"""
+
+
+def canvas_holds_frame(browser, page):
+    """After frames drawn in part (the menu's road cars), the canvas shows the game's whole frame."""
+    time.sleep(1.5)
+    differing, bar = browser.run(CANVAS_HOLDS_FRAME, list(page.picture()))
+    if differing != 0 or not bar:
+        raise StepFailed(f"the canvas differs from the game's frame in {differing} bytes (its bars "
+                         f"{'match' if bar else 'differ'}) after the menu's frames")
+
+
 def first_run(browser, page, url, shot, order):
     """The default geography: the first-run consent screen, the menu, level 1 won, the reload."""
     page.step = "the first frame"
@@ -253,6 +304,7 @@ def first_run(browser, page, url, shot, order):
     unlocked, coins = page.pref(UNLOCKED), page.pref(COINS)
     play = page.wait("the Play button", lambda: page.button("OnPlayBtn"), 15)
     shot("web-3-menu.png")
+    canvas_holds_frame(browser, page)
     awake(browser, page)
     browser.tap(*page.point(play))
 
