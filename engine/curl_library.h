@@ -13,7 +13,9 @@
 //   curl->setopt(handle, CURLOPT_URL, url.c_str());   // the option's value as libcurl documents it
 //
 // The headers stay libcurl's own (types, option and error codes); only the calls go through here.
-// Safe from any thread; the library is never unloaded.
+// Safe from any thread; the library is never unloaded. Call it first on the thread that starts a
+// transfer thread, before starting it: libcurl's start (its TLS library's) on a detached thread can
+// race the process's exit handlers and crash.
 #include <curl/curl.h>
 
 #include <memory>

@@ -130,10 +130,7 @@ std::shared_ptr<WebRequest> WebRequest::start(const std::string& url, MainThread
     worker->deliver(std::move(r));
     return request;
   }
-  // libcurl is loaded and initialised here, on the caller's thread, never on the detached one: its
-  // TLS library's start racing the process's exit handlers crashes (a request made just before
-  // quitting). A library that cannot be loaded is reported by the worker.
-  curlLibrary();
+  prepare();  // on this thread, not the detached one (curl_library.h); a failure is the worker's to report
   try {
     std::thread([worker] { worker->deliver(worker->perform()); }).detach();
   } catch (const std::system_error& e) {

@@ -18,6 +18,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 Transport curlTransport(CurlTransportOptions options) {
+  engine::curlLibrary();  // here, not on the uploading thread (curl_library.h); a failure is each post's to report
   return [options](const std::string& url, const std::string& body, const std::atomic<bool>& cancel) {
     PostResult r;
     if (r.error = engine::NetworkSwitch::refusal(url); !r.error.empty()) return r;
