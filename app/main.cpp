@@ -62,6 +62,7 @@ struct Options {
   int height = 960;
   bool fullscreen = false;
   std::string shadows;  // "full", "cheap" or empty (automatic)
+  bool stepEveryFrame = false;
   bool verbose = false;
   app::ConsentSettings consent;
   std::vector<std::string> consentFail;
@@ -219,6 +220,7 @@ int runGame(const Options& o, bool headless) {
   w.height = o.height;
   w.fullscreen = o.fullscreen;
   if (!o.shadows.empty()) w.shadows = o.shadows == "full" ? 1 : 0;
+  w.stepEveryFrame = o.stepEveryFrame;
   w.replayPath = o.replay;
   w.screenshotPath = o.screenshot;
   w.screenshotAt = o.screenshotAt;
@@ -260,6 +262,8 @@ int run(int argc, char** argv) {
   cli.add_option("--shadows", o.shadows,
                  "Shadow quality: full, or cheap (a smaller map, one tap); default cheap in a window on a software renderer, else full")
       ->check(CLI::IsMember({"full", "cheap"}));
+  cli.add_flag("--step-every-frame", o.stepEveryFrame,
+               "Window: one fixed step a frame and frames as fast as they are drawn (game time runs with the frame rate), to measure a frame");
   cli.add_flag("--verbose", o.verbose, "Also write the game's console lines to the terminal (they always go to vexlot.log in the data folder)");
   cli.add_option("--consent-geography", o.consent.geography, "Where the consent service places this device: eea (consent required) or other")
       ->check(CLI::IsMember({"eea", "other"}));

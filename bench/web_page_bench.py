@@ -1,26 +1,43 @@
 #!/usr/bin/env python3
-"""Figures of the browser build (scripts/web.sh) in headless Chromium: the page's download
-(compressed as the local server sends it), page load to the first frame with a cold cache (a fresh
-browser profile each run), the CPU of all of Chromium's processes on the idle menu and on level 1
-at rest (user and system time from /proc over the browser's whole process tree, over a stretch of
-wall time once the screen settled), the time the game spends inside its frame callback there, and a
-frame of the densest level (opened with ?level=N) with its cars driving, split into steps and
-drawing as BM_DensestLevelDrawnFrame (bench/gameplay_bench.cpp) measures the desktop's. It drives
-a real browser, so it lives here beside the Google Benchmark programs rather than among them.
+"""Figures of the browser build (scripts/web.sh) in Chromium: the page's download (compressed as
+the local server sends it), page load to the first frame with a cold cache (a fresh browser profile
+each run), the CPU of all of Chromium's processes on the idle menu and on level 1 at rest (user and
+system time from /proc over the browser's whole process tree, over a stretch of wall time once the
+screen settled), the time the game spends inside its frame callback there, and frames of the
+densest level (opened with ?level=N) with its cars driving, split into steps and drawing as
+BM_DensestLevelDrawnFrame (bench/gameplay_bench.cpp) measures the desktop's. It drives a real
+browser, so it lives here beside the Google Benchmark programs rather than among them.
 
   python3 bench/web_page_bench.py [--page OLD/build/web --page build/web] [--runs 5]
-      [--native build/bench/bench/bench_gameplay_bench] [--cpu-seconds 10]
+      [--native build/bench/bench/bench_gameplay_bench] [--cpu-seconds 10] [--paced]
+      [--display headless|xvfb]
 
 Given two pages (say the previous build's and this one), each round opens each in a fresh browser,
 taking turns at going first, and the medians of the rounds are set side by side. Each page is
 served by the file server of the tree it was built in (BUILD/web by BUILD/../scripts/web_serve.py),
-on 127.0.0.1 at a free port; the browser (Chromium from Debian, headless, its profile in a
-temporary folder) reaches nothing beyond loopback.
+on 127.0.0.1 at a free port; the browser (Chromium from Debian, its profile in a temporary folder)
+reaches nothing beyond loopback. It runs headless, or with --display xvfb as a window on an X
+server the bench starts for itself (Xvfb, no TCP port) and stops.
 
-With --native, the page's frame interval on the densest level is set against the desktop's
-BM_DensestLevelDrawnFrame/1, measured at the start of each round, and their ratio given (median
-of the rounds). What the page spends inside its frame callback is detail: WebGL's work runs later,
-in the browser's GPU process, and shows only in the interval and the CPU.
+The densest level is measured twice. First as a player's browser shows it: Chromium holds frames
+to the display's 60 Hz, so a frame comes on 16.7 ms steps (one that misses a step waits for the
+next) and a page that draws in 9 ms still shows one frame every 16.7 ms. Then for the page's own
+frame, as the desktop's benchmark takes it: in a browser started with --disable-gpu-vsync and
+--disable-frame-rate-limit (in which an empty WebGL page runs thousands of frames a second,
+headless or in a window: the bench checks that first and stops if the cap stayed), the page opened
+with ?step-every-frame, so each frame runs one fixed step and the next frame follows at once. The
+browser's GPU process then works on one frame while the page makes the next, and the page waits
+inside its WebGL calls when the GPU process falls behind, so the interval is what a frame costs
+the page and the browser together. --paced leaves the second out. An older page that does not take
+?step-every-frame keeps its steps to the clock (60 a second), so its interval there cannot fall
+below 16.7 ms.
+
+With --native, the page's own frame interval on the densest level is set against the desktop's
+BM_DensestLevelDrawnFrame/1 (one step and the frame drawn, the GL waited for), measured at the start
+of each round, and their ratio given (median of the rounds). What the page spends inside its frame
+callback is detail: WebGL's work runs later, in the browser's GPU process, and shows only in the
+interval and the CPU. The CPU figures are taken in the browser held to the display's rate, as a
+player's is.
 """
 import argparse
 import glob
@@ -99,7 +116,8 @@ def densest_frame(browser, port, query="", seconds=2.0):
     wall, count, total, drawn, steps, steps_ms, draw = (a - b for a, b in zip(after, before))
     inner = browser.run("return [innerWidth, innerHeight]")
     return {"level": number, "cars": len(cars), "moved": moved, "page": inner, "wall": wall, "drawn": drawn,
-            "interval": wall / max(drawn, 1), "callback": total / max(count, 1), "step": steps_ms / max(steps, 1),
+            "interval": wall / max(drawn, 1),
+            "callback": total / max(count, 1), "step": steps_ms / max(steps, 1),
             "steps_per_frame": steps / max(drawn, 1), "draw": draw / max(drawn, 1)}
 
 
@@ -214,12 +232,59 @@ def page_server(folder):
     return own if os.path.isfile(own) else os.path.join(ROOT, "scripts", "web_serve.py")
 
 
+# Chromium's switches that let frames come as fast as the page and its GPU process make them, not
+# at the display's rate: with them an empty page's requestAnimationFrame runs thousands of times a
+# second, headless or in a window (check_unlimited). The game still steps on its fixed clock.
+UNLIMITED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
+
+
+def start_xvfb():
+    """An X server of its own for a headed browser (Xvfb, listening on no TCP port): the process and its display."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1280x24", "-nolisten", "tcp"],
+                              pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            server.kill()
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+EMPTY_PAGE = ("data:text/html,<canvas id=c></canvas><script>var g = c.getContext('webgl2'), n = 0;"
+              "(function f() { g.clear(g.COLOR_BUFFER_BIT); n++; requestAnimationFrame(f); })()</script>")
+
+
+def check_unlimited(a):
+    """An empty WebGL page's frames a second in the browser the densest level's own frame is taken
+    in; fails when the switches did not lift the display's rate (under about 300 frames a second)."""
+    with tempfile.TemporaryDirectory(prefix="vexlot-bench-") as tmp:
+        b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"), display=a.display_name, extra=UNLIMITED)
+        try:
+            b.open(EMPTY_PAGE)
+            time.sleep(0.5)
+            t0, n0 = b.run("return [performance.now(), n]")
+            time.sleep(1.5)
+            t1, n1 = b.run("return [performance.now(), n]")
+        finally:
+            b.close()
+    rate = (n1 - n0) * 1000 / (t1 - t0)
+    if rate < 300:
+        raise RuntimeError(f"the browser still holds frames to the display: an empty page ran {rate:.0f} frames a second")
+    return rate
+
+
 def one_run(a, port, label):
     """One cold browser on one page: its first frame, the idle menu's and level 1's CPU and frame
-    costs (unless --frame-only), then the densest level's frames."""
+    costs (unless --frame-only), then the densest level's frames; then the densest level again in a
+    browser not held to the display's rate, for the page's own frame (unless --paced)."""
     row = {}
     with tempfile.TemporaryDirectory(prefix="vexlot-bench-") as tmp:
-        b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"))
+        b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"), display=a.display_name)
         try:
             page = Page(b)
             b.open(f"http://127.0.0.1:{port}/")
@@ -237,10 +302,18 @@ def one_run(a, port, label):
                 time.sleep(a.settle)
                 row["level_frame"] = frame_cost(b, 2)
                 row["level_cpu"], row["level_kinds"] = browser_cpu(b, a.cpu_seconds)
-            row.update(densest_frame(b, port, a.query))
-            row["load"] = loadavg()
+            row["paced"] = densest_frame(b, port, a.query)
         finally:
             b.close()
+        if a.paced:
+            row.update(row["paced"])
+        else:
+            b = Browser(a.chromium, a.driver, os.path.join(tmp, "unlimited"), display=a.display_name, extra=UNLIMITED)
+            try:
+                row.update(densest_frame(b, port, "&".join(q for q in ("step-every-frame", a.query) if q)))
+            finally:
+                b.close()
+        row["load"] = loadavg()
     return row
 
 
@@ -256,9 +329,26 @@ def main():
     ap.add_argument("--cpu-seconds", type=float, default=10, help="wall time over which the browser's CPU is summed")
     ap.add_argument("--settle", type=float, default=3, help="seconds a screen is left before its figures are taken")
     ap.add_argument("--query", default="", help="more address options for the densest level's page, as a=b&c=d")
+    ap.add_argument("--paced", action="store_true", help="the densest level's frame only as the browser shows it, held to "
+                                                         "the display's rate (16.7 ms steps), as a player sees it")
+    ap.add_argument("--display", choices=("headless", "xvfb"), default="headless",
+                    help="headless Chromium, or a Chromium window on an X server of the bench's own (Xvfb)")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     ap.add_argument("--driver", default=shutil.which("chromedriver") or "/usr/bin/chromedriver")
     a = ap.parse_args()
+    xvfb = None
+    a.display_name = None
+    if a.display == "xvfb":
+        xvfb, a.display_name = start_xvfb()
+    try:
+        run_rounds(a)
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait(10)
+
+
+def run_rounds(a):
     folders = [os.path.abspath(p) for p in (a.page or [os.path.join(ROOT, "build", "web")])]
     labels = [os.path.relpath(f) if len(folders) == 1 else f"{i + 1}:{os.path.relpath(f)}" for i, f in enumerate(folders)]
 
@@ -275,6 +365,8 @@ def main():
         servers.append(subprocess.Popen([sys.executable, page_server(folder), "--root", folder,
                                          "--port", str(ports[-1])], env=dict(os.environ, VEXLOT_SERVE_QUIET="1"),
                                         stdout=subprocess.DEVNULL))
+    if not a.paced:
+        print(f"an empty WebGL page in the browser not held to the display: {check_unlimited(a):.0f} frames a second", flush=True)
     rows = {label: [] for label in labels}
     natives = []
     try:
@@ -292,7 +384,8 @@ def main():
                 if natives:
                     r["native"] = natives[-1]["frame"]
                 rows[labels[i]].append(r)
-                line = (f"run {run + 1}: {labels[i]}: first frame {r['first_frame']:.0f} ms; densest level one frame every "
+                line = (f"run {run + 1}: {labels[i]}: first frame {r['first_frame']:.0f} ms; densest level: at the display's rate "
+                        f"one frame every {r['paced']['interval']:.1f} ms; " + ("" if a.paced else "its own frame ") +
                         f"{r['interval']:.1f} ms ({r['drawn']} frames in {r['wall']:.0f} ms, {r['moved']} of {r['cars']} cars moved; "
                         f"callback {r['callback']:.2f} ms: a fixed step {r['step']:.2f} ms x {r['steps_per_frame']:.1f}, drawing "
                         f"{r['draw']:.2f} ms)")
@@ -326,8 +419,10 @@ def main():
                       f"{med(r[screen + '_cpu'] for r in rs):.0f} % of one core ("
                       + ", ".join(f"{r[screen + '_cpu']:.0f}" for r in rs) + f"); inside the frame callback {mean:.2f} ms a frame")
         print(f"  frame: densest level {f0['level']} ({f0['cars']} cars, {f0['page'][0]} x {f0['page'][1]} page, cars driving): "
-              f"one frame every {med(r['interval'] for r in rs):.1f} ms (headless Chromium shows frames on 16.7 ms steps; "
-              f"the drawing runs in its GPU process, after the callback)")
+              f"one frame every {med(r['paced']['interval'] for r in rs):.1f} ms at the display's rate (frames on 16.7 ms steps)")
+        if not a.paced:
+            print(f"  frame: the same, its own frame (one step a frame, frames back to back, the browser not held to the display): "
+                  f"{med(r['interval'] for r in rs):.1f} ms")
         print(f"  frame: inside the callback {med(r['callback'] for r in rs):.2f} ms (a fixed step {med(r['step'] for r in rs):.2f} ms, "
               f"drawing {med(r['draw'] for r in rs):.2f} ms)")
         if natives:

@@ -22,7 +22,8 @@ Module['lines'] = Module['lines'] || [];
 // --analytics-endpoint); the page never talks to any other address.
 (function() {
   var taken = {'level': 1, 'consent-geography': 1, 'consent-reset': 0, 'consent-fail': 1, 'ads': 1,
-               'analytics-status': 1, 'network': 1, 'memory-mb': 1, 'clock-offset': 1, 'analytics-upload': 0};
+               'analytics-status': 1, 'network': 1, 'memory-mb': 1, 'clock-offset': 1, 'analytics-upload': 0,
+               'step-every-frame': 0};
   var args = Module['arguments'] || [];
   var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
   // A part that is not valid percent-encoding ("ref=100%", "a=%FF") means nothing the page

@@ -271,7 +271,7 @@ class WindowSession {
     }
 
     double now = window.seconds();
-    int steps = clock_.advance(now - last_);
+    int steps = options_.stepEveryFrame ? 1 : clock_.advance(now - last_);
     last_ = now;
     // The first frame is drawn as soon as it can be: the first scene's first step runs at once
     // rather than a step of the clock after the window opened.

@@ -40,6 +40,10 @@ struct WindowOptions {
   std::string replayPath;
   /// Stop after this many seconds of simulated time; 0: run until closed.
   double quitAt = 0;
+  /// One fixed step for each frame, however long a frame takes, and frames one after another as
+  /// fast as they can be drawn (game time then runs with the frame rate): what a frame costs, for
+  /// measuring it. Otherwise the steps keep to the clock and a frame is drawn after each.
+  bool stepEveryFrame = false;
 };
 
 /// One thing that happened to the window, in window units (origin top-left).

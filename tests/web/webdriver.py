@@ -20,19 +20,23 @@ class WebDriverError(RuntimeError):
 
 
 class Browser:
-    """Headless Chromium driven through chromedriver, with a fresh profile."""
+    """Chromium driven through chromedriver, with a fresh profile: headless, or given `display` (an
+    X display such as ":5", say an Xvfb's) a window there. `extra` is more of Chromium's switches."""
 
-    def __init__(self, chromium, driver, profile, width=540, height=960, log=None):
+    def __init__(self, chromium, driver, profile, width=540, height=960, log=None, display=None, extra=()):
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
-        self.driver = subprocess.Popen([driver, f"--port={self.port}", "--allowed-ips=127.0.0.1"],
+        env = dict(os.environ)
+        if display:
+            env["DISPLAY"] = display
+        self.driver = subprocess.Popen([driver, f"--port={self.port}", "--allowed-ips=127.0.0.1"], env=env,
                                        stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT)
-        args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+        args = (["--ozone-platform=x11"] if display else ["--headless=new"]) + ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
                 "--disable-quic", "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions", "--disable-default-apps",
                 "--disable-features=Translate,MediaRouter,OptimizationHints", "--mute-audio",
                 f"--user-data-dir={profile}",
-                f"--window-size={width},{height}", "--hide-scrollbars", "--force-device-scale-factor=1"]
+                f"--window-size={width},{height}", "--hide-scrollbars", "--force-device-scale-factor=1"] + list(extra)
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
         deadline = time.time() + 20
