@@ -37,7 +37,11 @@ BM_DensestLevelDrawnFrame/1 (one step and the frame drawn, the GL waited for), m
 of each round, and their ratio given (median of the rounds). What the page spends inside its frame
 callback is detail: WebGL's work runs later, in the browser's GPU process, and shows only in the
 interval and the CPU. The CPU figures are taken in the browser held to the display's rate, as a
-player's is.
+player's is; each round also takes the CPU of a page whose canvas changes in a small box 30 times a
+second and does nothing else (FLOOR_PAGE), the least a page whose ambient motion is drawn 30 times a
+second costs in this browser. The densest level's CPU a frame (every process of the browser that
+drew it, over the frames drawn) is set against the desktop's cpu_ms (every thread), figures a busy
+machine blurs less than wall time.
 """
 import argparse
 import glob
@@ -86,6 +90,18 @@ def page_frames(browser):
                        "f.drawn || 0, f.steps || 0, f.stepsMs || 0, f.drawMs || 0]")
 
 
+def car_points(browser, paths):
+    """Where each car is on the page (None once it left the lot), asked in one script: every
+    question the bench asks runs on the page's main thread, between its frames."""
+    return browser.run("""
+        var r = document.getElementById('canvas').getBoundingClientRect();
+        return arguments[0].map(function(p) {
+          if (Module.ccall('vexlot_page_active', 'number', ['string'], [p]) != 1) return null;
+          var v = Module.ccall('vexlot_page_point', 'string', ['string'], [p]).split(' ');
+          return v.length == 2 ? [parseFloat(v[0]) + r.left, parseFloat(v[1]) + r.top] : null;
+        });""", paths)
+
+
 def densest_frame(browser, port, query="", seconds=2.0):
     """Frames of the densest level while its cars drive: the frames drawn over at least `seconds`
     of the page's own clock while every car on the lot is tapped, and how many cars moved meanwhile."""
@@ -99,24 +115,26 @@ def densest_frame(browser, port, query="", seconds=2.0):
     browser.open(f"http://127.0.0.1:{port}/?level={number}" + (f"&{query}" if query else ""))
     page.wait("the level", lambda: page.scene() == LEVEL_SCENE, 30)
     paths = [f"Levels/{name}/Lot/Cars/{c}" for c in cars]
-    page.wait("the cars", lambda: all(page.active(p) for p in paths), 15)
+    page.wait("the cars", lambda: all(car_points(browser, paths)), 15)
     time.sleep(1)
-    where = [page.point(p) for p in paths]
+    where = car_points(browser, paths)
     # The cars are tapped again and again while the frames are counted: one blocked by another
     # backs into its place and goes again at the next tap, as a player's would.
     before = page_frames(browser)
+    cpu_before = tree_cpu(browser)
     started = time.monotonic()
     moved = set()
     while time.monotonic() - started < seconds:
-        now = {i: page.point(p) for i, p in enumerate(paths) if page.active(p)}
-        moved |= {i for i in range(len(paths)) if now.get(i) != where[i]}
-        browser.taps(list(now.values()) or [where[0]], press_ms=20, gap_ms=10)
+        now = car_points(browser, paths)
+        moved |= {i for i in range(len(paths)) if now[i] != where[i]}
+        browser.taps([p for p in now if p] or [where[0]], press_ms=20, gap_ms=10)
     after = page_frames(browser)
-    moved = len(moved | {i for i, p in enumerate(paths) if not page.active(p) or page.point(p) != where[i]})
+    cpu = tree_cpu(browser) - cpu_before
+    moved = len(moved | {i for i, p in enumerate(car_points(browser, paths)) if p != where[i]})
     wall, count, total, drawn, steps, steps_ms, draw = (a - b for a, b in zip(after, before))
     inner = browser.run("return [innerWidth, innerHeight]")
     return {"level": number, "cars": len(cars), "moved": moved, "page": inner, "wall": wall, "drawn": drawn,
-            "interval": wall / max(drawn, 1),
+            "interval": wall / max(drawn, 1), "cpu": cpu * 1000 / max(drawn, 1),
             "callback": total / max(count, 1), "step": steps_ms / max(steps, 1),
             "steps_per_frame": steps / max(drawn, 1), "draw": draw / max(drawn, 1)}
 
@@ -130,7 +148,7 @@ def native_frame(binary):
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     b = json.loads(out)["benchmarks"][0]
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-    return {"frame": b["real_time"] * scale, "step": b["steps_ms"], "draw": b["draw_ms"]}
+    return {"frame": b["real_time"] * scale, "step": b["steps_ms"], "draw": b["draw_ms"], "cpu": b["cpu_ms"]}
 
 
 def process_cpu():
@@ -174,6 +192,12 @@ def process_kind(pid):
     # A process forked from Chromium's zygote sets its title, arguments and all, as one string.
     m = re.search(r"--type=([\w-]+)", args)
     return m.group(1) if m else "browser"
+
+
+def tree_cpu(browser):
+    """CPU seconds so far of every process below chromedriver (the browser's), those that ended meanwhile apart."""
+    procs = process_cpu()
+    return sum(procs[pid][1] for pid in descendants(procs, browser.driver.pid))
 
 
 def browser_cpu(browser, seconds):
@@ -278,6 +302,28 @@ def check_unlimited(a):
     return rate
 
 
+# A canvas of the game's size and context whose picture changes in a small box 30 times a second
+# and nothing else: what the browser's processes take to show a page's frame that often, the least
+# any page whose ambient motion is drawn 30 times a second can cost there.
+FLOOR_PAGE = ("data:text/html,<body style='margin:0'><canvas id=c width=540 height=960></canvas><script>"
+              "var g = c.getContext('webgl2', {alpha: false, depth: false, antialias: false, preserveDrawingBuffer: true}), last = 0;"
+              "g.enable(g.SCISSOR_TEST); g.scissor(100, 100, 64, 32);"
+              "(function f(t) { requestAnimationFrame(f); if (t - last < 33) return; last = t;"
+              " g.clearColor(Math.random(), 0.5, 0.5, 1); g.clear(g.COLOR_BUFFER_BIT); })(0)</script>")
+
+
+def floor_cpu(a):
+    """The CPU of all of the browser's processes on FLOOR_PAGE, in percent of one core."""
+    with tempfile.TemporaryDirectory(prefix="vexlot-bench-") as tmp:
+        b = Browser(a.chromium, a.driver, os.path.join(tmp, "profile"), display=a.display_name)
+        try:
+            b.open(FLOOR_PAGE)
+            time.sleep(a.settle)
+            return browser_cpu(b, a.cpu_seconds)[0]
+        finally:
+            b.close()
+
+
 def one_run(a, port, label):
     """One cold browser on one page: its first frame, the idle menu's and level 1's CPU and frame
     costs (unless --frame-only), then the densest level's frames; then the densest level again in a
@@ -368,7 +414,7 @@ def run_rounds(a):
     if not a.paced:
         print(f"an empty WebGL page in the browser not held to the display: {check_unlimited(a):.0f} frames a second", flush=True)
     rows = {label: [] for label in labels}
-    natives = []
+    natives, floors = [], []
     try:
         for run in range(a.runs):
             # The desktop's frame at the start of each round, so that it and the pages see much the
@@ -376,21 +422,25 @@ def run_rounds(a):
             # going first.
             if a.native:
                 natives.append(native_frame(a.native))
+            if not a.frame_only:
+                floors.append(floor_cpu(a))
+                print(f"run {run + 1}: a canvas changed in a box 30 times a second and nothing else: {floors[-1]:.0f} % CPU", flush=True)
             order = list(range(len(folders)))
             if run % 2:
                 order.reverse()
             for i in order:
                 r = one_run(a, ports[i], labels[i])
                 if natives:
-                    r["native"] = natives[-1]["frame"]
+                    r["native"] = natives[-1]
                 rows[labels[i]].append(r)
                 line = (f"run {run + 1}: {labels[i]}: first frame {r['first_frame']:.0f} ms; densest level: at the display's rate "
                         f"one frame every {r['paced']['interval']:.1f} ms; " + ("" if a.paced else "its own frame ") +
-                        f"{r['interval']:.1f} ms ({r['drawn']} frames in {r['wall']:.0f} ms, {r['moved']} of {r['cars']} cars moved; "
+                        f"{r['interval']:.1f} ms, CPU {r['cpu']:.1f} ms a frame ({r['drawn']} frames in {r['wall']:.0f} ms, {r['moved']} of {r['cars']} cars moved; "
                         f"callback {r['callback']:.2f} ms: a fixed step {r['step']:.2f} ms x {r['steps_per_frame']:.1f}, drawing "
                         f"{r['draw']:.2f} ms)")
                 if natives:
-                    line += f"; native {natives[-1]['frame']:.1f} ms, ratio {r['interval'] / natives[-1]['frame']:.2f}"
+                    line += (f"; native {natives[-1]['frame']:.1f} ms (CPU {natives[-1]['cpu']:.1f} ms), ratio {r['interval'] / natives[-1]['frame']:.2f}"
+                             f" (CPU {r['cpu'] / natives[-1]['cpu']:.2f})")
                 if not a.frame_only:
                     for screen in ("menu", "level"):
                         kinds = ", ".join(f"{k} {v:.0f}" for k, v in sorted(r[screen + "_kinds"].items(), key=lambda kv: -kv[1]))
@@ -422,16 +472,23 @@ def run_rounds(a):
               f"one frame every {med(r['paced']['interval'] for r in rs):.1f} ms at the display's rate (frames on 16.7 ms steps)")
         if not a.paced:
             print(f"  frame: the same, its own frame (one step a frame, frames back to back, the browser not held to the display): "
-                  f"{med(r['interval'] for r in rs):.1f} ms")
+                  f"{med(r['interval'] for r in rs):.1f} ms; CPU of all of Chromium's processes {med(r['cpu'] for r in rs):.1f} ms a frame")
         print(f"  frame: inside the callback {med(r['callback'] for r in rs):.2f} ms (a fixed step {med(r['step'] for r in rs):.2f} ms, "
               f"drawing {med(r['draw'] for r in rs):.2f} ms)")
         if natives:
-            ratios = [r["interval"] / r["native"] for r in rs]
+            ratios = [r["interval"] / r["native"]["frame"] for r in rs]
             print(f"  frame: page / native BM_DensestLevelDrawnFrame/1 {med(ratios):.2f} (rounds: " +
                   ", ".join(f"{x:.2f}" for x in ratios) + ")")
+            ratios = [r["cpu"] / r["native"]["cpu"] for r in rs]
+            print(f"  frame: the same in CPU a frame (the page's browser, every process; the desktop's cpu_ms, every thread) "
+                  f"{med(ratios):.2f} (rounds: " + ", ".join(f"{x:.2f}" for x in ratios) + ")")
     if natives:
         print(f"native BM_DensestLevelDrawnFrame/1: {med(n['frame'] for n in natives):.1f} ms a frame (step "
-              f"{med(n['step'] for n in natives):.2f} ms, drawing {med(n['draw'] for n in natives):.2f} ms)")
+              f"{med(n['step'] for n in natives):.2f} ms, drawing {med(n['draw'] for n in natives):.2f} ms; CPU "
+              f"{med(n['cpu'] for n in natives):.1f} ms)")
+    if floors:
+        print(f"a canvas changed in a box 30 times a second and nothing else, all of Chromium's processes: median {med(floors):.0f} % of one core ("
+              + ", ".join(f"{f:.0f}" for f in floors) + ")")
     if len(labels) == 2 and not a.frame_only:
         base, now = (rows[l] for l in labels)
         for screen in ("menu", "level"):
