@@ -133,7 +133,9 @@ def densest_frame(browser, port, query="", seconds=2.0):
     moved = len(moved | {i for i, p in enumerate(car_points(browser, paths)) if p != where[i]})
     wall, count, total, drawn, steps, steps_ms, draw = (a - b for a, b in zip(after, before))
     inner = browser.run("return [innerWidth, innerHeight]")
-    return {"level": number, "cars": len(cars), "moved": moved, "page": inner, "wall": wall, "drawn": drawn,
+    # An older page refuses ?step-every-frame with a line and keeps its steps to the clock.
+    refused = any('"step-every-frame" is not one the page takes' in line for line in page.lines())
+    return {"clocked": "step-every-frame" not in query or refused,"level": number, "cars": len(cars), "moved": moved, "page": inner, "wall": wall, "drawn": drawn,
             "interval": wall / max(drawn, 1), "cpu": cpu * 1000 / max(drawn, 1),
             "callback": total / max(count, 1), "step": steps_ms / max(steps, 1),
             "steps_per_frame": steps / max(drawn, 1), "draw": draw / max(drawn, 1)}
@@ -357,6 +359,9 @@ def one_run(a, port, label):
             b = Browser(a.chromium, a.driver, os.path.join(tmp, "unlimited"), display=a.display_name, extra=UNLIMITED)
             try:
                 row.update(densest_frame(b, port, "&".join(q for q in ("step-every-frame", a.query) if q)))
+                if row["clocked"]:
+                    print(f"{label}: the page does not take ?step-every-frame: its steps keep to the clock (60 a second), "
+                          "so its own frame is not measured", flush=True)
             finally:
                 b.close()
         row["load"] = loadavg()
@@ -470,16 +475,17 @@ def run_rounds(a):
                       + ", ".join(f"{r[screen + '_cpu']:.0f}" for r in rs) + f"); inside the frame callback {mean:.2f} ms a frame")
         print(f"  frame: densest level {f0['level']} ({f0['cars']} cars, {f0['page'][0]} x {f0['page'][1]} page, cars driving): "
               f"one frame every {med(r['paced']['interval'] for r in rs):.1f} ms at the display's rate (frames on 16.7 ms steps)")
-        if not a.paced:
+        own = [r for r in rs if not r["clocked"]]
+        if own:
             print(f"  frame: the same, its own frame (one step a frame, frames back to back, the browser not held to the display): "
-                  f"{med(r['interval'] for r in rs):.1f} ms; CPU of all of Chromium's processes {med(r['cpu'] for r in rs):.1f} ms a frame")
+                  f"{med(r['interval'] for r in own):.1f} ms; CPU of all of Chromium's processes {med(r['cpu'] for r in own):.1f} ms a frame")
         print(f"  frame: inside the callback {med(r['callback'] for r in rs):.2f} ms (a fixed step {med(r['step'] for r in rs):.2f} ms, "
               f"drawing {med(r['draw'] for r in rs):.2f} ms)")
-        if natives:
-            ratios = [r["interval"] / r["native"]["frame"] for r in rs]
+        if natives and own:
+            ratios = [r["interval"] / r["native"]["frame"] for r in own]
             print(f"  frame: page / native BM_DensestLevelDrawnFrame/1 {med(ratios):.2f} (rounds: " +
                   ", ".join(f"{x:.2f}" for x in ratios) + ")")
-            ratios = [r["cpu"] / r["native"]["cpu"] for r in rs]
+            ratios = [r["cpu"] / r["native"]["cpu"] for r in own]
             print(f"  frame: the same in CPU a frame (the page's browser, every process; the desktop's cpu_ms, every thread) "
                   f"{med(ratios):.2f} (rounds: " + ", ".join(f"{x:.2f}" for x in ratios) + ")")
     if natives:

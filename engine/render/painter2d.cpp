@@ -207,10 +207,6 @@ FrameChange Painter2D::change() const {
     return c;
   }
   constexpr size_t kQuad = 6;
-  auto box = [](const Vertex* v) {
-    // Vertices 0 and 2 of a quad are its opposite corners.
-    return PixelBox::around(glm::min(v[0].position, v[2].position), glm::max(v[0].position, v[2].position));
-  };
   std::optional<std::vector<Cover>> over;  // found at the first change
   for (size_t q = 0; q * kQuad < vertices_.size(); ++q) {
     const Vertex* now = vertices_.data() + q * kQuad;
@@ -219,12 +215,17 @@ FrameChange Painter2D::change() const {
     if (!over) over = covers();
     // A change under an opaque quad drawn after it shows nowhere.
     PixelArea& into = ambientQuads_[q] && drawnAmbient_[q] ? c.ambient : c.changed;
-    for (const PixelBox& b : {box(now), box(was)}) {
+    for (const PixelBox& b : {quadBox(now), quadBox(was)}) {
       const PixelBox seen = b.within(width_, height_);
       if (!hidden(seen, *over, q + 1)) into.add(seen);
     }
   }
   return c;
+}
+
+PixelBox Painter2D::quadBox(const Vertex* v) {
+  // Vertices 0 and 2 of a quad are its opposite corners.
+  return PixelBox::around(glm::min(v[0].position, v[2].position), glm::max(v[0].position, v[2].position));
 }
 
 bool Painter2D::hides(const PixelBox& box) const { return hidden(box, covers(), 0); }
@@ -248,25 +249,56 @@ void Painter2D::draw(const std::optional<PixelArea>& area) {
   if (!vertices_.empty()) {
     gl::bindVertexArray(vao_);
     gl::bindBuffer(gl::kArrayBuffer, buffer_);
-    gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
-    const PixelArea whole(PixelBox{0, 0, width_, height_});
-    for (size_t i = 0; i <= runs_.size(); ++i) {
-      const size_t first = i == 0 ? 0 : runs_[i - 1].first;
-      const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
-      if (last <= first) continue;
-      const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
-      if (!clip && !area) {
-        gl::disable(gl::kScissorTest);
+    if (!area) {
+      gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
+      for (size_t i = 0; i <= runs_.size(); ++i) {
+        const size_t first = i == 0 ? 0 : runs_[i - 1].first;
+        const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
+        if (last <= first) continue;
+        const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
+        if (!clip) {
+          gl::disable(gl::kScissorTest);
+        } else {
+          const PixelBox limit = scissorOf(*clip);
+          const PixelBox box{std::max(limit.x0, 0), std::max(limit.y0, 0), std::min(limit.x1, width_), std::min(limit.y1, height_)};
+          if (box.empty()) continue;
+          setScissor(box);
+        }
         gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
         ++drawCalls_;
-        continue;
       }
-      const PixelBox limit = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
-      for (const PixelBox& part : (area ? *area : whole).boxes()) {
-        const PixelBox box{std::max(limit.x0, part.x0), std::max(limit.y0, part.y0), std::min(limit.x1, part.x1), std::min(limit.y1, part.y1)};
-        if (box.empty()) continue;
-        setScissor(box);
-        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
+    } else {
+      // Over boxes, each draws only the quads that meet it, in their order: the others leave its
+      // pixels as they are, and on a software renderer (a browser's WebGL without a GPU) every
+      // vertex sent costs, as does every byte uploaded. The boxes never overlap, so their order
+      // does not matter.
+      constexpr size_t kQuad = 6;
+      struct Part {
+        PixelBox box;
+        size_t first, count;
+      };
+      std::vector<Part> parts;
+      culled_.clear();
+      for (size_t i = 0; i <= runs_.size(); ++i) {
+        const size_t first = i == 0 ? 0 : runs_[i - 1].first;
+        const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
+        if (last <= first) continue;
+        const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
+        const PixelBox limit = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
+        for (const PixelBox& part : area->boxes()) {
+          const PixelBox box{std::max(limit.x0, part.x0), std::max(limit.y0, part.y0), std::min(limit.x1, part.x1), std::min(limit.y1, part.y1)};
+          if (box.empty()) continue;
+          const size_t from = culled_.size();
+          for (size_t q = first; q + kQuad <= last; q += kQuad)
+            if (quadBox(&vertices_[q]).overlaps(box)) culled_.insert(culled_.end(), vertices_.begin() + static_cast<long>(q), vertices_.begin() + static_cast<long>(q + kQuad));
+          if (culled_.size() > from) parts.push_back({box, from, culled_.size() - from});
+        }
+      }
+      if (!culled_.empty())
+        gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(culled_.size() * sizeof(Vertex)), culled_.data(), gl::kStreamDraw);
+      for (const Part& part : parts) {
+        setScissor(part.box);
+        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(part.first), static_cast<gl::GLsizei>(part.count));
         ++drawCalls_;
       }
     }

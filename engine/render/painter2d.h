@@ -68,6 +68,8 @@ class Painter2D {
     std::optional<Rect> clip;
   };
   void quad(const Rect& r, Vec4 uv, Color color, float radius, float mode);
+  /// The pixels a quad (its six vertices from `v`) can touch.
+  static PixelBox quadBox(const Vertex* v);
   /// The pixels an opaque solid quad decides alone: two bands (the corners rounded away).
   struct Cover {
     size_t quad;
@@ -80,6 +82,7 @@ class Painter2D {
   std::unique_ptr<ShaderProgram> program_;
   gl::GLuint vao_ = 0, buffer_ = 0;
   std::vector<Vertex> vertices_, drawn_;
+  std::vector<Vertex> culled_;  // the quads a frame drawn over boxes sends, box by box
   std::vector<bool> ambientQuads_, drawnAmbient_;
   std::vector<Run> runs_;
   bool haveDrawn_ = false;

@@ -5,12 +5,15 @@
 // and the pacing draws ambient motion alone at most 30 times a second.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/lib/startup.h"
 #include "engine/harness.h"
 #include "engine/physics/camera.h"
 #include "engine/prefs.h"
 #include "gameplay/car_controller.h"
 #include "engine/render/frame_clock.h"
+#include "engine/render/painter2d.h"
 #include "state/constantss.h"
 #include "tests/render/gl_fixture.h"
 
@@ -141,6 +144,62 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       EXPECT_EQ(asked.nothing, 60);
     }
   }
+}
+
+// A batch of quads drawn over the boxes it changed in gives its full draw to the bit, whichever
+// quads meet a box (sent alone, in their order), in runs of clips, at box edges to a fraction of
+// a pixel, the last quad of a run included.
+TEST_F(FrameChangeTest, QuadsDrawnOverTheirChangesGiveTheFullDraw) {
+  constexpr int kW = 96, kH = 64, kQuads = 90;
+  auto batch = [&](engine::render::Painter2D& p, int moved) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-6, kW), y(-6, kH), size(0.4f, 24), shade(0.1f, 1);
+    p.begin(kW, kH, 0, 0);
+    for (int i = 0; i < kQuads; ++i) {
+      if (i % 30 == 10) p.setClip(engine::Rect{8.5f + i % 7, 6.25f, 50, 40.5f});
+      if (i % 30 == 29) p.setClip(std::nullopt);
+      engine::Rect r{x(rng), y(rng), size(rng), size(rng)};
+      const engine::Color c(shade(rng), shade(rng), shade(rng), i % 4 ? shade(rng) : 1.0f);
+      if (i == moved) r.x += 0.37f;
+      p.rect(r, c, i % 3 ? 0.0f : 3.0f);
+    }
+    p.end();
+  };
+  auto clear = [](engine::render::FrameTarget& t) {
+    t.bind(kW, kH);
+    engine::render::gl::clearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    engine::render::gl::clear(engine::render::gl::kColorBufferBit);
+  };
+  engine::render::Painter2D mine, full;
+  engine::render::FrameTarget shown(0), whole(0);
+  clear(shown);
+  batch(mine, -1);
+  mine.draw();
+  int parts = 0;
+  for (int moved : {0, 9, 10, 28, 29, 30, 59, kQuads - 1}) {
+    SCOPED_TRACE(moved);
+    batch(mine, moved);
+    const FrameChange change = mine.change();
+    shown.bind(kW, kH);
+    if (change.whole) {
+      mine.draw();
+    } else {
+      // What lies under the batch is drawn first over each box, as the scene under the UI is.
+      ++parts;
+      engine::render::gl::enable(engine::render::gl::kScissorTest);
+      for (const PixelBox& b : change.changed.boxes()) {
+        engine::render::gl::scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        engine::render::gl::clear(engine::render::gl::kColorBufferBit);
+      }
+      engine::render::gl::disable(engine::render::gl::kScissorTest);
+      mine.draw(change.changed);
+    }
+    clear(whole);
+    batch(full, moved);
+    full.draw();
+    ASSERT_TRUE(shown.readPixels() == whole.readPixels());
+  }
+  EXPECT_GT(parts, 4);  // most moves change a box or two, not the whole frame
 }
 
 TEST(DrawPacerTest, AmbientMotionAloneIsDrawnThirtyTimesASecondAndOtherChangesEveryStep) {
