@@ -322,7 +322,10 @@ class WindowSession {
     const bool part = !whole && (Window::keepsPicture() || showsParts_);
     const std::vector<PixelBox> copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part ? &area : nullptr);
     if (showsParts_) {
-      for (const PixelBox& b : copied) window.showPart(b);
+      PixelArea boxes;
+      for (const PixelBox& b : copied) boxes.add(b);
+      const PixelArea shown = boxes.joined(Window::kShowSlack);
+      for (const PixelBox& b : shown.boxes()) window.showPart(b);
     } else {
       window.swap();
     }

@@ -88,6 +88,10 @@ class Window {
   /// Shows that box of the back buffer (drawable pixels, origin bottom-left); the back buffer is
   /// left as it is. Nothing where canShowParts() is false.
   void showPart(const PixelBox& box);
+  /// Each box shown costs the driver's wait for the frame and a round trip to the X server, about
+  /// what the server's copy of this many pixels does: boxes whose joint box holds no more pixels
+  /// than that besides theirs are shown as one (PixelArea::joined).
+  static constexpr long long kShowSlack = 1 << 16;
   /// Seconds since the window opened, from a monotonic clock.
   double seconds() const;
   /// Sleeps about that long (pacing when the driver has no vsync).

@@ -39,6 +39,7 @@ struct Asked {
   int whole = 0, changed = 0, ambientOnly = 0, nothing = 0;
   double largestShare = 0;
   int mostDiffering = 0;  // pixels of a drawn frame unlike the full draw of the moment
+  size_t mostBoxes = 0;   // boxes of an area drawn
 };
 
 TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
@@ -94,6 +95,7 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       if (frame >= 90) {  // settled after the click
         ++(change.whole ? asked.whole : !change.changed.empty() ? asked.changed : !change.ambient.empty() ? asked.ambientOnly : asked.nothing);
         if (!change.whole) asked.largestShare = std::max(asked.largestShare, static_cast<double>(area.pixels()) / (kW * kH));
+        if (!change.whole) asked.mostBoxes = std::max(asked.mostBoxes, area.boxes().size());
       }
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
@@ -133,6 +135,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       EXPECT_GT(asked.largestShare, 0.05);  // the cars and their shadows, drawn at their turn
       // A shape held back by less than half a pixel shows at most along its edges.
       EXPECT_LT(asked.mostDiffering, kW * kH / 100);
+      // A frame drawn for the glints' pulse is drawn in their boxes (and those of any car whose
+      // bob is due), not in a box more for each car's small parts that moved less than a pixel.
+      EXPECT_LE(asked.mostBoxes, 6u);
     } else if (name.starts_with("a car driving")) {
       // Every frame drawn at once (the car and its exhaust move; the others' bob comes along).
       EXPECT_GT(asked.whole, 0);
@@ -203,6 +208,31 @@ TEST(PixelAreaTest, BoxesNeverOverlapAndCoverAllThatWasAdded) {
   }
   for (size_t i = 0; i < area.boxes().size(); ++i)
     for (size_t j = i + 1; j < area.boxes().size(); ++j) EXPECT_FALSE(area.boxes()[i].overlaps(area.boxes()[j]));
+}
+
+TEST(PixelAreaTest, BoxesCloseTogetherAreJoinedWhileTheJointBoxWastesLittle) {
+  struct Case {
+    const char* what;
+    std::vector<PixelBox> added;
+    long long slack;
+    std::vector<PixelBox> joined;
+  } cases[] = {
+      // The two glints at rest on level 5: one copy of their joint box.
+      {"close", {{198, 674, 244, 720}, {198, 507, 244, 553}}, 1 << 16, {{198, 507, 244, 720}}},
+      {"far apart", {{0, 0, 10, 10}, {500, 900, 510, 910}}, 1 << 16, {{0, 0, 10, 10}, {500, 900, 510, 910}}},
+      {"no slack", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 0, {{0, 0, 10, 10}, {20, 0, 30, 10}}},
+      {"side by side wastes nothing", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 0, {{0, 0, 20, 10}}},
+      // The least wasteful pair first: the near two, then no more (the far one would waste too much).
+      {"two near, one far", {{0, 0, 10, 10}, {12, 0, 22, 10}, {300, 300, 310, 310}}, 100, {{0, 0, 22, 10}, {300, 300, 310, 310}}},
+      {"joined in turn", {{0, 0, 10, 10}, {20, 20, 30, 30}, {0, 20, 4, 24}}, 1000, {{0, 0, 30, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelArea area, expected;
+    for (const PixelBox& b : c.added) area.add(b);
+    for (const PixelBox& b : c.joined) expected.add(b);
+    EXPECT_EQ(area.joined(c.slack), expected);
+  }
 }
 
 }  // namespace
