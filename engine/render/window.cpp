@@ -94,7 +94,11 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn offscreen; the window only shows them
+  // Frames are drawn offscreen and shown in the window; on a window shown by copies of its parts,
+  // a frame changed in a few boxes is drawn straight into it, with depth as offscreen (24 bits;
+  // llvmpipe gives 24 with 8 of stencil, 32 without).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -226,6 +230,11 @@ std::vector<WindowEvent> Window::pollEvents() {
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
 bool Window::canShowParts() const { return impl_->copySubBuffer != nullptr; }
+
+int Window::depthBits() const {
+  int bits = 0;
+  return SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) == 0 && bits == 24 ? 24 : 0;
+}
 
 void Window::showPart(const PixelBox& box) {
   if (!impl_->copySubBuffer || box.empty()) return;

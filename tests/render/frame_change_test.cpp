@@ -2,7 +2,8 @@
 // draw to the bit, and the full draw of the game at that moment but for ambient shapes held back
 // by less than half a pixel, on the game's own screens; a screen at rest asks for nothing,
 // ambient motion alone is told apart and drawn over the boxes it moved in (shadows included);
-// and the pacing draws ambient motion alone at most 30 times a second.
+// and the pacing draws ambient motion alone at most 30 times a second. Where the frame fills the
+// window, the changes drawn straight into the window's own framebuffer give that frame too.
 #include <gtest/gtest.h>
 
 #include "app/lib/startup.h"
@@ -21,6 +22,18 @@ using engine::render::PixelArea;
 using engine::render::PixelBox;
 
 class FrameChangeTest : public render_test::GlTest {};
+
+/// The window's own framebuffer as RGBA rows, top row first (as FrameTarget::readPixels).
+std::vector<uint8_t> readWindow(int width, int height) {
+  namespace gl = engine::render::gl;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4), flipped(rows.size());
+  gl::bindFramebuffer(gl::kReadFramebuffer, 0);
+  gl::pixelStorei(gl::kPackAlignment, 1);
+  gl::readPixels(0, 0, width, height, gl::kRgba, gl::kUnsignedByte, rows.data());
+  const size_t stride = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) std::memcpy(&flipped[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
+  return flipped;
+}
 
 struct Screen {
   const char* name;
@@ -67,8 +80,15 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
     else
       app::openLevelNow(h.runtime(), s.level);
     h.stepFrames(2);
-    engine::render::Renderer mine(s.shadows), full(s.shadows);
-    engine::render::FrameTarget fullTarget(0), target(0), wholeTarget(0);
+    engine::render::Renderer mine(s.shadows), full(s.shadows), inWindow(s.shadows);
+    engine::render::FrameTarget fullTarget(0), target(0), wholeTarget(0), windowTarget(0);
+    // Where the frame fills the window, its changes are also drawn straight into the window's own
+    // framebuffer, as an interactive window on a software renderer does (FrameTarget::bindWindow).
+    const bool direct = window_->drawableSize() == engine::Vec2(kW, kH) && window_->depthBits() == 24;
+    if (kW == 540 && engine::render::glRendererName().find("llvmpipe") != std::string::npos) {
+      EXPECT_TRUE(direct) << "the test's window has no 24-bit depth";
+    }
+    int drawnInWindow = 0;
     Asked asked;
     for (int frame = 0; frame < s.frames; ++frame) {
       if (frame == 60 && s.click) {
@@ -100,6 +120,22 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       fullTarget.bind(kW, kH);
       full.render(h.runtime(), kW, kH);
       fullTarget.resolve();
+      if (direct) {
+        const FrameChange in = inWindow.prepare(h.runtime(), kW, kH);
+        PixelArea boxes = in.changed;
+        boxes.add(in.ambient);
+        ASSERT_EQ(boxes, area);
+        if (in.whole) {
+          windowTarget.bind(kW, kH);
+          inWindow.draw();
+          windowTarget.resolve();
+          windowTarget.blitToWindow(0, 0, kW, kH);
+        } else if (!boxes.empty()) {
+          ASSERT_TRUE(windowTarget.bindWindow(0, 0, kW, kH, kW, kH));
+          inWindow.draw(boxes);
+          ++drawnInWindow;
+        }
+      }
       if (!drew) continue;  // the last frame stays; ambient motion waits for its turn
       // The changes drawn over the last frame give that frame's full draw to the bit.
       const std::vector<uint8_t> shown = target.readPixels();
@@ -107,6 +143,21 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       mine.draw();
       wholeTarget.resolve();
       ASSERT_TRUE(shown == wholeTarget.readPixels()) << "frame " << frame;
+      if (direct) {
+        // Drawn straight into the window, the frame is that one but for a shade here and there:
+        // the window's rows are stored top row first, so the driver rasterises it upside down and
+        // its interpolation rounds a little differently (1 of 255 in a channel, a few pixels).
+        const std::vector<uint8_t> win = readWindow(kW, kH);
+        int most = 0, pixels = 0;
+        for (size_t p = 0; p < win.size(); p += 4) {
+          int d = 0;
+          for (size_t c = 0; c < 4; ++c) d = std::max(d, std::abs(win[p + c] - shown[p + c]));
+          most = std::max(most, d);
+          pixels += d > 0;
+        }
+        ASSERT_LE(most, 1) << "drawn in the window, frame " << frame;
+        ASSERT_LT(pixels, kW * kH / 1000) << "drawn in the window, frame " << frame;
+      }
       // And the full draw of the game as it is now, but where a parked car's bob has moved less
       // than half a pixel since the car was last drawn (it waits to be drawn until it has).
       const std::vector<uint8_t> now = fullTarget.readPixels();
@@ -118,6 +169,9 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       asked.mostDiffering = std::max(asked.mostDiffering, differ);
     }
     const std::string name = s.name;
+    if (direct && name.starts_with("level at rest")) {
+      EXPECT_GT(drawnInWindow, 10);
+    }
     if (name == "menu") {
       // The road cars drive round forever; nothing else moves.
       EXPECT_EQ(asked.whole + asked.changed, 0);
