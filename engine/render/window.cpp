@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/gl.h"
@@ -246,7 +248,9 @@ double Window::seconds() const {
 }
 
 void Window::wait(double seconds) {
-  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+  // To the microsecond: whole milliseconds cut down (SDL_Delay) left the loop waking two or three
+  // times a step, the last of them for nothing, a wake-up of the process each.
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 const char* shaderPreamble() { return "#version 330 core\n"; }
