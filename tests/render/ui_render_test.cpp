@@ -88,7 +88,7 @@ TEST_F(UiRenderTest, FontFilesAreLetGoOnceTheGlyphsAheadAreInAndALateCharacterSt
       "font: " + renderer_->fonts().fontPath(FontStyle::Regular) + " read again for U+0416, a character the game's texts were not known to hold";
   const size_t before = engine::MappedFile::mappedBytes();  // the fixture's renderer, with nothing ahead, holds its files
   engine::addTextCharacters("\u25B6");  // as the game registers the characters it shows
-  engine::render::Renderer::prepareAhead();
+  engine::render::FontAtlas::prepareAhead();
   auto released = std::make_unique<engine::render::Renderer>();
   released->fonts().finishAhead();
   EXPECT_FALSE(released->fonts().holdsFontFile(FontStyle::Regular));
