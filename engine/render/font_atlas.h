@@ -60,8 +60,8 @@ class FontAtlas {
   float descent(FontStyle style) const;
   float lineGap(FontStyle style) const;
 
-  /// Once a frame: where the log lines go (a font file read again; null: stderr), and each face
-  /// whose glyphs ahead and kerning are ready lets its file go.
+  /// Once a frame, before its texts: where the log lines go until the next call (a font file read
+  /// again; null: stderr), and each face whose glyphs ahead and kerning are ready lets its file go.
   void settle(Console* log);
   /// Waits for the glyphs made ahead, then settles.
   void finishAhead();

@@ -90,10 +90,10 @@ class FontFace {
 };
 
 /// Some glyphs of some faces, rasterised on one worker thread per face from the moment it is made,
-/// in code point order (printable ASCII, which most texts are made of, first); then the kerning of every two of them (and of each with a line break),
-/// after which the worker lets its face's file go. take() hands over a glyph once it is ready, each
-/// at most once; the workers are joined when it goes. Where threads cannot be made, nothing is
-/// made ahead.
+/// in code point order (printable ASCII, which most texts are made of, first); then the kerning of
+/// every two of them (and of each with a line break), after which the worker lets its face's file
+/// go. take() hands over a glyph once it is ready, each at most once; the workers are joined when
+/// it goes. Where threads cannot be made, nothing is made ahead.
 class GlyphsAhead {
  public:
   /// Printable ASCII.
