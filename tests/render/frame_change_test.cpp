@@ -45,6 +45,7 @@ struct Screen {
   int frames = 150;   // compared frame by frame; the counts below from frame 90 on
   float wait = 0;     // seconds stepped at once after the click (a loading screen)
   int width = 270;    // of the frame, 9:16
+  bool tutorial = false;  // level 1's tutorial shows (a fresh store)
 };
 
 // Counts of what the changes asked for over a run, and the most of the frame an area drawn took.
@@ -53,6 +54,7 @@ struct Asked {
   double largestShare = 0;
   int mostDiffering = 0;  // pixels of a drawn frame unlike the full draw of the moment
   size_t mostBoxes = 0;   // boxes of an area drawn
+  int driving = 0, restingWhileDriving = 0;  // frames with a car driving, and of them asking for ambient motion or nothing
 };
 
 TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
@@ -67,12 +69,14 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       {"a car driving", nullptr, 1, nullptr, true},
       {"a car driving, cheap shadows", nullptr, 1, nullptr, true, engine::render::ShadowQuality::Cheap},
       {"paused", nullptr, 5, "Canvas/Hud/PauseButton", false},
+      // The tutorial's hand taps at the first car over and over.
+      {"level 1 with the tutorial's hand", nullptr, 1, nullptr, false, engine::render::ShadowQuality::Full, 150, 0, 270, true},
   };
   app::registerAllTypes();
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.name);
     engine::Harness h(app::gameRuntimeOptions());
-    h.prefs().setInt(Constantss::kTutorial, 1);
+    if (!s.tutorial) h.prefs().setInt(Constantss::kTutorial, 1);
     const int kW = s.width, kH = s.width * 16 / 9;
     h.runtime().setScreenSize({kW, kH});
     if (s.scene)
@@ -114,6 +118,11 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       target.resolve();
       if (frame >= 90) {  // settled after the click
         ++(change.whole ? asked.whole : !change.changed.empty() ? asked.changed : !change.ambient.empty() ? asked.ambientOnly : asked.nothing);
+        const auto cars = h.runtime().findObjectsOfType<CarController>();
+        if (std::any_of(cars.begin(), cars.end(), [](CarController* c) { return c->isMovingForward || c->isMovingBackward; })) {
+          ++asked.driving;
+          asked.restingWhileDriving += !change.whole && change.changed.empty();
+        }
         if (!change.whole) asked.largestShare = std::max(asked.largestShare, static_cast<double>(area.pixels()) / (kW * kH));
         if (!change.whole) asked.mostBoxes = std::max(asked.mostBoxes, area.boxes().size());
       }
@@ -193,11 +202,17 @@ TEST_F(FrameChangeTest, DrawingOnlyTheChangesGivesTheFullDrawOnEveryScreen) {
       // bob is due), not in a box more for each car's small parts that moved less than a pixel.
       EXPECT_LE(asked.mostBoxes, 6u);
     } else if (name.starts_with("a car driving")) {
-      // Every frame drawn at once (the car and its exhaust move; the others' bob comes along).
+      // Every frame drawn at once while it drives (the car and its exhaust move; the others' bob
+      // comes along); after it has left, the next hint's hand taps on as ambient motion.
       EXPECT_GT(asked.whole, 0);
-      EXPECT_EQ(asked.ambientOnly + asked.nothing, 0);
+      EXPECT_GT(asked.driving, 5);
+      EXPECT_EQ(asked.restingWhileDriving, 0);
     } else if (name == "paused") {
       EXPECT_EQ(asked.nothing, 60);
+    } else if (name.starts_with("level 1 with")) {
+      // The hand's tapping never ends by itself: ambient motion, as the parked cars' bob is.
+      EXPECT_EQ(asked.whole + asked.changed, 0);
+      EXPECT_EQ(asked.ambientOnly, 60);
     }
   }
 }
