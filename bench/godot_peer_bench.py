@@ -171,7 +171,7 @@ def main():
               f" (CPU {med(x['cpu_us'] for x in rs):.1f} us)")
         for e, _ in ENGINES:
             ratios = [o["wall_us"] / p["mean_us"] for o, p in zip(rs, peer[(level_of[b], e)])]
-            print(f"  ours / Godot with {e:<12}: {med(ratios):.2f}x (rounds {min(ratios):.2f}-{max(ratios):.2f})")
+            print(f"  ours / Godot with {e:<12}: {med(ratios):.3f}x (rounds {min(ratios):.3f}-{max(ratios):.3f})")
 
 
 if __name__ == "__main__":

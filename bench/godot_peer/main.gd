@@ -230,6 +230,16 @@ func _heading(degrees):
 	return Basis(Vector3.UP, deg2rad(degrees))
 
 
+# A plain node of the lot, put under `parent` when one is given.
+func _spatial(name, parent = null, at = Vector3()):
+	var s = Spatial.new()
+	s.name = name
+	s.translation = at
+	if parent != null:
+		parent.add_child(s)
+	return s
+
+
 func _box(extents_full, offset = Vector3()):
 	var shape = CollisionShape.new()
 	var box = BoxShape.new()
@@ -250,34 +260,20 @@ func _build_lot():
 	_drop_lot()
 	bool_moving = false
 	car_counter = 0
-	lot = Spatial.new()
-	lot.name = "Lot"
-	var paths = Spatial.new()
-	paths.name = "Paths"
-	lot.add_child(paths)
-	var car_parent = Spatial.new()
-	car_parent.name = "Cars"
-	lot.add_child(car_parent)
-	var exits = Spatial.new()
-	exits.name = "Exits"
-	lot.add_child(exits)
-	var coins = Spatial.new()
-	coins.name = "Coins"
-	lot.add_child(coins)
+	lot = _spatial("Lot")
+	var paths = _spatial("Paths", lot)
+	var car_parent = _spatial("Cars", lot)
+	var exits = _spatial("Exits", lot)
+	var coins = _spatial("Coins", lot)
 
 	for c in level["cars"]:
 		var size = c.get("size", [1.1, 2.2])
 		var w = float(size[0])
 		var l = float(size[1])
-		var path = Spatial.new()
-		path.name = c["id"]
+		var path = _spatial(c["id"], paths)
 		var points = [c["spot"]] + c["path"]
 		for i in range(points.size()):
-			var p = Spatial.new()
-			p.name = str(i)
-			p.translation = _ground(points[i], RIDE_HEIGHT)
-			path.add_child(p)
-		paths.add_child(path)
+			_spatial(str(i), path, _ground(points[i], RIDE_HEIGHT))
 		car_parent.add_child(_car(c, w, l, path))
 
 	for e in level["exits"]:
@@ -301,14 +297,8 @@ func _build_lot():
 		coin.collision_mask = LAYER_SOLID
 		coin.translation = _ground(coin_list[i]["at"], RIDE_HEIGHT)
 		coin.add_child(_box(Vector3(0.5, 0.8, 0.5)))
-		var sparkle = Spatial.new()
-		sparkle.name = "Sparkle"
-		sparkle.visible = false
-		coin.add_child(sparkle)
-		var glint = Spatial.new()
-		glint.name = "Glint"
-		glint.translation = Vector3(0, -0.39, 0)
-		coin.add_child(glint)
+		_spatial("Sparkle", coin).visible = false
+		_spatial("Glint", coin, Vector3(0, -0.39, 0))
 		coins.add_child(coin)
 
 	root.add_child(lot)
@@ -324,15 +314,10 @@ func _car(c, w, l, path):
 	car.transform = Transform(_heading(float(c.get("heading", 0))), _ground(c["spot"], RIDE_HEIGHT))
 	car.add_child(_box(Vector3(w, CAR_HEIGHT, l)))
 	# The body and its parts (the drive effects at 4 and 5), as the game's car has them.
-	var body = Spatial.new()
-	body.name = "CarBody"
-	body.translation = Vector3(0, -0.13, 0)
+	var body = _spatial("CarBody", car, Vector3(0, -0.13, 0))
 	body.scale = Vector3(w / PREFAB_WIDTH, 1, l / PREFAB_LENGTH)
 	for part in ["Cabin", "Wheel FL", "Wheel FR", "Wheel RL", "Exhaust L", "Exhaust R", "Wheel RR", "Headlights"]:
-		var s = Spatial.new()
-		s.name = part
-		body.add_child(s)
-	car.add_child(body)
+		_spatial(part, body)
 	var front = Area.new()
 	front.name = "CarFront"
 	front.add_to_group("CarFront")
@@ -342,14 +327,8 @@ func _car(c, w, l, path):
 	front.translation = Vector3(0, 0, l / 2 + FRONT_REACH / 2)
 	front.add_child(_box(Vector3(w * 0.8, CAR_HEIGHT * 0.6, FRONT_REACH)))
 	car.add_child(front)
-	var spark = Spatial.new()
-	spark.name = "Spark"
-	spark.visible = false
-	car.add_child(spark)
-	var arrow = Spatial.new()
-	arrow.name = "Arrow"
-	arrow.translation = Vector3(0, 0.5, 0)
-	car.add_child(arrow)
+	_spatial("Spark", car).visible = false
+	_spatial("Arrow", car, Vector3(0, 0.5, 0))
 	car.lot = self
 	car.path = path
 	cars.append(car)
