@@ -82,6 +82,10 @@ func _init():
 	if level_path == "" or runs < WARM_UP_RUNS + 1:
 		_fail("usage: -s res://main.gd --peer-level=FILE_OR_FOLDER [--peer-runs=N>2] [--peer-empty=N]")
 		return
+	# --path makes the project's folder the working one: a relative path is taken from the folder
+	# the command was given in (the shell's PWD).
+	if level_path.is_rel_path() and OS.get_environment("PWD") != "":
+		level_path = OS.get_environment("PWD").plus_file(level_path)
 	var dir = Directory.new()
 	if dir.dir_exists(level_path):
 		level_path = _densest_level(level_path)
