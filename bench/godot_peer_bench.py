@@ -77,7 +77,7 @@ def densest_level(folder):
         with open(os.path.join(folder, name)) as f:
             cars = len(json.load(f)["cars"])
         if cars > most:
-            best, most = os.path.join(folder, name), cars
+            best, most = os.path.abspath(os.path.join(folder, name)), cars
     return best, most
 
 
@@ -135,6 +135,7 @@ def main():
         if not os.access(b, os.X_OK):
             sys.exit(f"{b}: no such program (a Release build: cmake -B build/bench -DCMAKE_BUILD_TYPE=Release)")
     ensure_godot()
+    version = subprocess.run([GODOT, "--version"], capture_output=True, text=True).stdout.strip().split(".stable")[0]
     prefix = isolated_prefix()
     level_of = {b: densest_level(args.levels or levels_of(b))[0] for b in benches}
     levels = sorted(set(level_of.values()))
@@ -161,8 +162,10 @@ def main():
         for e, _ in ENGINES:
             rs = peer[(level, e)]
             work = rs[-1]["per_run"]
-            print(f"peer, Godot 3.2.3 {e:<12} {os.path.relpath(level, ROOT)} ({rs[-1]['cars']} cars): frame {med(x['mean_us'] for x in rs):7.1f} us"
-                  f" (median frame {med(x['median_us'] for x in rs):.1f} us, its scripts {med(x['scripts_mean_us'] for x in rs):.1f} us, empty loop {med(x['empty_mean_us'] for x in rs):.1f} us;"
+            print(f"peer, Godot {version} {e:<12} {os.path.relpath(level, ROOT)} ({rs[-1]['cars']} cars):"
+                  f" frame {med(x['mean_us'] for x in rs):7.1f} us (median frame {med(x['median_us'] for x in rs):.1f} us,"
+                  f" its scripts {med(x['scripts_mean_us'] for x in rs):.1f} us,"
+                  f" empty loop {med(x['empty_mean_us'] for x in rs):.1f} us;"
                   f" a lot: {work['reverse_starts']:.0f} reversals, {work['front_hits']:.0f} front hits,"
                   f" {work['probe_car_hits']:.0f} probes seeing a car, {work['exits']:.0f} exits)")
     for b in benches:
