@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,9 @@ struct ColliderEntry {
   Vec3 scale{1, 1, 1};  // the transform's lossy scale when the pose was last pushed
   std::vector<const Object*> ancestors;  ///< the collider's object and up: where PhysicsWorld::listings_ has it
   uint64_t pushed = 0;  ///< PhysicsWorld::pushes_ when the pose was last pushed
+  uint64_t posed = 0;  ///< PhysicsWorld::poses_ when the pose or the shape last changed
+  /// Its box is still the one it joined the world with (no contact threshold around it yet).
+  bool firstBox = true;
 
   /// The collider's object and its parents are still the ones it is listed under.
   bool listedUnderItsParents() const {
@@ -122,6 +126,16 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
+/// The same numbers, bit for bit: a pose pushed again unchanged changes nothing downstream.
+bool samePose(const btTransform& a, const btTransform& b) {
+  auto same = [](const btVector3& x, const btVector3& y) {
+    return std::bit_cast<uint32_t>(x.x()) == std::bit_cast<uint32_t>(y.x()) && std::bit_cast<uint32_t>(x.y()) == std::bit_cast<uint32_t>(y.y()) &&
+           std::bit_cast<uint32_t>(x.z()) == std::bit_cast<uint32_t>(y.z());
+  };
+  return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) && same(a.getBasis()[1], b.getBasis()[1]) &&
+         same(a.getBasis()[2], b.getBasis()[2]);
+}
+
 /// AABBs are updated per moved collider as it is pushed, not for every collider in every step.
 struct CollisionWorld final : btCollisionWorld {
   using btCollisionWorld::btCollisionWorld;
@@ -186,9 +200,25 @@ btDefaultCollisionConstructionInfo poolSizes() {
 
 }  // namespace
 
+/// A pair's points depend on nothing but its two colliders' poses and shapes. A pair whose
+/// colliders kept both since the last detection keeps the points it was given then (PhysicsWorld::
+/// detect leaves its manifold as it was); the others are collided afresh.
+struct Dispatcher final : btCollisionDispatcher {
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&collide); }
+  /// PhysicsWorld::poses_ at the last detection: a collider whose `posed` is above it changed since.
+  uint64_t detected = 0;
+  bool unchanged(const ColliderEntry& a, const ColliderEntry& b) const { return a.posed <= detected && b.posed <= detected; }
+
+  static void collide(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    // A pair without its algorithm yet is new (or its shapes are): its manifold has no points.
+    if (pair.m_algorithm && static_cast<Dispatcher&>(dispatcher).unchanged(*entryOf(pair.m_pProxy0), *entryOf(pair.m_pProxy1))) return;
+    defaultNearCallback(pair, dispatcher, info);
+  }
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config{poolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   SweepBroadphase broadphase;
   PairFilter filter;
   CollisionWorld world{&dispatcher, &broadphase, &config};
@@ -238,6 +268,7 @@ void PhysicsWorld::add(Collider& c) {
   e.object.setCollisionShape(e.shape.get());
   Quat rot = t.rotation();
   e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
+  e.posed = ++poses_;
   bullet_->world.addCollisionObject(&e.object);
 
   bySerial_[e.serial] = &e;
@@ -329,11 +360,17 @@ void PhysicsWorld::resolveBodies() {
   }
 }
 
-void PhysicsWorld::pushPose(ColliderEntry& e) {
+void PhysicsWorld::pushPose(ColliderEntry& e, bool reshaped) {
   Vec3 position;
   Quat rot;
   e.collider->transform().worldPose(position, rot, e.scale);
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(position + rot * (e.center * e.scale))));
+  const btTransform pose(toBt(rot), toBt(position + rot * (e.center * e.scale)));
+  // Listed as moved but where it was (a parent set to the same place, a car's part under a
+  // transform that did not change): its box and its pairs' points stand.
+  if (!reshaped && !e.firstBox && samePose(pose, e.object.getWorldTransform())) return;
+  e.firstBox = false;
+  e.object.setWorldTransform(pose);
+  e.posed = ++poses_;
   bullet_->world.updateSingleAabb(&e.object);
 }
 
@@ -380,7 +417,7 @@ void PhysicsWorld::syncShapes() {
       bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object.getBroadphaseHandle(), &bullet_->dispatcher);
     }
     e.center = c.center;
-    pushPose(e);
+    pushPose(e, true);
   }
 }
 
@@ -394,12 +431,18 @@ void PhysicsWorld::onPhysics(Runtime&) {
 }
 
 void PhysicsWorld::detect() {
-  btCollisionDispatcher& d = bullet_->dispatcher;
+  Dispatcher& d = bullet_->dispatcher;
   // Manifolds keep points from earlier steps and only drop those that drift apart sideways or
   // separate along the normal; a point left behind by a shape moving through another keeps a
-  // negative distance. Only this step's points may decide what touches.
-  for (int i = 0; i < d.getNumManifolds(); ++i) d.getManifoldByIndexInternal(i)->clearManifold();
+  // negative distance. Only points for this step's poses may decide what touches: a pair whose
+  // colliders kept their poses and shapes keeps the points they gave (the dispatcher passes it
+  // over), every other pair starts empty.
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    if (!d.unchanged(*entryOf(m->getBody0()), *entryOf(m->getBody1()))) m->clearManifold();
+  }
   bullet_->world.performDiscreteCollisionDetection();
+  d.detected = poses_;
 
   touches_.clear();
   const int manifolds = d.getNumManifolds();
