@@ -112,6 +112,9 @@ class Object final : public Tracked {
   const Transform& transform() const { return transform_; }
 
   Object* parent() const { return parent_; }
+  /// Grows with every change of an existing object's parent (process-wide): what was found above
+  /// an object stays true while it has not changed.
+  static uint64_t parentChanges() { return parentChanges_; }
   size_t childCount() const { return children_.size(); }
   /// Checked: throws SetupError when i is out of range.
   Object& child(size_t i) const;
@@ -200,6 +203,7 @@ class Object final : public Tracked {
   bool ambient_ = false;
   Transform transform_{*this};
   Object* parent_ = nullptr;
+  inline static uint64_t parentChanges_ = 0;
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;

@@ -11,6 +11,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_bounds.h"
 #include "engine/physics/sweep_broadphase.h"
 
 namespace engine {
@@ -54,6 +55,7 @@ struct ColliderEntry {
   Vec3 center{0, 0, 0};
   Vec3 scale{1, 1, 1};  // the transform's lossy scale when the pose was last pushed
   std::vector<const Object*> ancestors;  ///< the collider's object and up: where PhysicsWorld::listings_ has it
+  uint64_t ancestorsSeen = 0;  ///< Object::parentChanges() when `ancestors` were last found true
   uint64_t pushed = 0;  ///< PhysicsWorld::pushes_ when the pose was last pushed
   uint64_t posed = 0;  ///< PhysicsWorld::poses_ when the pose or the shape last changed
   /// Its box is still the one it joined the world with (no contact threshold around it yet).
@@ -285,6 +287,7 @@ PhysicsWorld::Listing* PhysicsWorld::listingOf(const Object& o) {
 
 void PhysicsWorld::list(ColliderEntry& e) {
   e.ancestors.clear();
+  e.ancestorsSeen = Object::parentChanges();
   for (const Object* o = &e.collider->object(); o; o = o->parent()) {
     e.ancestors.push_back(o);
     Listing* l = listingOf(*o);
@@ -371,7 +374,13 @@ void PhysicsWorld::pushPose(ColliderEntry& e, bool reshaped) {
   e.firstBox = false;
   e.object.setWorldTransform(pose);
   e.posed = ++poses_;
-  bullet_->world.updateSingleAabb(&e.object);
+  btVector3 lo, hi;
+  contactBounds(e.object, lo, hi);
+  // What the library's own update does with a box of a sane size; it handles (and reports) others.
+  if (e.object.isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+    bullet_->broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &bullet_->dispatcher);
+  else
+    bullet_->world.updateSingleAabb(&e.object);
 }
 
 void PhysicsWorld::syncMoved() {
@@ -389,7 +398,11 @@ void PhysicsWorld::syncMoved() {
       if (e->pushed == pushes_) continue;
       e->pushed = pushes_;
       pushPose(*e);
-      if (!e->listedUnderItsParents()) relisted_.push_back(e);
+      if (e->ancestorsSeen == Object::parentChanges()) continue;  // no object changed parents since
+      if (e->listedUnderItsParents())
+        e->ancestorsSeen = Object::parentChanges();
+      else
+        relisted_.push_back(e);
     }
   }
   // A collider whose object or an ancestor changed parents is listed under its new parents.
