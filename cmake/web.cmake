@@ -37,12 +37,13 @@ function(vexlot_web_page)
   set(fonts /usr/share/fonts/truetype/dejavu)
   set(page ${CMAKE_SOURCE_DIR}/app/web)
   # The page carries the two fonts cut down to the characters a game text can use (Latin, the
-  # usual punctuation, arrows and shapes such as the play sign): 98 kB instead of 1.47 MB, the same
-  # outlines, advances and kerning pairs (no hinting: the atlas rasterises outlines). Debian's
+  # usual punctuation, arrows and shapes such as the play sign, and every character of
+  # app::kTextCharacters: the menu's music note and gear among them): 98 kB instead of 1.47 MB, the
+  # same outlines, advances and kerning pairs (no hinting: the atlas rasterises outlines). Debian's
   # fontTools does the cutting, with the system's Python that has it.
   find_program(VEXLOT_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   set(page_fonts ${CMAKE_BINARY_DIR}/page-fonts)
-  set(font_chars "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2199,U+25A0-25FF,U+2605,U+2713,U+FFFD")
+  set(font_chars "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2199,U+21BB,U+25A0-25FF,U+2605,U+2699,U+266A,U+2713,U+FFFD")
   set(cut_fonts)
   foreach(face DejaVuSans DejaVuSans-Bold)
     add_custom_command(OUTPUT ${page_fonts}/${face}.ttf

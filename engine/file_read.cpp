@@ -90,22 +90,29 @@ MappedFile MappedFile::map(const std::string& path, std::size_t maxBytes) {
   if (at == MAP_FAILED) throw FileReadError("cannot map " + path + ": " + std::strerror(errno));
   m.data_ = static_cast<const unsigned char*>(at);
   m.size_ = size;
+  mapped_.fetch_add(size, std::memory_order_relaxed);
   return m;
+}
+
+void MappedFile::unmap() {
+  if (!data_) return;
+  ::munmap(const_cast<unsigned char*>(data_), size_);
+  mapped_.fetch_sub(size_, std::memory_order_relaxed);
+  data_ = nullptr;
+  size_ = 0;
 }
 
 MappedFile::MappedFile(MappedFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
   if (this != &o) {
-    if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+    unmap();
     data_ = std::exchange(o.data_, nullptr);
     size_ = std::exchange(o.size_, 0);
   }
   return *this;
 }
 
-MappedFile::~MappedFile() {
-  if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
-}
+MappedFile::~MappedFile() { unmap(); }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // `--scene /dev/zero` is one clear error instead of a machine out of memory.
 //
 //   std::string text = engine::readBoundedFile(path);   // throws FileReadError
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -47,7 +48,13 @@ class MappedFile {
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
+  /// Bytes mapped by every MappedFile alive in the process, any thread.
+  static std::size_t mappedBytes() { return mapped_.load(std::memory_order_relaxed); }
+
  private:
+  static inline std::atomic<std::size_t> mapped_{0};
+  void unmap();
+
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
 };

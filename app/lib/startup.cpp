@@ -17,6 +17,7 @@
 #include "ads/register.h"
 #include "gameplay/level_set.h"
 #include "gameplay/register.h"
+#include "engine/ui/text.h"
 #include "services/register.h"
 #include "state/constantss.h"
 #include "ui/menu_register.h"
@@ -37,6 +38,7 @@ void registerAllTypes() {
   registerMenuScreens(r);
   registerServicesTypes(r);
   registerGameSprites();
+  engine::addTextCharacters(kTextCharacters);
   engine::addDefaultClips(&registerBuiltinClips);
   installQuietAnalytics();
 }

@@ -8,9 +8,15 @@
 
 namespace app {
 
-/// Registers every engine and game type, and the scene generators; installs a quiet analytics
-/// client when none is installed (see installQuietAnalytics). Safe to call more than once.
+/// Registers every engine and game type, the scene generators and the characters the game's
+/// texts hold (kTextCharacters); installs a quiet analytics client when none is installed (see
+/// installQuietAnalytics). Safe to call more than once.
 void registerAllTypes();
+
+/// The characters beyond printable ASCII that the game shows: the menu's marks (play, back,
+/// music, settings), the render demo's turn arrow, the consent form's close cross. The window
+/// makes their glyphs ahead and then lets the font files go (engine::addTextCharacters).
+inline constexpr const char* kTextCharacters = "\u25B6\u25C0\u266A\u2699\u21BB\u00D7";
 
 /// The game's build list (state/scene_index.h names its indices) and asset folder.
 engine::RuntimeOptions gameRuntimeOptions();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/render/shader.h"
+#include "engine/ui/text.h"
 
 namespace engine::render {
 
@@ -30,7 +31,12 @@ void FontAtlas::prepareAhead() {
 #ifndef __EMSCRIPTEN__
   if (pendingAhead()) return;
   auto [regular, bold] = fontFiles();
-  pendingAhead() = std::make_unique<GlyphsAhead>(std::vector<std::string>{regular, bold}, kBaseSize);
+  std::vector<uint32_t> shown;
+  for (uint32_t c = GlyphsAhead::kFirst; c <= GlyphsAhead::kLast; ++c) shown.push_back(c);
+  shown.push_back(0xFFFD);  // what decodeUtf8 makes of bytes that are not UTF-8
+  for (uint32_t c : decodeUtf8(engine::textCharacters()))
+    if (c >= 0x20) shown.push_back(c);
+  pendingAhead() = std::make_unique<GlyphsAhead>(std::vector<std::string>{regular, bold}, kBaseSize, std::move(shown));
 #endif
 }
 
@@ -64,6 +70,30 @@ float FontAtlas::descent(FontStyle style) const { return face(style).descent(); 
 float FontAtlas::lineGap(FontStyle style) const { return face(style).lineGap(); }
 
 float FontAtlas::kerning(FontStyle style, uint32_t left, uint32_t right) const { return face(style).kerning(left, right); }
+
+void FontAtlas::settle(Console* log) {
+  log_ = log;
+  if (!ahead_) return;
+  for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+    FontFace& f = face(style);
+    if (!f.holdsFile()) continue;
+    if (auto kept = ahead_->takeKerning(static_cast<size_t>(style))) f.letGo(std::move(*kept), [this](std::string_view line) { note(line); });
+  }
+}
+
+void FontAtlas::finishAhead() {
+  if (ahead_) ahead_->wait();
+  settle(log_);
+}
+
+bool FontAtlas::holdsFontFile(FontStyle style) const { return face(style).holdsFile(); }
+
+void FontAtlas::note(std::string_view line) const {
+  if (log_)
+    log_->log(line);
+  else
+    std::fprintf(stderr, "vexlot: %.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 const GlyphInfo& FontAtlas::glyph(FontStyle style, uint32_t codepoint) {
   auto key = std::make_pair(static_cast<int>(style), codepoint);

@@ -3,9 +3,11 @@
 //
 // The fonts are DejaVu Sans and DejaVu Sans Bold from the system's font folder; the environment
 // variable VEXLOT_FONT names another regular font file (its bold is then the same file). Glyphs
-// are rasterised once at kBaseSize pixels (printable ASCII ahead, on worker threads: prepareAhead(),
-// the rest when first drawn) and drawn at any size from the distance field. The font files are
-// mapped, not read into the heap (engine/render/font_face.h).
+// are rasterised once at kBaseSize pixels and drawn at any size from the distance field: the ones
+// the game's texts can hold (printable ASCII and engine::textCharacters()) ahead on worker threads
+// (prepareAhead()), any other when first drawn. The font files are mapped, not read into the heap
+// (engine/render/font_face.h), and let go once the glyphs made ahead and their kerning are ready;
+// a glyph outside them maps its file again, with a line in the log.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/console.h"
 #include "engine/math.h"
 #include "engine/render/font_face.h"
 #include "engine/render/gl.h"
@@ -35,10 +38,11 @@ class FontAtlas {
   static constexpr float kBaseSize = 48;
   static constexpr int kAtlasSize = 1024;
 
-  /// Starts making the glyphs most texts need (printable ASCII, both styles) on worker threads,
-  /// for the next atlas made; no GL needed. The window calls it before it opens, so the first
-  /// frame finds them made. A second call before an atlas takes them does nothing. The images
-  /// not drawn yet are kept until they are (some hundreds of KB), then placed as any glyph is.
+  /// Starts making the glyphs the game's texts can hold (printable ASCII, U+FFFD for bytes that
+  /// are not UTF-8, and engine::textCharacters(); both styles) on worker threads, for the next
+  /// atlas made; no GL needed. The window calls it before it opens, so the first frame finds them
+  /// made. A second call before an atlas takes them does nothing. The images not drawn yet are
+  /// kept until they are (some hundreds of KB), then placed as any glyph is.
   static void prepareAhead();
 
   /// Needs a current GL context. Loads the fonts; throws RenderError when no font file can be read.
@@ -56,6 +60,14 @@ class FontAtlas {
   float descent(FontStyle style) const;
   float lineGap(FontStyle style) const;
 
+  /// Once a frame, before its texts: where the log lines go until the next call (a font file read
+  /// again; null: stderr), and each face whose glyphs ahead and kerning are ready lets its file go.
+  void settle(Console* log);
+  /// Waits for the glyphs made ahead, then settles.
+  void finishAhead();
+  /// Whether a face of this style holds its file now (always, with nothing made ahead).
+  bool holdsFontFile(FontStyle style) const;
+
   gl::GLuint texture() const { return texture_; }
   /// Font files in use, regular then bold.
   const std::string& fontPath(FontStyle style) const;
@@ -65,8 +77,11 @@ class FontAtlas {
   /// Puts a glyph's image into the texture.
   GlyphInfo place(const GlyphImage& image);
 
+  void note(std::string_view line) const;
+
   std::unique_ptr<GlyphsAhead> ahead_;
   std::unique_ptr<FontFace> regular_, bold_;
+  Console* log_ = nullptr;
   std::map<std::pair<int, uint32_t>, GlyphInfo> glyphs_;
   gl::GLuint texture_ = 0;
   int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;

@@ -68,6 +68,7 @@ FrameChange Renderer::prepare(Runtime& rt, int width, int height) {
   width_ = width;
   height_ = height;
   const ScenePass::Change scene = scene_->prepare(rt, width, height);
+  fonts_->settle(&rt.console());
 
   painter_->begin(width, height, fonts_->texture(), sprites_->texture());
   paintUi(rt, *painter_, *fonts_, *sprites_);

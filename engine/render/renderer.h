@@ -56,6 +56,8 @@ class Renderer {
   void removeOverlay(int id);
 
   const FrameStats& stats() const { return stats_; }
+  /// The glyph atlas the texts are drawn from.
+  FontAtlas& fonts() { return *fonts_; }
 
  private:
   class Overlay;

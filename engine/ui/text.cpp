@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void FieldCodec<TextAlignment>::read(TextAlignment& f, const nlohmann::json& j, FieldContext&) {
@@ -50,5 +52,29 @@ std::string Text::plainText() const {
   for (const TextRun& r : runs()) out += r.text;
   return out;
 }
+
+namespace {
+
+std::string& addedCharacters() {
+  static std::string added;
+  return added;
+}
+
+// The length of the UTF-8 sequence led by `lead`; 1 for a byte that leads none.
+size_t sequenceLength(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+}  // namespace
+
+void addTextCharacters(std::string_view utf8) {
+  std::string& added = addedCharacters();
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    const std::string_view one = utf8.substr(i, n);
+    if (added.find(one) == std::string::npos) added.append(one);
+    i += n;
+  }
+}
+
+const std::string& textCharacters() { return addedCharacters(); }
 
 }  // namespace engine

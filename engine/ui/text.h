@@ -1,6 +1,7 @@
 #pragma once
 // A text label: marked-up text (see text_markup.h), a base font size, colour, alignment, bold.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/field_codec.h"
@@ -51,5 +52,14 @@ class Text : public Graphic {
   mutable bool runsDirty_ = true;
   mutable int runsSize_ = 0;
 };
+
+/// The characters beyond printable ASCII that the game's texts can hold (its scenes, prefabs,
+/// levels and the labels its code writes), as UTF-8. A game adds them before the first window
+/// opens, as it registers its types; the window makes their glyphs ahead with printable ASCII and
+/// then lets the font files go. A character never added still draws: the font file is read again
+/// for it, once. Main thread.
+void addTextCharacters(std::string_view utf8);
+/// Every character added so far, in the order added (UTF-8, each at most once).
+const std::string& textCharacters();
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 // The UI pass: text ink stays inside its rectangle and follows its alignment; a pressed button
-// draws darker; a scroll view clips what lies outside its viewport.
+// draws darker; a scroll view clips what lies outside its viewport; the font files are let go
+// once the glyphs made ahead are in, and a character outside them still draws as before.
 #include <gtest/gtest.h>
 
+#include "engine/file_read.h"
+#include "engine/render/font_atlas.h"
 #include "engine/render/overlay.h"
 #include "engine/render/ui_pass.h"
 #include "engine/ui/ui.h"
@@ -77,6 +80,48 @@ TEST_F(UiRenderTest, TextInksOnlyItsRectangleOnTheAlignedSide) {
     EXPECT_EQ(ink.outside, 0);
     EXPECT_EQ(ink.meanX < box.center().x, c.inLeftHalf);
   }
+}
+
+TEST_F(UiRenderTest, FontFilesAreLetGoOnceTheGlyphsAheadAreInAndALateCharacterStillDraws) {
+  using engine::render::FontStyle;
+  const std::string readAgain =
+      "font: " + renderer_->fonts().fontPath(FontStyle::Regular) + " read again for U+0416, a character the game's texts were not known to hold";
+  const size_t before = engine::MappedFile::mappedBytes();  // the fixture's renderer, with nothing ahead, holds its files
+  engine::addTextCharacters("\u25B6");  // as the game registers the characters it shows
+  engine::render::FontAtlas::prepareAhead();
+  auto released = std::make_unique<engine::render::Renderer>();
+  released->fonts().finishAhead();
+  EXPECT_FALSE(released->fonts().holdsFontFile(FontStyle::Regular));
+  EXPECT_FALSE(released->fonts().holdsFontFile(FontStyle::Bold));
+  EXPECT_EQ(engine::MappedFile::mappedBytes(), before);
+  EXPECT_TRUE(renderer_->fonts().holdsFontFile(FontStyle::Regular));
+
+  // The same two texts through both renderers (their atlases laid out alike): the second holds a
+  // character outside the ones made ahead, Cyrillic Zhe.
+  std::vector<engine::render::FrameImage> frames;
+  for (bool fromReleased : {true, false}) {
+    if (fromReleased) std::swap(renderer_, released);
+    engine::Runtime rt;
+    engine::Object& canvas = makeCanvas(rt);
+    auto& text = element(canvas, "Label", {10, 10, 280, 180}).add<engine::Text>();
+    text.setText("LEVEL 12\n\u25B6 1150 $");
+    draw(rt);
+    if (fromReleased) {
+      EXPECT_EQ(engine::MappedFile::mappedBytes(), before) << "the game's characters need no file";
+      EXPECT_EQ(rt.console().count(readAgain), 0u);
+    }
+    text.setText("\u0416AT \u25B6 <size=50>\u0416</size>");
+    frames.push_back(draw(rt));
+    draw(rt);
+    if (fromReleased) {
+      EXPECT_GT(engine::MappedFile::mappedBytes(), before);
+      EXPECT_EQ(rt.console().count(readAgain), 1u) << "once";
+      std::swap(renderer_, released);
+    }
+  }
+  const Color background = frames[1].at(0, 0);
+  EXPECT_GT(inkOf(frames[1], background, {0, 0, 300, 200}).inside, 500);
+  EXPECT_TRUE(frames[0].rgba == frames[1].rgba) << "the late character draws as it does from a font never let go";
 }
 
 TEST_F(UiRenderTest, PressedButtonDrawsDarker) {
