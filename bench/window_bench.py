@@ -6,6 +6,7 @@ runs real windows for seconds of wall time, so it lives here beside the Google B
 rather than among them.
 
   python3 bench/window_bench.py [--game build/release/app/vexlot] [--game OTHER/vexlot ...] [--runs 5]
+                                [--screen "level at rest" ...]
 
 Several --game programs are measured interleaved (round by round), so a shared machine's load
 falls on all of them alike; each figure is the median of the rounds. CPU is the process's user and
@@ -32,6 +33,8 @@ SCREENS = [
     # Its loading bar fills for some 8 s after the click at 1 s.
     ("level selection", ["--scene", "scenes/menu.json", "--replay", os.path.join(ROOT, "docs", "replays", "level_select.json")], 12.0, 6.0),
     ("level at rest", ["--level", "5"], 4.0, 6.0),
+    # Level 1 on a fresh store: the tutorial's hand taps the first car over and over.
+    ("level 1 at rest", ["--level", "1"], 4.0, 6.0),
     ("paused", ["--scene", "scenes/level.json", "--replay", os.path.join(ROOT, "docs", "replays", "level_pause.json")], 4.0, 6.0),
 ]
 
@@ -86,13 +89,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", action="append", help="a vexlot program (repeatable; default build/release/app/vexlot)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--screen", action="append", choices=[s[0] for s in SCREENS], help="only this screen (repeatable; default all)")
     opts = parser.parse_args()
+    screens = [s for s in SCREENS if not opts.screen or s[0] in opts.screen]
     games = opts.game or [os.path.join(ROOT, "build", "release", "app", "vexlot")]
     xvfb, display = start_xvfb()
-    results = {(g, s[0]): [] for g in games for s in SCREENS}
+    results = {(g, s[0]): [] for g in games for s in screens}
     try:
         for r in range(opts.runs):
-            for name, args, settle, measure in SCREENS:
+            for name, args, settle, measure in screens:
                 for g in games:
                     results[(g, name)].append(run(g, display, args, settle, measure))
             print(f"round {r + 1} of {opts.runs} done (load average {os.getloadavg()[0]:.1f})", file=sys.stderr)
@@ -101,7 +106,7 @@ def main():
         xvfb.wait()
     print(f"load average at the end: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     print(f"{'screen':<15} {'program':<50} {'CPU %':>7} {'frames/s':>9} {'first frame ms':>15}")
-    for name, *_ in SCREENS:
+    for name, *_ in screens:
         for g in games:
             rows = results[(g, name)]
             med = [statistics.median(x[i] for x in rows) for i in range(3)]

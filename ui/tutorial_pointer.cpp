@@ -11,8 +11,11 @@
 
 void TutorialPointer::onActivate() {
   age_ = 0;
+  object().setAmbient(true);
   onUpdate();
 }
+
+void TutorialPointer::onDeactivate() { object().setAmbient(false); }
 
 bool TutorialPointer::targetOnCanvas(engine::Vec2& out) const {
   engine::Object* car = runtime().find(targetPath);

@@ -2,7 +2,9 @@
 // `TutorialPointer`: the tutorial's hand, pointing at the car to tap. It sits on a hand image
 // inside a tutorial hint; while the hint shows, it follows the car named by `targetPath` on
 // screen and taps at it: it dips towards the car and lifts again, over and over. A car that is
-// gone or not built yet leaves the hand where it is.
+// gone or not built yet leaves the hand where it is. The tapping never ends by itself, so the hand
+// is ambient motion while it shows (engine::Object::setAmbient): a window draws it at most 30
+// times a second.
 #include <string>
 
 #include "engine/behaviour.h"
@@ -24,6 +26,7 @@ class TutorialPointer : public engine::Behaviour {
   float dip = 36;
 
   void onActivate() override;
+  void onDeactivate() override;
   void onUpdate() override;
 
   /// The car's centre on the canvas, when it is there to point at.

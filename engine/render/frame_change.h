@@ -55,6 +55,10 @@ class PixelArea {
     for (const PixelBox& b : boxes_) n += b.pixels();
     return n;
   }
+  /// Whether any of its boxes overlaps `b`.
+  bool meets(const PixelBox& b) const {
+    return std::any_of(boxes_.begin(), boxes_.end(), [&](const PixelBox& mine) { return mine.overlaps(b); });
+  }
   /// The smallest box holding all of it.
   PixelBox bounds() const {
     PixelBox all;
@@ -80,6 +84,17 @@ class PixelArea {
   void add(const PixelArea& o) {
     for (const PixelBox& b : o.boxes_) add(b);
   }
+  /// The same pixels in fewer boxes: while two boxes' joint box holds at most `slack` pixels
+  /// that neither holds, those two are joined (the pair wasting least first).
+  PixelArea joined(long long slack) const {
+    PixelArea a = *this;
+    while (a.boxes_.size() > 1) {
+      const auto [i, j, waste] = a.closestPair();
+      if (waste > slack) break;
+      a.join(i, j);
+    }
+    return a;
+  }
   /// The part inside a width x height frame.
   PixelArea within(int width, int height) const {
     PixelArea a;
@@ -95,22 +110,34 @@ class PixelArea {
   }
 
  private:
-  void joinClosest() {
-    size_t bi = 0, bj = 1;
-    long long best = -1;
+  struct Pair {
+    size_t i, j;
+    long long waste;  ///< pixels of their joint box that neither holds
+  };
+  /// The two boxes whose joint box wastes least (needs two boxes).
+  Pair closestPair() const {
+    Pair best{0, 1, -1};
     for (size_t i = 0; i < boxes_.size(); ++i) {
       for (size_t j = i + 1; j < boxes_.size(); ++j) {
         PixelBox u = boxes_[i];
         u.add(boxes_[j]);
         const long long waste = u.pixels() - boxes_[i].pixels() - boxes_[j].pixels();
-        if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+        if (best.waste < 0 || waste < best.waste) best = {i, j, waste};
       }
     }
-    PixelBox u = boxes_[bi];
-    u.add(boxes_[bj]);
-    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bj));
-    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bi));
+    return best;
+  }
+  /// Boxes i < j replaced by their joint box (which takes in any others it meets).
+  void join(size_t i, size_t j) {
+    PixelBox u = boxes_[i];
+    u.add(boxes_[j]);
+    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(j));
+    boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
     add(u);
+  }
+  void joinClosest() {
+    const Pair p = closestPair();
+    join(p.i, p.j);
   }
 
   std::vector<PixelBox> boxes_;

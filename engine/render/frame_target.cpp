@@ -153,6 +153,16 @@ std::vector<PixelBox> FrameTarget::blitToWindow(int x, int y, int windowWidth, i
   return copied;
 }
 
+bool FrameTarget::bindWindow(int x, int y, int windowWidth, int windowHeight, int width, int height) {
+  const PixelBox at{0, 0, windowWidth, windowHeight};
+  if (x != 0 || y != 0 || width != windowWidth || height != windowHeight || !(shown_ == at) || shownWidth_ != windowWidth ||
+      shownHeight_ != windowHeight)
+    return false;
+  gl::bindFramebuffer(gl::kFramebuffer, 0);
+  gl::viewport(0, 0, windowWidth, windowHeight);
+  return true;
+}
+
 std::vector<uint8_t> FrameTarget::readPixels() const {
   std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
   gl::bindFramebuffer(gl::kReadFramebuffer, resolveFbo_);

@@ -32,6 +32,13 @@ class FrameTarget {
   /// copy, made at the same place into a window of the same size (Window::keepsPicture); else all.
   /// Gives the window's boxes copied.
   std::vector<PixelBox> blitToWindow(int x, int y, int windowWidth, int windowHeight, const PixelArea* changed = nullptr);
+  /// Binds the window's own framebuffer for drawing a width x height frame's changed boxes
+  /// straight into it, when the frame fills the window exactly at (x, y) = (0, 0) and the window
+  /// holds the last frame copied there (a window never swapped: Window::canShowParts, with a depth
+  /// buffer as the offscreen one's: Window::depthBits). False, nothing bound, otherwise. Drawn
+  /// there, the frame skips this image and the copy out of it, a pass of a software renderer's
+  /// threads each; this image stays behind until a frame is drawn in it whole.
+  bool bindWindow(int x, int y, int windowWidth, int windowHeight, int width, int height);
   /// The resolved image as RGBA rows, top row first (GL's bottom-up rows flipped).
   std::vector<uint8_t> readPixels() const;
 

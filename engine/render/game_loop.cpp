@@ -196,6 +196,10 @@ class WindowSession {
     // it is shown only that way (a swap would leave the back buffer undefined). Not on a GPU, whose
     // swap keeps to the display's refresh.
     showsParts_ = window_->canShowParts() && softwareRenderer();
+    // There the offscreen frame and its copy into the window cost the driver's threads a pass
+    // each: a frame changed in a few boxes is drawn in the window itself when its depth is the
+    // offscreen frame's (FrameTarget::bindWindow).
+    drawsInWindow_ = showsParts_ && window_->depthBits() == 24;
     Window* w = window_.get();
     rt_.device().setVibrationHook([this, w] { shake_.start(w->seconds()); });
     aspect_ = aspectOf(options_, rt_);
@@ -308,21 +312,35 @@ class WindowSession {
     }
     redraw_ = false;
 
-    target_->bind(vp_.width, vp_.height);
-    if (whole)
-      renderer_->draw();
-    else if (!area.empty())
-      renderer_->draw(area);
-    target_->resolve();
     const Vec2 drawable = window.drawableSize();
     const int x = vp_.x + static_cast<int>(offset.x), y = vp_.y + static_cast<int>(offset.y);
     const int windowWidth = static_cast<int>(drawable.x), windowHeight = static_cast<int>(drawable.y);
     // Where the window keeps its picture (a page's canvas; a window shown by copies, see open()),
-    // a frame drawn over a few boxes is copied into it in those alone, and shown so.
+    // a frame drawn over a few boxes is copied into it in those alone, and shown so; on a window
+    // shown by copies that the frame fills, those boxes are drawn straight into it.
     const bool part = !whole && (Window::keepsPicture() || showsParts_);
-    const std::vector<PixelBox> copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part ? &area : nullptr);
+    std::vector<PixelBox> copied;
+    if (part && drawsInWindow_ && !area.empty() && target_->bindWindow(x, y, windowWidth, windowHeight, vp_.width, vp_.height)) {
+      renderer_->draw(area);
+      for (const PixelBox& b : area.boxes()) copied.push_back(b);
+      offscreenBehind_ = true;
+    } else {
+      // The offscreen frame behind the window's is drawn whole, and copied so.
+      const bool full = whole || offscreenBehind_;
+      target_->bind(vp_.width, vp_.height);
+      if (full)
+        renderer_->draw();
+      else if (!area.empty())
+        renderer_->draw(area);
+      target_->resolve();
+      copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part && !offscreenBehind_ ? &area : nullptr);
+      offscreenBehind_ = false;
+    }
     if (showsParts_) {
-      for (const PixelBox& b : copied) window.showPart(b);
+      PixelArea boxes;
+      for (const PixelBox& b : copied) boxes.add(b);
+      const PixelArea shown = boxes.joined(Window::kShowSlack);
+      for (const PixelBox& b : shown.boxes()) window.showPart(b);
     } else {
       window.swap();
     }
@@ -371,6 +389,8 @@ class WindowSession {
   bool held_ = false;
   bool redraw_ = true;
   bool showsParts_ = false;  // the window is shown by copies of parts of its back buffer, never swapped
+  bool drawsInWindow_ = false;   // and a frame changed in boxes may be drawn straight into it
+  bool offscreenBehind_ = false;  // the window holds boxes drawn since the offscreen frame was
   bool hidden_ = false;
   Vec2 shownOffset_{0};  // the view shake's offset in the frame on screen
   DrawPacer pacer_;

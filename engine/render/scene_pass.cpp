@@ -432,7 +432,7 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     if (anywhere) continue;
     const PixelBox was = PixelBox::around(screenLo[1], screenHi[1]), now = PixelBox::around(screenLo[0], screenHi[0]);
     // Moved less than half a pixel: drawn where it was until it has moved that far. One that
-    // casts no shadow (a small box to draw) comes along with any frame drawn for the others.
+    // casts no shadow (a small box to draw) comes along where a frame is drawn over it anyway.
     if (shift < kSlightPixels && staging_[i].color == drawnStaging_[i].color) {
       if (st.casts || !st.lit)
         held.push_back(i);
@@ -462,10 +462,15 @@ ScenePass::Change ScenePass::prepare(Runtime& rt, int width, int height) {
     }
     if (!anywhere) damage.add(PixelBox::around(shadowLo, shadowHi));
   }
-  if (damage.empty())
-    for (const Along& a : along) held.push_back(a.index);
-  else
-    for (const Along& a : along) damage.add(a.was), damage.add(a.now);
+  // One without a shadow comes along only where the frame is drawn anyway (its box meets what
+  // the others moved over); elsewhere it waits as it would with nothing else drawn, so a frame
+  // drawn for a pulse or a bob elsewhere is not drawn in a box more for each such shape.
+  for (const Along& a : along) {
+    if (damage.meets(a.was) || damage.meets(a.now))
+      damage.add(a.was), damage.add(a.now);
+    else
+      held.push_back(a.index);
+  }
   const bool lightMoved = !(v.lightViewProj == drawnView_.lightViewProj);
   View settled = v;  // the view apart from the light, which follows the casters
   settled.lightViewProj = drawnView_.lightViewProj;

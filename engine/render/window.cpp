@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/gl.h"
@@ -94,7 +96,11 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn offscreen; the window only shows them
+  // Frames are drawn offscreen and shown in the window; on a window shown by copies of its parts,
+  // a frame changed in a few boxes is drawn straight into it, with depth as offscreen (24 bits;
+  // llvmpipe gives 24 with 8 of stencil, 32 without).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -227,6 +233,11 @@ void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 
 bool Window::canShowParts() const { return impl_->copySubBuffer != nullptr; }
 
+int Window::depthBits() const {
+  int bits = 0;
+  return SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) == 0 && bits == 24 ? 24 : 0;
+}
+
 void Window::showPart(const PixelBox& box) {
   if (!impl_->copySubBuffer || box.empty()) return;
   impl_->copySubBuffer(impl_->display, impl_->drawable, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
@@ -237,7 +248,9 @@ double Window::seconds() const {
 }
 
 void Window::wait(double seconds) {
-  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+  // To the microsecond: whole milliseconds cut down (SDL_Delay) left the loop waking two or three
+  // times a step, the last of them for nothing, a wake-up of the process each.
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 const char* shaderPreamble() { return "#version 330 core\n"; }

@@ -88,6 +88,13 @@ class Window {
   /// Shows that box of the back buffer (drawable pixels, origin bottom-left); the back buffer is
   /// left as it is. Nothing where canShowParts() is false.
   void showPart(const PixelBox& box);
+  /// Bits of depth of the window's own framebuffer: 24 where a frame can be drawn straight into
+  /// it as into the offscreen one (FrameTarget::bindWindow), else 0.
+  int depthBits() const;
+  /// Each box shown costs the driver's wait for the frame and a round trip to the X server, about
+  /// what the server's copy of this many pixels does: boxes whose joint box holds no more pixels
+  /// than that besides theirs are shown as one (PixelArea::joined).
+  static constexpr long long kShowSlack = 1 << 16;
   /// Seconds since the window opened, from a monotonic clock.
   double seconds() const;
   /// Sleeps about that long (pacing when the driver has no vsync).

@@ -260,6 +260,7 @@ std::vector<WindowEvent> Window::pollEvents() {
 // A canvas shows the whole frame each time.
 bool Window::canShowParts() const { return false; }
 void Window::showPart(const PixelBox&) {}
+int Window::depthBits() const { return 0; }
 
 void Window::swap() {
   // The browser shows the canvas when the frame's callback returns.
