@@ -42,7 +42,7 @@ struct AnimationTrack {
 /// Plays its tracks in the every-frame phase with the scaled frame time x speed. Disabling the
 /// behaviour holds the pose and the time; enabling it again carries on from there. A looping
 /// animator that is enabled and active marks its object as ambient motion (Object::setAmbient).
-class Animator : public Behaviour {
+class Animator final : public Behaviour {
  public:
   std::vector<AnimationTrack> tracks;
   /// Wraps around at the end; otherwise holds the last pose.

@@ -169,7 +169,7 @@ class AudioSystem final : public FrameSystem {
 
 /// A sound player on an object. Game code sets clip, volume and pitch freely; the values reach
 /// the voice at the end of the frame.
-class AudioSource : public Behaviour {
+class AudioSource final : public Behaviour {
  public:
   AudioSource() : Behaviour(NoFrameCalls{}) {}
   std::shared_ptr<AudioClip> clip;

@@ -226,6 +226,7 @@ void Object::moveTo(Scene& scene, Object* newParent) {
   detachChild(this, self);
   if (!self) return;
   parent_ = newParent;
+  ++parentChanges_;
   transform_.touch();
   auto setScene = [](auto& rec, Object& o, Scene* s) -> void {
     o.scene_ = s;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -112,6 +114,9 @@ class Object final : public Tracked {
   const Transform& transform() const { return transform_; }
 
   Object* parent() const { return parent_; }
+  /// Grows with every change of an existing object's parent (process-wide): what was found above
+  /// an object stays true while it has not changed.
+  static uint64_t parentChanges() { return parentChanges_; }
   size_t childCount() const { return children_.size(); }
   /// Checked: throws SetupError when i is out of range.
   Object& child(size_t i) const;
@@ -134,7 +139,7 @@ class Object final : public Tracked {
   template <class T>
   T* get() const {
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (auto* t = as<T>(b.get())) return t;
     return nullptr;
   }
   /// Checked: throws SetupError naming the missing type.
@@ -147,7 +152,7 @@ class Object final : public Tracked {
   std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+      if (auto* t = as<T>(b.get())) out.push_back(t);
     return out;
   }
   /// This object or the nearest ancestor carrying a T.
@@ -199,7 +204,18 @@ class Object final : public Tracked {
   bool destroyRequested_ = false;
   bool ambient_ = false;
   Transform transform_{*this};
+  /// The behaviour as a T, or null. A final class is its exact type alone: one comparison of types
+  /// instead of a search of the behaviour's bases (objects are asked for their parts every frame).
+  template <class T>
+  static T* as(Behaviour* b) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(*b) == typeid(T) ? static_cast<T*>(b) : nullptr;
+    else
+      return dynamic_cast<T*>(b);
+  }
+
   Object* parent_ = nullptr;
+  inline static uint64_t parentChanges_ = 0;
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;

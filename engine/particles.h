@@ -29,7 +29,7 @@ struct Particle {
   float lifetime = 1;  ///< removed once age reaches it
 };
 
-class ParticleEffect : public Behaviour {
+class ParticleEffect final : public Behaviour {
  public:
   /// The most particles any effect holds, whatever maxParticles says.
   static constexpr int kParticleCap = 10000;

@@ -31,7 +31,7 @@ struct FieldCodec<ShapeKind> {
   static void read(ShapeKind& f, const nlohmann::json& j, FieldContext& ctx);
 };
 
-class Shape : public Behaviour {
+class Shape final : public Behaviour {
  public:
   Shape() : Behaviour(NoFrameCalls{}) {}
   ShapeKind kind = ShapeKind::Box;

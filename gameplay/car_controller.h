@@ -26,7 +26,7 @@ class TypeRegistry;
 struct AudioClip;
 }  // namespace engine
 
-class CarController : public engine::Behaviour {
+class CarController final : public engine::Behaviour {
  public:
   // ---- fields, in declaration order
   /// Parent of the waypoints: its children in child order; the first is where a forward run starts.

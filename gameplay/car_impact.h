@@ -18,7 +18,7 @@ class Shape;
 class TypeRegistry;
 }  // namespace engine
 
-class CarImpact : public engine::Behaviour {
+class CarImpact final : public engine::Behaviour {
  public:
   /// Child object shown at the contact point: a ParticleEffect burst and a Shape (the flash).
   engine::Ref<engine::Object> spark;

@@ -4,7 +4,7 @@
 // See gameplay/ping_pong_nudge.h.
 #include "gameplay/ping_pong_nudge.h"
 
-class PingPongFront : public PingPongNudge {
+class PingPongFront final : public PingPongNudge {
  protected:
   engine::Vec3 slideDirection() const override { return -transform().forward(); }
 };

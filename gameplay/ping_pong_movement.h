@@ -3,7 +3,7 @@
 // slides along the car's own forward axis and back. See gameplay/ping_pong_nudge.h.
 #include "gameplay/ping_pong_nudge.h"
 
-class PingPongMovement : public PingPongNudge {
+class PingPongMovement final : public PingPongNudge {
  protected:
   engine::Vec3 slideDirection() const override { return transform().forward(); }
 };

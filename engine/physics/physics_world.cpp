@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_bounds.h"
 #include "engine/physics/sweep_broadphase.h"
 
 namespace engine {
@@ -53,7 +55,11 @@ struct ColliderEntry {
   Vec3 center{0, 0, 0};
   Vec3 scale{1, 1, 1};  // the transform's lossy scale when the pose was last pushed
   std::vector<const Object*> ancestors;  ///< the collider's object and up: where PhysicsWorld::listings_ has it
+  uint64_t ancestorsSeen = 0;  ///< Object::parentChanges() when `ancestors` were last found true
   uint64_t pushed = 0;  ///< PhysicsWorld::pushes_ when the pose was last pushed
+  uint64_t posed = 0;  ///< PhysicsWorld::poses_ when the pose or the shape last changed
+  /// Its box is still the one it joined the world with (no contact threshold around it yet).
+  bool firstBox = true;
 
   /// The collider's object and its parents are still the ones it is listed under.
   bool listedUnderItsParents() const {
@@ -122,6 +128,16 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
+/// The same numbers, bit for bit: a pose pushed again unchanged changes nothing downstream.
+bool samePose(const btTransform& a, const btTransform& b) {
+  auto same = [](const btVector3& x, const btVector3& y) {
+    return std::bit_cast<uint32_t>(x.x()) == std::bit_cast<uint32_t>(y.x()) && std::bit_cast<uint32_t>(x.y()) == std::bit_cast<uint32_t>(y.y()) &&
+           std::bit_cast<uint32_t>(x.z()) == std::bit_cast<uint32_t>(y.z());
+  };
+  return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) && same(a.getBasis()[1], b.getBasis()[1]) &&
+         same(a.getBasis()[2], b.getBasis()[2]);
+}
+
 /// AABBs are updated per moved collider as it is pushed, not for every collider in every step.
 struct CollisionWorld final : btCollisionWorld {
   using btCollisionWorld::btCollisionWorld;
@@ -186,9 +202,25 @@ btDefaultCollisionConstructionInfo poolSizes() {
 
 }  // namespace
 
+/// A pair's points depend on nothing but its two colliders' poses and shapes. A pair whose
+/// colliders kept both since the last detection keeps the points it was given then (PhysicsWorld::
+/// detect leaves its manifold as it was); the others are collided afresh.
+struct Dispatcher final : btCollisionDispatcher {
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&collide); }
+  /// PhysicsWorld::poses_ at the last detection: a collider whose `posed` is above it changed since.
+  uint64_t detected = 0;
+  bool unchanged(const ColliderEntry& a, const ColliderEntry& b) const { return a.posed <= detected && b.posed <= detected; }
+
+  static void collide(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    // A pair without its algorithm yet is new (or its shapes are): its manifold has no points.
+    if (pair.m_algorithm && static_cast<Dispatcher&>(dispatcher).unchanged(*entryOf(pair.m_pProxy0), *entryOf(pair.m_pProxy1))) return;
+    defaultNearCallback(pair, dispatcher, info);
+  }
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config{poolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   SweepBroadphase broadphase;
   PairFilter filter;
   CollisionWorld world{&dispatcher, &broadphase, &config};
@@ -238,6 +270,7 @@ void PhysicsWorld::add(Collider& c) {
   e.object.setCollisionShape(e.shape.get());
   Quat rot = t.rotation();
   e.object.setWorldTransform(btTransform(toBt(rot), toBt(t.position() + rot * (e.center * e.scale))));
+  e.posed = ++poses_;
   bullet_->world.addCollisionObject(&e.object);
 
   bySerial_[e.serial] = &e;
@@ -254,6 +287,7 @@ PhysicsWorld::Listing* PhysicsWorld::listingOf(const Object& o) {
 
 void PhysicsWorld::list(ColliderEntry& e) {
   e.ancestors.clear();
+  e.ancestorsSeen = Object::parentChanges();
   for (const Object* o = &e.collider->object(); o; o = o->parent()) {
     e.ancestors.push_back(o);
     Listing* l = listingOf(*o);
@@ -329,12 +363,24 @@ void PhysicsWorld::resolveBodies() {
   }
 }
 
-void PhysicsWorld::pushPose(ColliderEntry& e) {
+void PhysicsWorld::pushPose(ColliderEntry& e, bool reshaped) {
   Vec3 position;
   Quat rot;
   e.collider->transform().worldPose(position, rot, e.scale);
-  e.object.setWorldTransform(btTransform(toBt(rot), toBt(position + rot * (e.center * e.scale))));
-  bullet_->world.updateSingleAabb(&e.object);
+  const btTransform pose(toBt(rot), toBt(position + rot * (e.center * e.scale)));
+  // Listed as moved but where it was (a parent set to the same place, a car's part under a
+  // transform that did not change): its box and its pairs' points stand.
+  if (!reshaped && !e.firstBox && samePose(pose, e.object.getWorldTransform())) return;
+  e.firstBox = false;
+  e.object.setWorldTransform(pose);
+  e.posed = ++poses_;
+  btVector3 lo, hi;
+  contactBounds(e.object, lo, hi);
+  // What the library's own update does with a box of a sane size; it handles (and reports) others.
+  if (e.object.isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+    bullet_->broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &bullet_->dispatcher);
+  else
+    bullet_->world.updateSingleAabb(&e.object);
 }
 
 void PhysicsWorld::syncMoved() {
@@ -352,7 +398,11 @@ void PhysicsWorld::syncMoved() {
       if (e->pushed == pushes_) continue;
       e->pushed = pushes_;
       pushPose(*e);
-      if (!e->listedUnderItsParents()) relisted_.push_back(e);
+      if (e->ancestorsSeen == Object::parentChanges()) continue;  // no object changed parents since
+      if (e->listedUnderItsParents())
+        e->ancestorsSeen = Object::parentChanges();
+      else
+        relisted_.push_back(e);
     }
   }
   // A collider whose object or an ancestor changed parents is listed under its new parents.
@@ -380,7 +430,7 @@ void PhysicsWorld::syncShapes() {
       bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object.getBroadphaseHandle(), &bullet_->dispatcher);
     }
     e.center = c.center;
-    pushPose(e);
+    pushPose(e, true);
   }
 }
 
@@ -394,12 +444,18 @@ void PhysicsWorld::onPhysics(Runtime&) {
 }
 
 void PhysicsWorld::detect() {
-  btCollisionDispatcher& d = bullet_->dispatcher;
+  Dispatcher& d = bullet_->dispatcher;
   // Manifolds keep points from earlier steps and only drop those that drift apart sideways or
   // separate along the normal; a point left behind by a shape moving through another keeps a
-  // negative distance. Only this step's points may decide what touches.
-  for (int i = 0; i < d.getNumManifolds(); ++i) d.getManifoldByIndexInternal(i)->clearManifold();
+  // negative distance. Only points for this step's poses may decide what touches: a pair whose
+  // colliders kept their poses and shapes keeps the points they gave (the dispatcher passes it
+  // over), every other pair starts empty.
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    if (!d.unchanged(*entryOf(m->getBody0()), *entryOf(m->getBody1()))) m->clearManifold();
+  }
   bullet_->world.performDiscreteCollisionDetection();
+  d.detected = poses_;
 
   touches_.clear();
   const int manifolds = d.getNumManifolds();

@@ -83,7 +83,8 @@ class PhysicsWorld final : public FrameSystem {
   void syncMoved();
   /// Each step: rebuilds the shapes whose size, scale or centre changed.
   void syncShapes();
-  void pushPose(ColliderEntry& e);
+  /// Pushes the collider's world pose, and its box when the pose or (`reshaped`) the shape changed.
+  void pushPose(ColliderEntry& e, bool reshaped = false);
   void detect();
   void dispatch();
   void deliver(ColliderEntry& self, ColliderEntry& other, const Event& e);
@@ -109,6 +110,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<ColliderEntry*> relisted_;  ///< reused buffer of syncMoved
   uint64_t pushes_ = 0;  ///< syncMoved calls so far
   uint64_t removals_ = 0;  ///< colliders taken out so far
+  uint64_t poses_ = 0;  ///< changes of a collider's pose or shape so far
   uint32_t nextSerial_ = 1;
   bool bodiesDirty_ = false;
   std::vector<Pair> pairs_;  ///< sorted by key

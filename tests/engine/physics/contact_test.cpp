@@ -1,5 +1,6 @@
 // Contact and trigger notifications, driven frame by frame through the harness.
 #include <algorithm>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -243,6 +244,43 @@ TEST_F(PhysicsTest, ThrowingCallbackIsReportedAndOthersStillRun) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "Gate begin Car own=Gate body=Car"), 2);
   EXPECT_EQ(std::count(l.begin(), l.end(), "Car begin Gate own=Car body=-"), 1);
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("contact begin: broken wiring") != std::string::npos; }), 1);
+}
+
+// Pairs whose colliders keep their poses and shapes keep the points they had; anything that changes
+// either side (a resize or a new centre at rest included) is collided afresh.
+TEST_F(PhysicsTest, PairsAtRestKeepTheirContactsAndChangesAtRestAreSeen) {
+  Object& a = bodyBox("A", Vec3(0));
+  Object& b = bodyBox("B", Vec3(1.5f, 0, 0));
+  auto& bBox = b.get<engine::BoxCollider>()->size;
+  auto& bCenter = b.get<engine::BoxCollider>()->center;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> expected;
+    size_t touching;
+  };
+  const std::vector<std::string> begin = {"A begin B own=A body=B", "B begin A own=B body=A"};
+  const std::vector<std::string> end = {"A end B own=A body=B", "B end A own=B body=A"};
+  const std::vector<Step> steps = {
+      {"apart", [] {}, {}, 0},
+      {"B grown into A where it stands", [&] { bBox = Vec3(2.2f, 1, 1); }, begin, 1},
+      {"at rest", [] {}, {}, 1},
+      {"A set to where it is", [&] { a.transform().setLocalPosition(Vec3(0)); }, {}, 1},
+      {"B shrunk back", [&] { bBox = Vec3(1); }, end, 0},
+      {"B's centre moved into A", [&] { bCenter = Vec3(-0.6f, 0, 0); }, begin, 1},
+      {"at rest again", [] {}, {}, 1},
+      {"A nudged a hair deeper", [&] { a.transform().setLocalPosition(Vec3(1e-4f, 0, 0)); }, {}, 1},
+      {"A moved away", [&] { a.transform().setLocalPosition(Vec3(-3, 0, 0)); }, end, 0},
+      {"A back into B", [&] { a.transform().setLocalPosition(Vec3(0)); }, begin, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    for (int frame = 0; frame < 3; ++frame) {
+      h_.stepFrames(1);
+      EXPECT_THAT(lines(), ::testing::UnorderedElementsAreArray(frame == 0 ? s.expected : std::vector<std::string>{})) << s.what << ", frame " << frame;
+      EXPECT_EQ(world().touchingPairCount(), s.touching) << s.what << ", frame " << frame;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // moved the same way through two collision worlds must touch in the same pairs at the same points,
 // and a ray must be offered every box its segment crosses.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/contact_bounds.h"
 #include "engine/physics/sweep_broadphase.h"
 
 namespace {
@@ -170,6 +172,40 @@ TEST_F(SweepVersusTree, RaysAreOfferedExactlyTheBoxesTheirSegmentCrosses) {
     offered += ray.boxes.size();
   }
   EXPECT_GT(offered, 1000u) << "the rays cross the lot's boxes";
+}
+
+// The collision world moves a box's bounds itself; they must be the library's own, bit for bit,
+// for boxes of any size and margin turned any way, and for spheres.
+TEST_F(SweepVersusTree, ContactBoundsAreTheLibrarysOwnBitForBit) {
+  std::uniform_real_distribution<float> half(0.001f, 3.0f), angle(-3.2f, 3.2f), axis(-1, 1), at(-50, 50);
+  auto same = [](const btVector3& a, const btVector3& b) {
+    for (int i = 0; i < 3; ++i)
+      if (std::memcmp(&a[i], &b[i], sizeof(btScalar)) != 0) return false;
+    return true;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const btVector3 h(half(rng), half(rng), half(rng));
+    std::unique_ptr<btConvexInternalShape> shape;
+    if (i % 5 == 4) {
+      shape = std::make_unique<btSphereShape>(h.x());
+    } else {
+      shape = std::make_unique<btBoxShape>(h);
+      shape->setMargin(std::min(0.01f, 0.5f * std::min({h.x(), h.y(), h.z()})));  // as the collision world sets it
+    }
+    // Half of them turned about the vertical alone, as a lot's cars are; the rest any way.
+    btVector3 around = i % 2 ? btVector3(0, 1, 0) : btVector3(axis(rng), axis(rng), axis(rng));
+    if (around.length2() < 1e-4f) around = btVector3(1, 0, 0);
+    btCollisionObject o;
+    o.setCollisionShape(shape.get());
+    o.setWorldTransform(btTransform(btQuaternion(around.normalized(), angle(rng)), btVector3(at(rng), at(rng), at(rng))));
+    sweep.world->addCollisionObject(&o);
+    sweep.world->updateSingleAabb(&o);
+    btVector3 libraryMin, libraryMax, ownMin, ownMax;
+    sweep.broadphase->getAabb(o.getBroadphaseHandle(), libraryMin, libraryMax);
+    engine::contactBounds(o, ownMin, ownMax);
+    sweep.world->removeCollisionObject(&o);
+    ASSERT_TRUE(same(ownMin, libraryMin) && same(ownMax, libraryMax)) << "shape " << i;
+  }
 }
 
 TEST(SweepBroadphase, RemovedBoxesLeaveTheirPairsAndTheOrder) {
