@@ -44,8 +44,8 @@ std::vector<StoredEvent> playedEvents(size_t total) {
     int64_t seq = 0;
     for (int level = 0; level < 40 && out.size() < total; ++level)
       for (int attempt = 0; attempt < 3 && out.size() < total; ++attempt) {
-        out.push_back({id, ++seq, "_Startlevel_" + std::to_string(level), seq});
-        if (out.size() < total) out.push_back({id, ++seq, (attempt == 2 ? "_Completelevel_" : "_Faillevel_") + std::to_string(level), seq});
+        out.push_back({id, ++seq, "_Startlevel_" + std::to_string(level), seq, {}});
+        if (out.size() < total) out.push_back({id, ++seq, (attempt == 2 ? "_Completelevel_" : "_Faillevel_") + std::to_string(level), seq, {}});
         if (attempt == 2) break;
       }
   }

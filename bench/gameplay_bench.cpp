@@ -3,6 +3,7 @@
 // most 100 us median, the load at most 50 ms. The drawn frame is the desktop figure the browser's
 // own (bench/web_page_bench.py) is held against: within 3 times.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -60,8 +61,10 @@ std::string writeLotScene(const std::string& levelFile, int copies = 1) {
          {"components", {{{"type", "Camera"}}}}},
         {{"name", "GameManager"}, {"components", {{{"type", "VexlotManager"}, {"Levels", paths}}}}},
         {{"name", "Levels"}, {"children", levels}}}}};
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("vexlot_gameplay_bench_" + std::to_string(copies) + ".json")).string();
+  // Named by the process too: two benchmark runs at once must not write over each other's scene.
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("vexlot_gameplay_bench_" + std::to_string(::getpid()) + "_" + std::to_string(copies) + ".json"))
+                         .string();
   std::ofstream(path) << scene.dump();
   return path;
 }
