@@ -206,8 +206,9 @@ class Object final : public Tracked {
   Transform transform_{*this};
   /// The behaviour as a T, or null. A final class is its exact type alone: one comparison of types
   /// instead of a search of the behaviour's bases (objects are asked for their parts every frame).
-  template <class T>
-  static T* as(Behaviour* b) {
+  /// (The behaviour's type is a parameter so that its typeid is looked at only where it is complete.)
+  template <class T, class B = Behaviour>
+  static T* as(B* b) {
     if constexpr (std::is_final_v<T>)
       return typeid(*b) == typeid(T) ? static_cast<T*>(b) : nullptr;
     else

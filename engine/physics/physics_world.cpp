@@ -1,8 +1,8 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <btBulletCollisionCommon.h>
@@ -131,8 +131,7 @@ struct PairFilter final : btOverlapFilterCallback {
 /// The same numbers, bit for bit: a pose pushed again unchanged changes nothing downstream.
 bool samePose(const btTransform& a, const btTransform& b) {
   auto same = [](const btVector3& x, const btVector3& y) {
-    return std::bit_cast<uint32_t>(x.x()) == std::bit_cast<uint32_t>(y.x()) && std::bit_cast<uint32_t>(x.y()) == std::bit_cast<uint32_t>(y.y()) &&
-           std::bit_cast<uint32_t>(x.z()) == std::bit_cast<uint32_t>(y.z());
+    return std::memcmp(x.m_floats, y.m_floats, 3 * sizeof(btScalar)) == 0;
   };
   return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) && same(a.getBasis()[1], b.getBasis()[1]) &&
          same(a.getBasis()[2], b.getBasis()[2]);
