@@ -57,6 +57,10 @@ struct FontFace::Impl {
     const unsigned char* bytes = data.data();
     return bytes && stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0));
   }
+  void close() {
+    info = {};
+    data = engine::MappedFile();
+  }
 };
 
 FontFace::FontFace() : impl_(std::make_unique<Impl>()) {}
@@ -103,8 +107,7 @@ void FontFace::letGo(KerningTable kept, std::function<void(std::string_view)> no
   Impl& f = *impl_;
   f.kept = std::move(kept);
   f.note = std::move(note);
-  f.info = {};
-  f.data = engine::MappedFile();
+  f.close();
   f.holds = false;
 }
 
@@ -117,8 +120,7 @@ bool FontFace::readAgain(uint32_t codepoint) const {
   std::snprintf(character, sizeof character, "U+%04X", static_cast<unsigned>(codepoint));
   if (!f.open(path_)) {
     f.unreadable = true;
-    f.info = {};
-    f.data = engine::MappedFile();
+    f.close();
     if (f.note) f.note("font: cannot read " + path_ + " again for " + character + ", drawn blank");
     return false;
   }

@@ -27,11 +27,13 @@ struct PixelBox {
     return {static_cast<int>(std::floor(lo.x)) - 1, static_cast<int>(std::floor(lo.y)) - 1, static_cast<int>(std::ceil(hi.x)) + 1,
             static_cast<int>(std::ceil(hi.y)) + 1};
   }
-  /// The part inside a width x height frame.
-  PixelBox within(int width, int height) const {
-    PixelBox b{std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
+  /// The part inside `o` (empty where they do not overlap).
+  PixelBox within(const PixelBox& o) const {
+    PixelBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     return b.empty() ? PixelBox{} : b;
   }
+  /// The part inside a width x height frame.
+  PixelBox within(int width, int height) const { return within(PixelBox{0, 0, width, height}); }
   long long pixels() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
   bool overlaps(const PixelBox& o) const { return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
   bool contains(const PixelBox& o) const { return o.empty() || (!empty() && x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1); }

@@ -319,10 +319,10 @@ class WindowSession {
     // a frame drawn over a few boxes is copied into it in those alone, and shown so; on a window
     // shown by copies that the frame fills, those boxes are drawn straight into it.
     const bool part = !whole && (Window::keepsPicture() || showsParts_);
-    std::vector<PixelBox> copied;
+    PixelArea copied;  // what reached the window, where it is shown by parts
     if (part && drawsInWindow_ && !area.empty() && target_->bindWindow(x, y, windowWidth, windowHeight, vp_.width, vp_.height)) {
       renderer_->draw(area);
-      for (const PixelBox& b : area.boxes()) copied.push_back(b);
+      copied = area;
       offscreenBehind_ = true;
     } else {
       // The offscreen frame behind the window's is drawn whole, and copied so.
@@ -333,13 +333,13 @@ class WindowSession {
       else if (!area.empty())
         renderer_->draw(area);
       target_->resolve();
-      copied = target_->blitToWindow(x, y, windowWidth, windowHeight, part && !offscreenBehind_ ? &area : nullptr);
+      const std::vector<PixelBox> blitted = target_->blitToWindow(x, y, windowWidth, windowHeight, part && !offscreenBehind_ ? &area : nullptr);
+      if (showsParts_)
+        for (const PixelBox& b : blitted) copied.add(b);
       offscreenBehind_ = false;
     }
     if (showsParts_) {
-      PixelArea boxes;
-      for (const PixelBox& b : copied) boxes.add(b);
-      const PixelArea shown = boxes.joined(Window::kShowSlack);
+      const PixelArea shown = copied.joined(Window::kShowSlack);
       for (const PixelBox& b : shown.boxes()) window.showPart(b);
     } else {
       window.swap();

@@ -249,58 +249,42 @@ void Painter2D::draw(const std::optional<PixelArea>& area) {
   if (!vertices_.empty()) {
     gl::bindVertexArray(vao_);
     gl::bindBuffer(gl::kArrayBuffer, buffer_);
-    if (!area) {
-      gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), gl::kStreamDraw);
-      for (size_t i = 0; i <= runs_.size(); ++i) {
-        const size_t first = i == 0 ? 0 : runs_[i - 1].first;
-        const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
-        if (last <= first) continue;
-        const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
-        if (!clip) {
-          gl::disable(gl::kScissorTest);
-        } else {
-          const PixelBox limit = scissorOf(*clip);
-          const PixelBox box{std::max(limit.x0, 0), std::max(limit.y0, 0), std::min(limit.x1, width_), std::min(limit.y1, height_)};
-          if (box.empty()) continue;
-          setScissor(box);
-        }
-        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(first), static_cast<gl::GLsizei>(last - first));
-        ++drawCalls_;
+    // Each run of quads under one clip is drawn in its clip (unclipped without one). Over boxes,
+    // each box draws only the quads that meet it, in their order: the others leave its pixels as
+    // they are, and on a software renderer (a browser's WebGL without a GPU) every vertex sent
+    // costs, as does every byte uploaded. The boxes never overlap, so their order does not matter.
+    constexpr size_t kQuad = 6;
+    const PixelBox frame{0, 0, width_, height_};
+    parts_.clear();
+    culled_.clear();
+    for (size_t i = 0; i <= runs_.size(); ++i) {
+      const size_t first = i == 0 ? 0 : runs_[i - 1].first;
+      const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
+      if (last <= first) continue;
+      const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
+      const PixelBox limit = clip ? scissorOf(*clip).within(frame) : frame;
+      if (!area) {
+        if (!limit.empty()) parts_.push_back({clip ? std::optional(limit) : std::nullopt, first, last - first});
+        continue;
       }
-    } else {
-      // Over boxes, each draws only the quads that meet it, in their order: the others leave its
-      // pixels as they are, and on a software renderer (a browser's WebGL without a GPU) every
-      // vertex sent costs, as does every byte uploaded. The boxes never overlap, so their order
-      // does not matter.
-      constexpr size_t kQuad = 6;
-      struct Part {
-        PixelBox box;
-        size_t first, count;
-      };
-      std::vector<Part> parts;
-      culled_.clear();
-      for (size_t i = 0; i <= runs_.size(); ++i) {
-        const size_t first = i == 0 ? 0 : runs_[i - 1].first;
-        const size_t last = i < runs_.size() ? runs_[i].first : vertices_.size();
-        if (last <= first) continue;
-        const std::optional<Rect>& clip = i == 0 ? std::nullopt : runs_[i - 1].clip;
-        const PixelBox limit = clip ? scissorOf(*clip) : PixelBox{0, 0, width_, height_};
-        for (const PixelBox& part : area->boxes()) {
-          const PixelBox box{std::max(limit.x0, part.x0), std::max(limit.y0, part.y0), std::min(limit.x1, part.x1), std::min(limit.y1, part.y1)};
-          if (box.empty()) continue;
-          const size_t from = culled_.size();
-          for (size_t q = first; q + kQuad <= last; q += kQuad)
-            if (quadBox(&vertices_[q]).overlaps(box)) culled_.insert(culled_.end(), vertices_.begin() + static_cast<long>(q), vertices_.begin() + static_cast<long>(q + kQuad));
-          if (culled_.size() > from) parts.push_back({box, from, culled_.size() - from});
-        }
+      for (const PixelBox& part : area->boxes()) {
+        const PixelBox box = limit.within(part);
+        if (box.empty()) continue;
+        const size_t from = culled_.size();
+        for (size_t q = first; q + kQuad <= last; q += kQuad)
+          if (quadBox(&vertices_[q]).overlaps(box)) culled_.insert(culled_.end(), vertices_.begin() + static_cast<long>(q), vertices_.begin() + static_cast<long>(q + kQuad));
+        if (culled_.size() > from) parts_.push_back({box, from, culled_.size() - from});
       }
-      if (!culled_.empty())
-        gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(culled_.size() * sizeof(Vertex)), culled_.data(), gl::kStreamDraw);
-      for (const Part& part : parts) {
-        setScissor(part.box);
-        gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(part.first), static_cast<gl::GLsizei>(part.count));
-        ++drawCalls_;
-      }
+    }
+    const std::vector<Vertex>& sent = area ? culled_ : vertices_;
+    if (!sent.empty()) gl::bufferData(gl::kArrayBuffer, static_cast<gl::GLsizeiptr>(sent.size() * sizeof(Vertex)), sent.data(), gl::kStreamDraw);
+    for (const Part& part : parts_) {
+      if (part.box)
+        setScissor(*part.box);
+      else
+        gl::disable(gl::kScissorTest);
+      gl::drawArrays(gl::kTriangles, static_cast<gl::GLint>(part.first), static_cast<gl::GLsizei>(part.count));
+      ++drawCalls_;
     }
     gl::bindVertexArray(0);
   }

@@ -83,6 +83,12 @@ class Painter2D {
   gl::GLuint vao_ = 0, buffer_ = 0;
   std::vector<Vertex> vertices_, drawn_;
   std::vector<Vertex> culled_;  // the quads a frame drawn over boxes sends, box by box
+  /// One draw: vertices [first, first + count) of what was sent, in `box` (unclipped: none).
+  struct Part {
+    std::optional<PixelBox> box;
+    size_t first, count;
+  };
+  std::vector<Part> parts_;  // reused by each draw
   std::vector<bool> ambientQuads_, drawnAmbient_;
   std::vector<Run> runs_;
   bool haveDrawn_ = false;
